@@ -1,0 +1,174 @@
+// vfont_glyph.cpp - draws one glyph at the modelview origin in four styles: wire, solid,
+// 3D wire and 3D solid (extruded between z = 1 and z = 1 + depth).
+//
+// The loader guarantees that triangle indexes and contour ends are below the vertex count and
+// that a glyph with vertices has contours, so the drawers index the arrays directly.
+#include <GL/gl.h>
+
+#include <cassert>
+
+#include "vfont_internal.h"
+
+namespace {
+
+const VectorSymbol* currentGlyph(char c) {
+    return vfontGlyphInSlot(vectorFontState.currentFont, c);
+}
+
+float vx(const VectorSymbol& g, unsigned j) { return g.vertices[2 * j]; }
+float vy(const VectorSymbol& g, unsigned j) { return g.vertices[2 * j + 1]; }
+
+// The contours as closed line loops: plain 2D vertices, or 3D vertices at height z. Vertices
+// after the last contour end belong to no outline; a loop still open when the vertices run out
+// (contour ends out of order) is ended there.
+void outlinePass(const VectorSymbol& g, bool threeD, float z) {
+    unsigned k = 0;
+    bool open = true;
+    glBegin(GL_LINE_LOOP);
+    for (unsigned j = 0; j < g.vertexCount; ++j) {
+        if (threeD)
+            glVertex3f(vx(g, j), vy(g, j), z);
+        else
+            glVertex2f(vx(g, j), vy(g, j));
+        if (k < g.contourCount && j == g.contourEnds[k]) {
+            glEnd();
+            ++k;
+            if (k >= g.contourCount) {
+                open = false;
+                break;
+            }
+            glBegin(GL_LINE_LOOP);
+        }
+    }
+    if (open) glEnd();
+}
+
+void drawWire3D(const VectorSymbol& g) {
+    const float d = vectorFontState.depth;
+    outlinePass(g, true, 1.0f);
+    outlinePass(g, true, 1.0f + d);
+    glBegin(GL_LINES);
+    for (unsigned j = 0; j < g.vertexCount; ++j) {
+        glVertex3f(vx(g, j), vy(g, j), 1.0f);
+        glVertex3f(vx(g, j), vy(g, j), 1.0f + d);
+    }
+    glEnd();
+}
+
+// One face of the extruded glyph at height z, its triangles' vertices in file order or reversed.
+void face(const VectorSymbol& g, float z, float normalZ, bool reversed) {
+    glBegin(GL_TRIANGLES);
+    glNormal3f(0.0f, 0.0f, normalZ);
+    for (unsigned t = 0; t < g.triangleCount; ++t)
+        for (unsigned i = 0; i < 3; ++i) {
+            const unsigned j = g.triangles[3 * t + (reversed ? 2 - i : i)];
+            assert(j < g.vertexCount);
+            glVertex3f(vx(g, j), vy(g, j), z);
+        }
+    glEnd();
+}
+
+// The side walls, one quad strip per contour, closed back to the contour's first vertex. The
+// normal is the vertex position itself (pointing away from the glyph origin), not normalised.
+void sideWalls(const VectorSymbol& g) {
+    const float top = 1.0f + vectorFontState.depth;
+    unsigned k = 0;
+    bool open = true, contourStart = true;
+    float x0 = 0.0f, y0 = 0.0f;
+    glBegin(GL_QUAD_STRIP);
+    for (unsigned j = 0; j < g.vertexCount; ++j) {
+        const float x = vx(g, j), y = vy(g, j);
+        if (contourStart) {
+            x0 = x;
+            y0 = y;
+            contourStart = false;
+        }
+        glNormal3f(x, y, 0.0f);
+        glVertex3f(x, y, 1.0f);
+        glVertex3f(x, y, top);
+        if (k < g.contourCount && j == g.contourEnds[k]) {
+            glVertex3f(x0, y0, 1.0f);
+            glVertex3f(x0, y0, top);
+            glEnd();
+            ++k;
+            if (k >= g.contourCount) {
+                open = false;
+                break;
+            }
+            glBegin(GL_QUAD_STRIP);
+            contourStart = true;
+        }
+    }
+    if (open) glEnd();
+}
+
+// Runs a current-font drawer with `slot` current, then puts the current font back.
+void inFont(int slot, char c, void (*draw)(char)) {
+    const int remembered = vectorFontState.currentFont;
+    vectorFontState.currentFont = slot;
+    draw(c);
+    vectorFontState.currentFont = remembered;
+}
+
+}  // namespace
+
+void vfontDrawWireSymbol(char c) {
+    const VectorSymbol* g = currentGlyph(c);
+    if (g) outlinePass(*g, false, 0.0f);
+}
+
+void vfontDrawSolidSymbol(char c) {
+    const VectorSymbol* g = currentGlyph(c);
+    if (!g) return;
+    const VectorFontState& s = vectorFontState;
+    const bool textured = s.texturing == VFONT_ON;
+    glBegin(GL_TRIANGLES);
+    for (unsigned t = 0; t < g->triangleCount; ++t)
+        for (unsigned i = 0; i < 3; ++i) {
+            const unsigned j = g->triangles[3 * t + i];
+            assert(j < g->vertexCount);
+            const float x = vx(*g, j), y = vy(*g, j);
+            // Maps the glyph cell -1..1 onto texture coordinates 0..1.
+            if (textured) glTexCoord2f((x + 1.0f) / 2.0f, (y + 1.0f) / 2.0f);
+            glVertex2f(x, y);
+        }
+    glEnd();
+    if (s.contouring == VFONT_ON) {
+        GLfloat saved[4];
+        glGetFloatv(GL_CURRENT_COLOR, saved);
+        glColor4f(s.contourColor[0], s.contourColor[1], s.contourColor[2], s.contourColor[3]);
+        vfontDrawWireSymbol(c);
+        glColor4fv(saved);
+    }
+}
+
+void vfontDraw3DWireSymbol(char c) {
+    const VectorSymbol* g = currentGlyph(c);
+    if (g) drawWire3D(*g);
+}
+
+void vfontDraw3DSolidSymbol(char c) {
+    const VectorSymbol* g = currentGlyph(c);
+    if (!g) return;
+    const VectorFontState& s = vectorFontState;
+    // The two faces list each triangle in opposite orders, so they wind opposite ways.
+    face(*g, 1.0f + s.depth, 1.0f, true);
+    face(*g, 1.0f, -1.0f, false);
+    sideWalls(*g);
+    if (s.contouring == VFONT_ON) {
+        GLboolean lit = GL_FALSE;
+        glGetBooleanv(GL_LIGHTING, &lit);
+        glDisable(GL_LIGHTING);
+        GLfloat saved[4];
+        glGetFloatv(GL_CURRENT_COLOR, saved);
+        glColor4f(s.contourColor[0], s.contourColor[1], s.contourColor[2], s.contourColor[3]);
+        drawWire3D(*g);
+        glColor4fv(saved);
+        if (lit) glEnable(GL_LIGHTING);
+    }
+}
+
+void vfontDrawWireSymbolInFont(int slot, char c) { inFont(slot, c, vfontDrawWireSymbol); }
+void vfontDrawSolidSymbolInFont(int slot, char c) { inFont(slot, c, vfontDrawSolidSymbol); }
+void vfontDraw3DWireSymbolInFont(int slot, char c) { inFont(slot, c, vfontDraw3DWireSymbol); }
+void vfontDraw3DSolidSymbolInFont(int slot, char c) { inFont(slot, c, vfontDraw3DSolidSymbol); }
