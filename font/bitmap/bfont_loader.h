@@ -1,0 +1,39 @@
+// bfont_loader.h - the bitmap font slots, shared by the loader and the text drawer.
+#ifndef QUILLBROOK_FONT_BITMAP_BFONT_LOADER_H
+#define QUILLBROOK_FONT_BITMAP_BFONT_LOADER_H
+
+#include <GL/gl.h>
+
+#include <cstddef>
+
+#include "bfont.h"
+
+// One record of the glyph table: the glyph's rectangle in the picture, in texture coordinates
+// (0..1 over the picture, y from its bottom row). The width is also the drawn width and, with
+// BFONT_SPACING, the advance.
+struct BitmapGlyph {
+    float x, y, width, height;
+};
+
+// Parses the 256 glyph records of a ".bmf" file from its first `size` bytes. False when the bytes
+// do not start with "BMF" or end before the glyph table does.
+bool bitmapParseHeader(const unsigned char* bytes, std::size_t size, BitmapGlyph glyphs[256]);
+
+// The bitmap library's one process-wide record. Slots are parallel tables indexed by slot.
+struct BitmapFontState {
+    unsigned char occupied[BFONT_MAX_FONTS];  // 0 = free
+    float* widths[BFONT_MAX_FONTS];           // 256 entries each, owned by the slot
+    GLuint glyphTexture[BFONT_MAX_FONTS];
+    GLuint maskTexture[BFONT_MAX_FONTS];
+    GLuint listBase[BFONT_MAX_FONTS];         // list listBase + c draws code c
+    int currentSlot;                          // -1 when none
+    unsigned char centered;                   // strings centred only when exactly 1
+    GLboolean savedTexture2D;                 // GL_TEXTURE_2D as the last bfontBegin found it
+};
+
+BitmapFontState& bitmapFontState();
+
+// The current slot when it holds a font, else -1.
+int bitmapCurrentFont();
+
+#endif

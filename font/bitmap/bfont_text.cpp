@@ -1,0 +1,106 @@
+// bfont_text.cpp - plain and masked bitmap text with the current font's lists and textures.
+#include <cstring>
+
+#include "bfont_loader.h"
+
+namespace {
+
+// The distance by which calling the string's lists moves the model-view matrix; summed in the
+// same single-precision order as the advances compiled into the lists.
+float stringAdvance(const float* widths, const char* s) {
+    float total = 0.0f;
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(s); *p; ++p)
+        total = (BFONT_SPACING + widths[*p]) + total;
+    return total;
+}
+
+// One pass over the string's lists from the current position, centred when asked.
+void callStringLists(GLuint listBase, const char* s, float total, bool centred) {
+    glListBase(listBase);
+    if (centred) {
+        glPushMatrix();
+        glTranslatef(-total / 2.0f, 0.0f, 0.0f);
+    }
+    glCallLists(static_cast<GLsizei>(std::strlen(s)), GL_UNSIGNED_BYTE, s);
+    if (centred) glPopMatrix();
+}
+
+// Multiplies the framebuffer under the glyphs by the mask in white (blend DST_COLOR, ZERO),
+// leaving the matrix and the caller's colour as they were.
+void beginMaskPass(int slot) {
+    const BitmapFontState& s = bitmapFontState();
+    glPushMatrix();
+    glPushAttrib(GL_CURRENT_BIT);
+    glColor3ub(255, 255, 255);
+    glBlendFunc(GL_DST_COLOR, GL_ZERO);
+    glBindTexture(GL_TEXTURE_2D, s.maskTexture[slot]);
+}
+
+void endMaskPass() {
+    glPopAttrib();
+    glPopMatrix();
+}
+
+// Adds the glyph texture times the current colour onto the cleared glyph pixels.
+void beginGlyphPass(int slot) {
+    glBindTexture(GL_TEXTURE_2D, bitmapFontState().glyphTexture[slot]);
+    glBlendFunc(GL_ONE, GL_ONE);
+}
+
+}  // namespace
+
+void bfontSetCentering(unsigned char flag) { bitmapFontState().centered = flag; }
+
+unsigned char bfontGetCentering() { return bitmapFontState().centered; }
+
+void bfontBegin() {
+    BitmapFontState& s = bitmapFontState();
+    glGetBooleanv(GL_TEXTURE_2D, &s.savedTexture2D);
+    glEnable(GL_TEXTURE_2D);
+    int slot = bitmapCurrentFont();
+    if (slot >= 0) glBindTexture(GL_TEXTURE_2D, s.glyphTexture[slot]);
+}
+
+void bfontEnd() {
+    if (bitmapFontState().savedTexture2D)
+        glEnable(GL_TEXTURE_2D);
+    else
+        glDisable(GL_TEXTURE_2D);
+}
+
+void bfontDrawGlyph(unsigned char c) {
+    int slot = bitmapCurrentFont();
+    if (slot >= 0) glCallList(bitmapFontState().listBase[slot] + c);
+}
+
+void bfontDrawString(const char* s) {
+    int slot = bitmapCurrentFont();
+    if (slot < 0 || !s) return;
+    const BitmapFontState& st = bitmapFontState();
+    float total = stringAdvance(st.widths[slot], s);
+    callStringLists(st.listBase[slot], s, total, st.centered == 1);
+}
+
+void bfontDrawMaskedGlyph(unsigned char c) {
+    int slot = bitmapCurrentFont();
+    if (slot < 0) return;
+    GLuint list = bitmapFontState().listBase[slot] + c;
+    beginMaskPass(slot);
+    glCallList(list);
+    endMaskPass();
+    beginGlyphPass(slot);
+    glCallList(list);
+}
+
+void bfontDrawMaskedString(const char* s) {
+    int slot = bitmapCurrentFont();
+    if (slot < 0 || !s) return;
+    const BitmapFontState& st = bitmapFontState();
+    float total = stringAdvance(st.widths[slot], s);
+    bool centred = st.centered == 1;
+    beginMaskPass(slot);
+    callStringLists(st.listBase[slot], s, total, centred);
+    endMaskPass();
+    beginGlyphPass(slot);
+    callStringLists(st.listBase[slot], s, total, centred);
+}

@@ -1,0 +1,294 @@
+// sgi_reader.cpp - decodes the SGI picture of a ".bmf" file into RGBA, bottom row first.
+//
+// The file is read into memory once, bounded by its real length; every size the header declares
+// (the planes, both row tables, every row's start and length) is checked against that length
+// before anything is allocated from it, and rows are decoded from memory with checked indexes.
+#include "sgi_reader.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+
+#include "bfont.h"
+#include "common/byte_reader.h"
+
+namespace {
+
+// A run-length packet of 2 stored bytes yields at most 127 bytes, so a picture whose rows are
+// stored apart never decodes to more than 64 times its file. Rows may legally share storage,
+// which breaks that bound; such pictures are accepted up to this many bytes of decoded planes.
+constexpr std::size_t kMaxExpansion = 64;
+constexpr std::size_t kSharedRowBudget = std::size_t{64} << 20;
+
+[[noreturn]] void outOfMemory() {
+    std::fputs("Out of memory!\n", stderr);
+    std::exit(1);
+}
+
+// The reader's own bookkeeping: sizes here are already bounded by the file's length.
+void* allocateOrExit(std::size_t bytes) {
+    void* p = std::malloc(bytes ? bytes : 1);
+    if (!p) outOfMemory();
+    return p;
+}
+
+// Channels a load reads: channel 0 even when zsize is 0, and never more than four.
+std::size_t channelsRead(std::uint16_t zsize) {
+    if (zsize == 0) return 1;
+    return zsize < 4 ? zsize : 4;
+}
+
+// Whether [offset, offset + length) lies inside the file.
+bool spanFits(const SgiImage& image, std::size_t offset, std::size_t length) {
+    return offset <= image.byteCount && length <= image.byteCount - offset;
+}
+
+bool encodedRowFits(const SgiImage& image, std::size_t index) {
+    std::size_t start;
+    return checkedAdd(image.rowOffsets[index], BFONT_SGI_OFFSET, &start) &&
+           spanFits(image, start, image.rowLengths[index]);
+}
+
+// Reads both row tables and checks every row that a load will decode. False when the tables or
+// a row lie outside the file, or the declared size is more than the rows could ever hold.
+bool readRowTables(SgiImage& image) {
+    // With no channel there is no table entry for the rows a load must read.
+    if (image.zsize == 0) return false;
+    std::size_t entries = std::size_t{image.ysize} * image.zsize;
+    std::size_t tableBytes = entries * 4;
+    std::size_t tablesEnd;
+    if (!checkedAdd(BFONT_SGI_DATA_OFFSET, 2 * tableBytes, &tablesEnd) ||
+        tablesEnd > image.byteCount)
+        return false;
+
+    std::size_t planes = std::size_t{image.xsize} * image.ysize * channelsRead(image.zsize);
+    std::size_t limit;
+    if (!checkedMul(image.byteCount, kMaxExpansion, &limit)) limit = std::numeric_limits<std::size_t>::max();
+    if (planes > limit && planes > kSharedRowBudget) return false;
+
+    image.rowOffsets = static_cast<std::uint32_t*>(allocateOrExit(tableBytes));
+    image.rowLengths = static_cast<std::uint32_t*>(allocateOrExit(tableBytes));
+    ByteCursor c = cursorOver(image.bytes, image.byteCount);
+    cursorSeek(c, BFONT_SGI_DATA_OFFSET);
+    cursorBytes(c, image.rowOffsets, tableBytes);
+    cursorBytes(c, image.rowLengths, tableBytes);
+    if (c.failed) return false;
+    bfontSgiBigEndian32(image.rowOffsets, entries);
+    bfontSgiBigEndian32(image.rowLengths, entries);
+
+    std::size_t checked = std::size_t{image.ysize} * channelsRead(image.zsize);
+    for (std::size_t i = 0; i < checked; ++i)
+        if (!encodedRowFits(image, i)) return false;
+    return true;
+}
+
+}  // namespace
+
+bool sgiIsRunLength(const SgiImage& image) { return (image.format & 0xFF00) == 0x0100; }
+
+void bfontSgiBigEndian16(std::uint16_t* buffer, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
+        unsigned char b[2];
+        std::memcpy(b, &buffer[i], 2);
+        buffer[i] = static_cast<std::uint16_t>((b[0] << 8) | b[1]);
+    }
+}
+
+void bfontSgiBigEndian32(std::uint32_t* buffer, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
+        unsigned char b[4];
+        std::memcpy(b, &buffer[i], 4);
+        buffer[i] = (std::uint32_t{b[0]} << 24) | (std::uint32_t{b[1]} << 16) |
+                    (std::uint32_t{b[2]} << 8) | std::uint32_t{b[3]};
+    }
+}
+
+SgiImage* bfontSgiOpen(std::FILE* file) {
+    if (!file) return nullptr;
+    long headerAt = std::ftell(file);
+    if (headerAt < 0 || std::fseek(file, 0, SEEK_SET) != 0) return nullptr;
+    // The whole file, so that the absolute offsets of the format index it directly.
+    unsigned char* bytes = nullptr;
+    std::size_t byteCount = 0;
+    if (!readRestOfFile(file, std::numeric_limits<std::size_t>::max(), &bytes, &byteCount))
+        return nullptr;
+
+    std::uint16_t header[6];
+    ByteCursor c = cursorOver(bytes, byteCount);
+    if (!cursorSeek(c, static_cast<std::size_t>(headerAt)) || !cursorBytes(c, header, sizeof header)) {
+        std::free(bytes);
+        return nullptr;
+    }
+    bfontSgiBigEndian16(header, 6);
+
+    SgiImage* image = static_cast<SgiImage*>(allocateOrExit(sizeof(SgiImage)));
+    image->magic = header[0];
+    image->format = header[1];
+    image->dimension = header[2];
+    image->xsize = header[3];
+    image->ysize = header[4];
+    image->zsize = header[5];
+    image->file = file;
+    image->bytes = bytes;
+    image->byteCount = byteCount;
+    image->rowOffsets = nullptr;
+    image->rowLengths = nullptr;
+
+    bool fits;
+    if (sgiIsRunLength(*image)) {
+        fits = readRowTables(*image);
+    } else {
+        // Verbatim planes stand one after the other behind the header.
+        std::size_t planes = std::size_t{image->xsize} * image->ysize * channelsRead(image->zsize);
+        fits = spanFits(*image, BFONT_SGI_DATA_OFFSET, planes);
+    }
+    if (!fits) {
+        bfontSgiClose(image);
+        return nullptr;
+    }
+    return image;
+}
+
+void bfontSgiClose(SgiImage* image) {
+    if (!image) return;
+    std::free(image->bytes);
+    std::free(image->rowOffsets);
+    std::free(image->rowLengths);
+    std::free(image);
+}
+
+// A corrupt row is rejected rather than clipped or padded: a row of the wrong length means the
+// tables or the data are damaged, and a picture with shifted or blank rows would give wrong
+// glyphs without any sign. Rejecting fails the whole load, which the caller can see.
+bool sgiDecodeRunLengthRow(const unsigned char* stored, std::size_t storedLength,
+                           unsigned char* destination, std::size_t width) {
+    std::size_t in = 0, out = 0;
+    while (in < storedLength) {
+        unsigned count = stored[in++];
+        std::size_t n = count & 0x7F;
+        if (n == 0) break;  // end of row, whatever the high bit
+        if (n > width - out) return false;
+        if (count & 0x80) {
+            if (n > storedLength - in) return false;
+            std::memcpy(destination + out, stored + in, n);
+            in += n;
+        } else {
+            if (in >= storedLength) return false;
+            std::memset(destination + out, stored[in++], n);
+        }
+        out += n;
+    }
+    return out == width;
+}
+
+bool bfontSgiReadRow(const SgiImage* image, unsigned char* destination, int y, int z) {
+    if (!image || y < 0 || y >= image->ysize || z < 0) return false;
+    std::size_t width = image->xsize;
+    if (sgiIsRunLength(*image)) {
+        if (z >= image->zsize) return false;
+        std::size_t i = static_cast<std::size_t>(y) + static_cast<std::size_t>(z) * image->ysize;
+        if (!encodedRowFits(*image, i)) return false;
+        return sgiDecodeRunLengthRow(image->bytes + image->rowOffsets[i] + BFONT_SGI_OFFSET,
+                                     image->rowLengths[i], destination, width);
+    }
+    // Verbatim: plane z, row y. A zsize of 0 still has its channel 0 plane here.
+    std::size_t row, start;
+    if (!checkedMul(width, static_cast<std::size_t>(y) + static_cast<std::size_t>(z) * image->ysize, &row) ||
+        !checkedAdd(BFONT_SGI_DATA_OFFSET, row, &start) || !spanFits(*image, start, width))
+        return false;
+    if (width) std::memcpy(destination, image->bytes + start, width);
+    return true;
+}
+
+void bfontSgiPackL(const unsigned char* l, unsigned char* out, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i, out += 4) {
+        out[0] = out[1] = out[2] = l[i];
+        out[3] = 255;
+    }
+}
+
+void bfontSgiPackLA(const unsigned char* l, const unsigned char* a, unsigned char* out,
+                    std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i, out += 4) {
+        out[0] = out[1] = out[2] = l[i];
+        out[3] = a[i];
+    }
+}
+
+void bfontSgiPackRGB(const unsigned char* r, const unsigned char* g, const unsigned char* b,
+                     unsigned char* out, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i, out += 4) {
+        out[0] = r[i];
+        out[1] = g[i];
+        out[2] = b[i];
+        out[3] = 255;
+    }
+}
+
+void bfontSgiPackRGBA(const unsigned char* r, const unsigned char* g, const unsigned char* b,
+                      const unsigned char* a, unsigned char* out, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i, out += 4) {
+        out[0] = r[i];
+        out[1] = g[i];
+        out[2] = b[i];
+        out[3] = a[i];
+    }
+}
+
+unsigned char* bfontSgiLoad(FILE* file, int* width, int* height, int* channels) {
+    SgiImage* image = bfontSgiOpen(file);
+    if (!image) return nullptr;
+    if (width) *width = image->xsize;
+    if (height) *height = image->ysize;
+    if (channels) *channels = image->zsize;
+
+    // Both sizes are at most 65535 * 65535 * 4, which size_t holds on every supported host.
+    std::size_t x = image->xsize;
+    std::size_t rgbaRow = x * 4;
+    std::size_t resultBytes = rgbaRow * image->ysize;
+    unsigned char* result = static_cast<unsigned char*>(std::malloc(resultBytes ? resultBytes : 1));
+    // One block for the red, green, blue and alpha row buffers.
+    unsigned char* rows = static_cast<unsigned char*>(std::malloc(rgbaRow ? rgbaRow : 1));
+    if (!result || !rows) {
+        std::free(result);
+        std::free(rows);
+        bfontSgiClose(image);
+        return nullptr;
+    }
+    unsigned char* r = rows;
+    unsigned char* g = rows + x;
+    unsigned char* b = rows + 2 * x;
+    unsigned char* a = rows + 3 * x;
+
+    bool ok = true;
+    for (int y = 0; ok && y < image->ysize; ++y) {
+        unsigned char* out = result + static_cast<std::size_t>(y) * rgbaRow;
+        switch (channelsRead(image->zsize)) {
+        case 4:
+            ok = bfontSgiReadRow(image, r, y, 0) && bfontSgiReadRow(image, g, y, 1) &&
+                 bfontSgiReadRow(image, b, y, 2) && bfontSgiReadRow(image, a, y, 3);
+            if (ok) bfontSgiPackRGBA(r, g, b, a, out, x);
+            break;
+        case 3:
+            ok = bfontSgiReadRow(image, r, y, 0) && bfontSgiReadRow(image, g, y, 1) &&
+                 bfontSgiReadRow(image, b, y, 2);
+            if (ok) bfontSgiPackRGB(r, g, b, out, x);
+            break;
+        case 2:
+            ok = bfontSgiReadRow(image, r, y, 0) && bfontSgiReadRow(image, a, y, 1);
+            if (ok) bfontSgiPackLA(r, a, out, x);
+            break;
+        default:
+            ok = bfontSgiReadRow(image, r, y, 0);
+            if (ok) bfontSgiPackL(r, out, x);
+            break;
+        }
+    }
+    bfontSgiClose(image);
+    std::free(rows);
+    if (!ok) {
+        std::free(result);
+        return nullptr;
+    }
+    return result;
+}

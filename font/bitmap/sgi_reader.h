@@ -1,0 +1,59 @@
+// sgi_reader.h - the SGI image embedded at byte 4195 of a ".bmf" file, decoded into RGBA.
+//
+// The public entry point is bfontSgiLoad (bfont.h). These are its parts, for the loader's tests
+// and the fuzz target. All offsets the reader uses are absolute positions in the font file; only
+// the 12 header bytes come from wherever the file stood when the image was opened.
+#ifndef QUILLBROOK_FONT_BITMAP_SGI_READER_H
+#define QUILLBROOK_FONT_BITMAP_SGI_READER_H
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+struct SgiImage {
+    // The six header fields in host order; `format` is storage << 8 | bytes per channel.
+    std::uint16_t magic, format, dimension, xsize, ysize, zsize;
+    std::FILE* file;             // borrowed; never closed by the reader
+    unsigned char* bytes;        // the whole font file, read once at open
+    std::size_t byteCount;
+    std::uint32_t* rowOffsets;   // run-length encoded images only, else null
+    std::uint32_t* rowLengths;   // (ysize * zsize entries each, index y + z * ysize)
+};
+
+// True when the image's rows are run-length encoded (storage byte 1).
+bool sgiIsRunLength(const SgiImage& image);
+
+// Reads the whole file and the header from the file's current position, and for an encoded
+// image both row tables. Returns null (the file's position unspecified) when the file cannot be
+// read or the header, the tables or any row of the channels that a load reads do not fit inside
+// the file. Writes "Out of memory!" and exits with status 1 when the record or a table (both
+// bounded by the file's length) cannot be allocated.
+SgiImage* bfontSgiOpen(std::FILE* file);
+
+// Fills exactly xsize bytes of `destination` with row y of channel z. Returns false, leaving
+// the destination's contents unspecified, when y or z is outside the image or the stored row is
+// corrupt (see the decoder for what counts as corrupt).
+bool bfontSgiReadRow(const SgiImage* image, unsigned char* destination, int y, int z);
+
+void bfontSgiClose(SgiImage* image);
+
+// Turn `count` big-endian values in place into host-order values, on any host.
+void bfontSgiBigEndian16(std::uint16_t* buffer, std::size_t count);
+void bfontSgiBigEndian32(std::uint32_t* buffer, std::size_t count);
+
+// Row packers: each writes 4n bytes of RGBA at `out`.
+void bfontSgiPackL(const unsigned char* l, unsigned char* out, std::size_t n);
+void bfontSgiPackLA(const unsigned char* l, const unsigned char* a, unsigned char* out,
+                    std::size_t n);
+void bfontSgiPackRGB(const unsigned char* r, const unsigned char* g, const unsigned char* b,
+                     unsigned char* out, std::size_t n);
+void bfontSgiPackRGBA(const unsigned char* r, const unsigned char* g, const unsigned char* b,
+                      const unsigned char* a, unsigned char* out, std::size_t n);
+
+// Decodes one run-length-encoded row of `stored` bytes into exactly `width` bytes. False when the
+// row is corrupt: a packet runs past the stored bytes, or the row yields more or fewer than
+// `width` bytes.
+bool sgiDecodeRunLengthRow(const unsigned char* stored, std::size_t storedLength,
+                           unsigned char* destination, std::size_t width);
+
+#endif
