@@ -1,0 +1,245 @@
+// The ".glf" loader: what a good file gives, and what every kind of bad file leaves behind.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "fake_gl.h"
+#include "glf_fixture.h"
+#include "vfont.h"
+#include "vfont_internal.h"
+
+namespace {
+
+const char FORMAT_LINE[] = "Error reading font file: incorrect file format\n";
+const char DUPLICATE_LINE[] = "Error reading font file: encountered symbols in font\n";
+
+class Loader : public testing::Test {
+protected:
+    void SetUp() override {
+        fakegl::reset();
+        vfontInit();
+    }
+    void TearDown() override { vfontClose(); }
+};
+
+TEST_F(Loader, HeaderOnlyFontLoadsIntoSlotZero) {
+    const std::vector<unsigned char> bytes = glfBytes({});
+    ASSERT_EQ(bytes.size(), 128u);
+    EXPECT_EQ(vfontLoad(writeTempFile(bytes, "empty").c_str()), 0);
+    EXPECT_EQ(vfontGetCurrent(), 0);
+    const VectorFont* f = vectorFontState.fonts[0];
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->symbolCount, 0);
+    EXPECT_STREQ(f->name, "fixture");
+    for (const VectorSymbol* g : f->symbols) EXPECT_EQ(g, nullptr);
+    // The loader makes no GL call.
+    EXPECT_TRUE(fakegl::calls().empty());
+}
+
+TEST_F(Loader, GlyphRecordsAndExtents) {
+    const std::vector<GlyphSpec> glyphs = {
+        {'A', {-0.5f, -1, 0.5f, 1, 0.25f, 0}, {0, 1, 2}, {2}},
+        {200, {}, {}, {}},                                  // no vertices
+        {'c', {12, -11, 13, -12}, {}, {1}},                 // all beyond the starting extents
+        {'d', {0, 0, 1, 0, 1, 1}, {0, 1, 2, 2, 1, 0}, {1, 2}},
+    };
+    ASSERT_EQ(vfontLoad(writeTempFile(glfBytes(glyphs), "glyphs").c_str()), 0);
+    const VectorFont* f = vectorFontState.fonts[0];
+    EXPECT_EQ(f->symbolCount, 4);
+
+    const VectorSymbol* a = f->symbols['A'];
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->vertexCount, 3);
+    EXPECT_EQ(a->triangleCount, 1);
+    EXPECT_EQ(a->contourCount, 1);
+    EXPECT_EQ(a->minX, -0.5f);
+    EXPECT_EQ(a->maxX, 0.5f);
+    EXPECT_EQ(a->minY, -1.0f);
+    EXPECT_EQ(a->maxY, 1.0f);
+    EXPECT_EQ(a->vertices[4], 0.25f);
+    EXPECT_EQ(a->triangles[2], 2);
+
+    const VectorSymbol* empty = f->symbols[200];
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(empty->vertexCount, 0);
+    EXPECT_EQ(empty->minX, 10.0f);
+    EXPECT_EQ(empty->maxX, -10.0f);
+    EXPECT_EQ(empty->minY, 10.0f);
+    EXPECT_EQ(empty->maxY, -10.0f);
+
+    // Strict comparisons against the starting values: x never drops below 10, y never rises
+    // above -10, so those extents keep their starting value.
+    const VectorSymbol* c = f->symbols['c'];
+    EXPECT_EQ(c->minX, 10.0f);
+    EXPECT_EQ(c->maxX, 13.0f);
+    EXPECT_EQ(c->minY, -12.0f);
+    EXPECT_EQ(c->maxY, -10.0f);
+
+    const VectorSymbol* d = f->symbols['d'];
+    EXPECT_EQ(d->triangleCount, 2);
+    EXPECT_EQ(d->contourEnds[0], 1);
+    EXPECT_EQ(d->contourEnds[1], 2);
+    EXPECT_EQ(f->symbols['B'], nullptr);
+}
+
+TEST_F(Loader, FloatsAreLittleEndian) {
+    std::vector<unsigned char> bytes = glfBytes({{'x', {0, 0}, {}, {0}}});
+    // The first vertex's x: bytes 00 00 80 3F.
+    const unsigned char one[4] = {0x00, 0x00, 0x80, 0x3F};
+    std::memcpy(&bytes[128 + 4], one, 4);
+    ASSERT_EQ(vfontLoad(writeTempFile(bytes, "endian").c_str()), 0);
+    EXPECT_EQ(vectorFontState.fonts[0]->symbols['x']->vertices[0], 1.0f);
+    EXPECT_EQ(isLittleEndianHost(), 1);  // the project's build hosts are all little-endian
+}
+
+TEST_F(Loader, FullNameIsKeptAndTerminated) {
+    const std::string name(96, 'N');
+    ASSERT_EQ(vfontLoad(writeTempFile(glfBytes({}, name), "name").c_str()), 0);
+    EXPECT_EQ(std::string(vectorFontState.fonts[0]->name), name);
+}
+
+TEST_F(Loader, SlotsFillFromTheLowestAndAreReused) {
+    const std::string path = writeTempFile(glfBytes({boxGlyph('A', -1, -1, 1, 1)}), "twice");
+    EXPECT_EQ(vfontLoad(path.c_str()), 0);
+    EXPECT_EQ(vfontLoad(path.c_str()), 1);
+    EXPECT_EQ(vfontGetCurrent(), 1);
+    EXPECT_NE(vectorFontState.fonts[0], vectorFontState.fonts[1]);
+    ASSERT_EQ(vfontUnload(0), 0);
+    EXPECT_EQ(vfontLoad(path.c_str()), 0);
+    EXPECT_EQ(vfontGetCurrent(), 0);
+}
+
+TEST_F(Loader, FullTableFailsWithoutOpeningTheFile) {
+    const std::string path = writeTempFile(glfBytes({}), "full");
+    for (int i = 0; i < VFONT_MAX_FONTS; ++i) ASSERT_EQ(vfontLoad(path.c_str()), i);
+    vfontSelect(7);
+    vfontEnable(VFONT_CONSOLE_MESSAGES);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(vfontLoad(path.c_str()), -1);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(vfontGetCurrent(), 7);
+}
+
+// Each bad file: -1, the slot table and current font as before, and exactly the expected line
+// while messages are on, nothing while they are off.
+struct BadFile {
+    const char* label;
+    std::vector<unsigned char> bytes;
+    const char* message;
+};
+
+std::vector<unsigned char> truncated(std::vector<unsigned char> bytes, std::size_t size) {
+    bytes.resize(size);
+    return bytes;
+}
+
+std::vector<unsigned char> withMagic(const char (&magic)[4]) {
+    std::vector<unsigned char> bytes = glfBytes({boxGlyph('A', -1, -1, 1, 1)});
+    std::memcpy(bytes.data(), magic, 3);
+    return bytes;
+}
+
+std::vector<BadFile> badFiles() {
+    const GlyphSpec a = boxGlyph('A', -1, -1, 1, 1);
+    const GlyphSpec b = boxGlyph('B', -1, -1, 1, 1);
+    const std::vector<unsigned char> good = glfBytes({a, b});  // records at 128 and 128 + 46
+    const std::size_t rec = 4 + 8 * 4 + 3 * 2 + 1;
+    return {
+        {"magic GLX", withMagic("GLX"), FORMAT_LINE},
+        {"magic GL and zero", withMagic("GL\0"), FORMAT_LINE},
+        {"magic glf", withMagic("glf"), FORMAT_LINE},
+        {"empty file", {}, FORMAT_LINE},
+        {"two bytes", {'G', 'L'}, FORMAT_LINE},
+        {"duplicate code", glfBytes({a, b, boxGlyph('A', 0, 0, 1, 1)}), DUPLICATE_LINE},
+        {"duplicate code 0", glfBytes({{0, {}, {}, {}}, {0, {}, {}, {}}}), DUPLICATE_LINE},
+        {"header cut in the name", truncated(good, 50), FORMAT_LINE},
+        {"header cut in the reserved bytes", truncated(good, 120), FORMAT_LINE},
+        {"no records at all", truncated(good, 128), FORMAT_LINE},
+        {"record header cut", truncated(good, 130), FORMAT_LINE},
+        {"cut in the vertices", truncated(good, 128 + 4 + 13), FORMAT_LINE},
+        {"cut in the triangles", truncated(good, 128 + 4 + 32 + 2), FORMAT_LINE},
+        {"last contour end missing", truncated(good, 128 + rec + rec - 1), FORMAT_LINE},
+        {"more records declared than present", glfBytes({a, b}, "x", 3), FORMAT_LINE},
+        {"triangle index at V", glfBytes({a, {'C', {0, 0, 1, 0, 1, 1}, {0, 1, 3}, {2}}}),
+         FORMAT_LINE},
+        {"triangle index 255", glfBytes({{'C', {0, 0, 1, 0, 1, 1}, {255, 1, 2}, {2}}}),
+         FORMAT_LINE},
+        {"contour end at V", glfBytes({{'C', {0, 0, 1, 0, 1, 1}, {0, 1, 2}, {3}}}), FORMAT_LINE},
+        {"vertices without contours", glfBytes({{'C', {0, 0, 1, 0, 1, 1}, {0, 1, 2}, {}}}),
+         FORMAT_LINE},
+        {"triangles without vertices", glfBytes({{'C', {}, {0, 0, 0}, {}}}), FORMAT_LINE},
+    };
+}
+
+TEST_F(Loader, BadFilesLeaveTheTableAsItWas) {
+    const std::string okPath = writeTempFile(glfBytes({boxGlyph('A', -1, -1, 1, 1)}), "ok");
+    for (const BadFile& bad : badFiles()) {
+        SCOPED_TRACE(bad.label);
+        const std::string path = writeTempFile(bad.bytes, "bad");
+        for (bool messages : {false, true}) {
+            SCOPED_TRACE(messages ? "messages on" : "messages off");
+            vfontInit();
+            ASSERT_EQ(vfontLoad(okPath.c_str()), 0);
+            ASSERT_EQ(vfontLoad(okPath.c_str()), 1);
+            ASSERT_EQ(vfontSelect(0), 0);
+            VectorFont* before0 = vectorFontState.fonts[0];
+            VectorFont* before1 = vectorFontState.fonts[1];
+            if (messages) vfontEnable(VFONT_CONSOLE_MESSAGES);
+
+            testing::internal::CaptureStdout();
+            const int result = vfontLoad(path.c_str());
+            const std::string out = testing::internal::GetCapturedStdout();
+
+            EXPECT_EQ(result, -1);
+            EXPECT_EQ(out, messages ? bad.message : "");
+            EXPECT_EQ(vfontGetCurrent(), 0);
+            EXPECT_EQ(vectorFontState.fonts[0], before0);
+            EXPECT_EQ(vectorFontState.fonts[1], before1);
+            for (int s = 2; s < VFONT_MAX_FONTS; ++s) ASSERT_EQ(vectorFontState.fonts[s], nullptr);
+            vfontClose();
+        }
+    }
+}
+
+TEST_F(Loader, MissingFileFailsSilently) {
+    vfontEnable(VFONT_CONSOLE_MESSAGES);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(vfontLoad((testing::TempDir() + "qb_no_such_font.glf").c_str()), -1);
+    EXPECT_EQ(vfontLoad(nullptr), -1);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(vfontGetCurrent(), -1);
+    EXPECT_EQ(vectorFontState.fonts[0], nullptr);
+}
+
+// Bytes after the last declared record are not read, and the declared count wins over them.
+TEST_F(Loader, TrailingBytesAreIgnored) {
+    std::vector<unsigned char> bytes = glfBytes({boxGlyph('A', -1, -1, 1, 1)});
+    bytes.insert(bytes.end(), 100, 0xEE);
+    ASSERT_EQ(vfontLoad(writeTempFile(bytes, "trailing").c_str()), 0);
+    const VectorFont* f = vectorFontState.fonts[0];
+    int glyphs = 0;
+    for (const VectorSymbol* g : f->symbols) glyphs += g != nullptr;
+    EXPECT_EQ(glyphs, 1);
+}
+
+// Contour ends out of order are not an out-of-bounds risk, so such a glyph loads.
+TEST_F(Loader, UnorderedContourEndsStillLoad) {
+    const GlyphSpec g = {'u', {0, 0, 1, 0, 1, 1, 0, 1}, {0, 1, 2}, {3, 1}};
+    EXPECT_EQ(vfontLoad(writeTempFile(glfBytes({g}), "unordered").c_str()), 0);
+}
+
+// The parser alone, over memory, with every prefix of a good file: only the whole file loads.
+TEST_F(Loader, EveryPrefixOfAGoodFileFailsCleanly) {
+    const std::vector<unsigned char> good =
+        glfBytes({boxGlyph('A', -1, -1, 1, 1), {'q', {0, 0, 1, 1}, {}, {1}}});
+    for (std::size_t n = 0; n < good.size(); ++n) {
+        VectorFont font{};
+        ASSERT_EQ(vfontReadMemory(good.data(), n, &font), -1) << n;
+        for (const VectorSymbol* g : font.symbols) ASSERT_EQ(g, nullptr) << n;
+    }
+    VectorFont font{};
+    ASSERT_EQ(vfontReadMemory(good.data(), good.size(), &font), 0);
+    vfontFreeGlyphs(&font);
+}
+
+}  // namespace
