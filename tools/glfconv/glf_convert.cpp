@@ -1,0 +1,364 @@
+// glf_convert.cpp - FreeType outlines to ".glf" glyphs, and the ".glf" file writer.
+#include "glf_convert.h"
+
+#include "glf_geometry.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_BBOX_H
+#include FT_OUTLINE_H
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+std::vector<int> glfCharacterCodes()
+{
+    std::vector<int> codes;
+    for (int c = 33; c <= 126; ++c) codes.push_back(c);
+    for (int c = 161; c <= 255; ++c) codes.push_back(c);
+    return codes;
+}
+
+namespace {
+
+// Each attempt at a glyph that does not fit the byte limits widens the tolerance by this factor.
+constexpr double SIMPLIFY_STEP = 1.25;
+constexpr int SIMPLIFY_ATTEMPTS = 40;
+
+struct FontPoint {
+    double x, y; // font units
+};
+
+struct Flattener {
+    double tolerance; // font units
+    std::vector<std::vector<FontPoint>> contours;
+    FontPoint last{0, 0};
+};
+
+FontPoint toPoint(const FT_Vector* v)
+{
+    return {static_cast<double>(v->x), static_cast<double>(v->y)};
+}
+
+int onMoveTo(const FT_Vector* to, void* user)
+{
+    Flattener* f = static_cast<Flattener*>(user);
+    f->last = toPoint(to);
+    f->contours.push_back({f->last});
+    return 0;
+}
+
+int onLineTo(const FT_Vector* to, void* user)
+{
+    Flattener* f = static_cast<Flattener*>(user);
+    f->last = toPoint(to);
+    f->contours.back().push_back(f->last);
+    return 0;
+}
+
+// Distance of p from the line through a and b (from a itself when a == b).
+double lineDistance(const FontPoint& a, const FontPoint& b, const FontPoint& p)
+{
+    const double dx = b.x - a.x, dy = b.y - a.y, len = std::hypot(dx, dy);
+    if (len == 0.0) return std::hypot(p.x - a.x, p.y - a.y);
+    return std::fabs(dx * (p.y - a.y) - dy * (p.x - a.x)) / len;
+}
+
+FontPoint mid(const FontPoint& a, const FontPoint& b) { return {(a.x + b.x) / 2, (a.y + b.y) / 2}; }
+
+// Curves are halved (de Casteljau) until each piece lies within the tolerance of its chord, so
+// flat stretches get few points and tight bends many. A quadratic piece strays at most 1/2, a
+// cubic piece at most 3/4 of its control points' largest distance from the chord.
+constexpr int MAX_DEPTH = 16;
+
+void flattenConic(Flattener* f, const FontPoint& p0, const FontPoint& p1, const FontPoint& p2,
+                  int depth)
+{
+    if (depth >= MAX_DEPTH || 0.5 * lineDistance(p0, p2, p1) <= f->tolerance) {
+        f->contours.back().push_back(p2);
+        return;
+    }
+    const FontPoint a = mid(p0, p1), b = mid(p1, p2), m = mid(a, b);
+    flattenConic(f, p0, a, m, depth + 1);
+    flattenConic(f, m, b, p2, depth + 1);
+}
+
+void flattenCubic(Flattener* f, const FontPoint& p0, const FontPoint& p1, const FontPoint& p2,
+                  const FontPoint& p3, int depth)
+{
+    const double stray = 0.75 * std::max(lineDistance(p0, p3, p1), lineDistance(p0, p3, p2));
+    if (depth >= MAX_DEPTH || stray <= f->tolerance) {
+        f->contours.back().push_back(p3);
+        return;
+    }
+    const FontPoint a = mid(p0, p1), b = mid(p1, p2), c = mid(p2, p3);
+    const FontPoint ab = mid(a, b), bc = mid(b, c), m = mid(ab, bc);
+    flattenCubic(f, p0, a, ab, m, depth + 1);
+    flattenCubic(f, m, bc, c, p3, depth + 1);
+}
+
+int onConicTo(const FT_Vector* control, const FT_Vector* to, void* user)
+{
+    Flattener* f = static_cast<Flattener*>(user);
+    flattenConic(f, f->last, toPoint(control), toPoint(to), 0);
+    f->last = toPoint(to);
+    return 0;
+}
+
+int onCubicTo(const FT_Vector* c1, const FT_Vector* c2, const FT_Vector* to, void* user)
+{
+    Flattener* f = static_cast<Flattener*>(user);
+    flattenCubic(f, f->last, toPoint(c1), toPoint(c2), toPoint(to), 0);
+    f->last = toPoint(to);
+    return 0;
+}
+
+long long toGrid(double cell)
+{
+    const long long g = std::llround(cell * static_cast<double>(GLF_GRID));
+    return std::clamp(g, -GLF_GRID, GLF_GRID);
+}
+
+struct GlyphSource {
+    int code;
+    FT_UInt index;
+    FT_BBox box; // exact ink box, font units
+};
+
+// Flattens, normalises and triangulates one loaded outline at the given tolerance. Returns false
+// with a reason for errors no tolerance can cure; sets *fits to false when a byte limit is
+// exceeded.
+bool buildGlyph(FT_Outline* outline, const GlfFont& font, double tolerance, GlfGlyph* glyph,
+                bool* fits, std::string* error)
+{
+    Flattener flat{tolerance / font.scale, {}, {0, 0}};
+    FT_Outline_Funcs funcs{};
+    funcs.move_to = onMoveTo;
+    funcs.line_to = onLineTo;
+    funcs.conic_to = onConicTo;
+    funcs.cubic_to = onCubicTo;
+    if (FT_Outline_Decompose(outline, &funcs, &flat) != 0) {
+        *error = "FreeType could not decompose the outline";
+        return false;
+    }
+
+    // Outer contours run clockwise in the file (filled on the right); FreeType flags outlines
+    // whose outer contours run the other way (PostScript and CFF outlines).
+    const bool reverse = (outline->flags & FT_OUTLINE_REVERSE_FILL) != 0;
+    std::vector<GridContour> contours;
+    for (const std::vector<FontPoint>& src : flat.contours) {
+        GridContour k;
+        for (const FontPoint& p : src)
+            k.push_back({toGrid((p.x - glyph->inkCentreX) * font.scale),
+                         toGrid((p.y - font.centreY) * font.scale)});
+        if (reverse) std::reverse(k.begin(), k.end());
+        cleanContour(k);
+        if (!k.empty()) contours.push_back(std::move(k));
+    }
+    if (static_cast<int>(contours.size()) > GLF_MAX_COUNT) {
+        *error = "more than 255 contours";
+        return false;
+    }
+
+    glyph->crossingPoints = insertCrossings(contours);
+    size_t vertexCount = 0;
+    for (const GridContour& k : contours) vertexCount += k.size();
+    *fits = vertexCount <= static_cast<size_t>(GLF_MAX_COUNT);
+    if (!*fits) return true;
+
+    std::vector<int> triangles;
+    const bool evenOdd = (outline->flags & FT_OUTLINE_EVEN_ODD_FILL) != 0;
+    if (!triangulate(contours, evenOdd, &triangles, &glyph->zeroAreaTriangles, error))
+        return false;
+    *fits = triangles.size() <= static_cast<size_t>(3 * GLF_MAX_COUNT);
+    if (!*fits) return true;
+
+    glyph->vertices.clear();
+    glyph->contourEnds.clear();
+    for (const GridContour& k : contours) {
+        for (const GridPoint& p : k) {
+            glyph->vertices.push_back(static_cast<float>(p.x) / static_cast<float>(GLF_GRID));
+            glyph->vertices.push_back(static_cast<float>(p.y) / static_cast<float>(GLF_GRID));
+        }
+        glyph->contourEnds.push_back(static_cast<unsigned char>(glyph->vertices.size() / 2 - 1));
+    }
+    glyph->triangles.assign(triangles.begin(), triangles.end());
+    glyph->tolerance = tolerance;
+    return true;
+}
+
+void putU8(std::vector<unsigned char>& out, int v) { out.push_back(static_cast<unsigned char>(v)); }
+
+void putF32LE(std::vector<unsigned char>& out, float v)
+{
+    std::uint32_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<unsigned char>(bits >> (8 * i)));
+}
+
+} // namespace
+
+bool glfConvertFont(const char* path, const GlfOptions& options, GlfFont* font, std::string* error)
+{
+    if (!(options.tolerance > 0.0) || !std::isfinite(options.tolerance)) {
+        *error = "the tolerance must be a positive number";
+        return false;
+    }
+    if (options.name.size() > static_cast<size_t>(GLF_NAME_BYTES)) {
+        *error = "the font name is longer than 96 bytes";
+        return false;
+    }
+    FILE* probe = std::fopen(path, "rb");
+    if (!probe) {
+        *error = std::string("cannot open '") + path + "': " + std::strerror(errno);
+        return false;
+    }
+    std::fclose(probe);
+
+    FT_Library library;
+    if (FT_Init_FreeType(&library) != 0) {
+        *error = "cannot start FreeType";
+        return false;
+    }
+    FT_Face face;
+    if (FT_New_Face(library, path, 0, &face) != 0) {
+        *error = std::string("'") + path + "' is not a font FreeType can read";
+        FT_Done_FreeType(library);
+        return false;
+    }
+    bool ok = false;
+    *font = GlfFont{};
+    do {
+        if (!FT_IS_SCALABLE(face) || FT_Select_Charmap(face, FT_ENCODING_UNICODE) != 0) {
+            *error = std::string("'") + path + "' has no scalable outlines with a Unicode map";
+            break;
+        }
+        const FT_Int32 loadFlags = FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP;
+
+        // First pass: the ink boxes, which fix the one scale and baseline of the whole font.
+        std::vector<GlyphSource> sources;
+        for (int code : glfCharacterCodes()) {
+            const FT_UInt index = FT_Get_Char_Index(face, static_cast<FT_ULong>(code));
+            if (index == 0) {
+                font->notes.push_back("code " + std::to_string(code) + ": not in the font");
+                continue;
+            }
+            if (FT_Load_Glyph(face, index, loadFlags) != 0 ||
+                face->glyph->format != FT_GLYPH_FORMAT_OUTLINE) {
+                font->notes.push_back("code " + std::to_string(code) + ": no outline");
+                continue;
+            }
+            if (face->glyph->outline.n_points == 0) {
+                font->notes.push_back("code " + std::to_string(code) + ": no ink");
+                continue;
+            }
+            FT_BBox box;
+            FT_Outline_Get_BBox(&face->glyph->outline, &box);
+            sources.push_back({code, index, box});
+        }
+        if (sources.empty()) {
+            *error = std::string("'") + path + "' has none of the character codes 33-126, 161-255";
+            break;
+        }
+        FT_Pos bottom = sources[0].box.yMin, top = sources[0].box.yMax, widest = 0;
+        for (const GlyphSource& s : sources) {
+            bottom = std::min(bottom, s.box.yMin);
+            top = std::max(top, s.box.yMax);
+            widest = std::max(widest, s.box.xMax - s.box.xMin);
+        }
+        const FT_Pos span = std::max(top - bottom, widest);
+        if (span <= 0) {
+            *error = std::string("'") + path + "' has no ink in the character codes";
+            break;
+        }
+        font->unitsPerEm = face->units_per_EM;
+        font->scale = 2.0 / static_cast<double>(span);
+        font->centreY = (static_cast<double>(bottom) + static_cast<double>(top)) / 2.0;
+        font->name = options.name;
+        if (font->name.empty()) {
+            font->name = std::string(face->family_name ? face->family_name : "") +
+                         (face->style_name ? std::string(" ") + face->style_name : "");
+            if (font->name.size() > static_cast<size_t>(GLF_NAME_BYTES))
+                font->name.resize(static_cast<size_t>(GLF_NAME_BYTES));
+        }
+
+        // Second pass: each glyph at the given tolerance, widened only for glyphs that need it.
+        ok = true;
+        for (const GlyphSource& s : sources) {
+            if (FT_Load_Glyph(face, s.index, loadFlags) != 0) {
+                *error = "code " + std::to_string(s.code) + ": FreeType could not reload it";
+                ok = false;
+                break;
+            }
+            GlfGlyph glyph;
+            glyph.code = s.code;
+            glyph.inkCentreX = (static_cast<double>(s.box.xMin) + static_cast<double>(s.box.xMax)) / 2.0;
+            bool fits = false;
+            double tolerance = options.tolerance;
+            std::string reason;
+            for (int attempt = 0; attempt < SIMPLIFY_ATTEMPTS && ok && !fits; ++attempt) {
+                if (!buildGlyph(&face->glyph->outline, *font, tolerance, &glyph, &fits, &reason))
+                    ok = false;
+                else if (!fits)
+                    tolerance *= SIMPLIFY_STEP;
+                glyph.simplified = attempt > 0;
+            }
+            if (ok && !fits) reason = "cannot be simplified into 255 vertices and triangles";
+            if (!ok || !fits) {
+                *error = "code " + std::to_string(s.code) + ": " + reason;
+                ok = false;
+                break;
+            }
+            if (glyph.vertices.empty()) {
+                font->notes.push_back("code " + std::to_string(s.code) + ": no ink after flattening");
+                continue;
+            }
+            font->glyphs.push_back(std::move(glyph));
+        }
+    } while (false);
+    FT_Done_Face(face);
+    FT_Done_FreeType(library);
+    return ok;
+}
+
+std::vector<unsigned char> glfEncodeFont(const GlfFont& font)
+{
+    std::vector<unsigned char> out{'G', 'L', 'F'};
+    for (int i = 0; i < GLF_NAME_BYTES; ++i)
+        putU8(out, i < static_cast<int>(font.name.size()) ? static_cast<unsigned char>(font.name[static_cast<size_t>(i)]) : 0);
+    putU8(out, static_cast<int>(font.glyphs.size()));
+    out.resize(128, 0); // reserved
+    for (const GlfGlyph& g : font.glyphs) {
+        putU8(out, g.code);
+        putU8(out, static_cast<int>(g.vertices.size() / 2));
+        putU8(out, static_cast<int>(g.triangles.size() / 3));
+        putU8(out, static_cast<int>(g.contourEnds.size()));
+        for (float v : g.vertices) putF32LE(out, v);
+        out.insert(out.end(), g.triangles.begin(), g.triangles.end());
+        out.insert(out.end(), g.contourEnds.begin(), g.contourEnds.end());
+    }
+    return out;
+}
+
+bool glfWriteFile(const char* path, const std::vector<unsigned char>& bytes, std::string* error)
+{
+    FILE* f = std::fopen(path, "wb");
+    if (!f) {
+        *error = std::string("cannot write '") + path + "': " + std::strerror(errno);
+        return false;
+    }
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    const int savedErrno = errno;
+    const bool closed = std::fclose(f) == 0;
+    if (!written || !closed) {
+        *error = std::string("cannot write '") + path + "': " +
+                 std::strerror(written ? errno : savedErrno);
+        std::remove(path);
+        return false;
+    }
+    return true;
+}
