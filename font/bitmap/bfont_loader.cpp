@@ -87,11 +87,10 @@ bool bitmapParseHeader(const unsigned char* bytes, std::size_t size, BitmapGlyph
 
 void bfontResetSlots() {
     BitmapFontState& s = bitmapFontState();
-    // Forgets what the slots held without releasing it, as the library's init promises.
-    for (int slot = 0; slot < BFONT_MAX_FONTS; ++slot) {
-        s.occupied[slot] = 0;
-        s.widths[slot] = nullptr;
-    }
+    // Forgets the fonts without releasing their textures or lists, as the library's init
+    // promises. A forgotten width table stays recorded so that the next load into the slot can
+    // release it: nothing else ever points to it.
+    for (int slot = 0; slot < BFONT_MAX_FONTS; ++slot) s.occupied[slot] = 0;
     s.currentSlot = -1;
 }
 
@@ -145,6 +144,7 @@ int bfontLoad(const char* path) {
     BitmapFontState& s = bitmapFontState();
     s.occupied[slot] = 1;
     s.currentSlot = slot;
+    std::free(s.widths[slot]);
     s.widths[slot] = widths;
     glGenTextures(1, &s.glyphTexture[slot]);
     glGenTextures(1, &s.maskTexture[slot]);

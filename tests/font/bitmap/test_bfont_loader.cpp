@@ -1,0 +1,215 @@
+// Recorder tests of the bitmap font loader and its slots.
+#include <GL/gl.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "bfont_test_support.h"
+#include "bitmap_slots.h"
+
+namespace {
+
+using fakegl::Call;
+
+// The call as "name(arg,arg,...)" with arguments printed exactly.
+std::vector<std::string> lines(const std::vector<Call>& calls) {
+    std::vector<std::string> out;
+    for (const Call& c : calls) out.push_back(fakegl::line(c));
+    return out;
+}
+
+TEST_F(BitmapFontTest, LoadMakesTexturesThenLists) {
+    fakegl::setNextTextureName(7);
+    int slot = bfontLoad(fontFile({}, "plain.bmf").c_str());
+    ASSERT_EQ(slot, 0);
+    EXPECT_EQ(bfontGetCurrent(), 0);
+    std::vector<std::string> log = fakegl::lines();
+    ASSERT_GE(log.size(), 15u);
+    auto texImage = [](GLuint) {
+        return "glTexImage2D(" + std::to_string(GL_TEXTURE_2D) + ",0,3,2,1,0," +
+               std::to_string(GL_RGBA) + "," + std::to_string(GL_UNSIGNED_BYTE) + ")";
+    };
+    auto param = [](GLenum p) {
+        return "glTexParameterf(" + std::to_string(GL_TEXTURE_2D) + "," + std::to_string(p) + "," +
+               std::to_string(GL_LINEAR) + ")";
+    };
+    std::string bind = "glBindTexture(" + std::to_string(GL_TEXTURE_2D) + ",";
+    std::vector<std::string> expected = {
+        "glGenTextures(1)",
+        "glGenTextures(1)",
+        "glPixelStorei(" + std::to_string(GL_UNPACK_ALIGNMENT) + ",1)",
+        bind + "7)", texImage(7), param(GL_TEXTURE_MIN_FILTER), param(GL_TEXTURE_MAG_FILTER),
+        bind + "8)", texImage(8), param(GL_TEXTURE_MIN_FILTER), param(GL_TEXTURE_MAG_FILTER),
+        "glGenLists(256)",
+    };
+    EXPECT_EQ(std::vector<std::string>(log.begin(), log.begin() + 12), expected);
+    EXPECT_EQ(fakegl::count("glNewList"), 256u);
+    EXPECT_EQ(fakegl::count("glEndList"), 256u);
+    EXPECT_EQ(fakegl::boundTexture2D(), 8u);  // the mask is left bound
+    // Every list is compiled, in code order, from the first name glGenLists gave.
+    auto news = fakegl::callsNamed("glNewList");
+    EXPECT_EQ(news.front().args, (std::vector<double>{1000, GL_COMPILE}));
+    EXPECT_EQ(news.back().args, (std::vector<double>{1255, GL_COMPILE}));
+}
+
+TEST_F(BitmapFontTest, GlyphListHoldsQuadAndSinglePrecisionAdvance) {
+    std::vector<GlyphRect> glyphs(256, GlyphRect{0, 0, 0, 0});
+    glyphs['A'] = {0.5f, 0.25f, 0.125f, 0.0625f};
+    glyphs['B'] = {0.75f, 0.5f, 0.0f, 0.25f};
+    ASSERT_EQ(bfontLoad(fontFile(glyphs, "glyphs.bmf").c_str()), 0);
+
+    // The advance is the single-precision sum, not the double one.
+    const double advanceA = static_cast<double>(0.001f + 0.125f);
+    ASSERT_NE(advanceA, 0.001 + 0.125);
+    const double q = GL_QUADS;
+    std::vector<std::pair<std::string, std::vector<double>>> expectA = {
+        {"glBegin", {q}},
+        {"glTexCoord2f", {0.5, 0.25}}, {"glVertex2f", {0, 0}},
+        {"glTexCoord2f", {0.625, 0.25}}, {"glVertex2f", {0.125, 0}},
+        {"glTexCoord2f", {0.625, 0.3125}}, {"glVertex2f", {0.125, 0.0625}},
+        {"glTexCoord2f", {0.5, 0.3125}}, {"glVertex2f", {0, 0.0625}},
+        {"glEnd", {}},
+        {"glTranslatef", {advanceA, 0, 0}},
+    };
+    std::vector<std::pair<std::string, std::vector<double>>> expectB = {
+        {"glBegin", {q}},
+        {"glTexCoord2f", {0.75, 0.5}}, {"glVertex2f", {0, 0}},
+        {"glTexCoord2f", {0.75, 0.5}}, {"glVertex2f", {0, 0}},
+        {"glTexCoord2f", {0.75, 0.75}}, {"glVertex2f", {0, 0.25}},
+        {"glTexCoord2f", {0.75, 0.75}}, {"glVertex2f", {0, 0.25}},
+        {"glEnd", {}},
+        {"glTranslatef", {static_cast<double>(0.001f), 0, 0}},
+    };
+    for (auto [code, expected] : {std::make_pair('A', expectA), std::make_pair('B', expectB)}) {
+        std::vector<Call> body = fakegl::listContents(1000 + GLuint(code));
+        ASSERT_EQ(body.size(), expected.size()) << code;
+        for (std::size_t i = 0; i < body.size(); ++i) {
+            EXPECT_EQ(body[i].name, expected[i].first) << code << " call " << i;
+            EXPECT_EQ(body[i].args, expected[i].second) << code << " call " << i;
+        }
+    }
+}
+
+TEST_F(BitmapFontTest, LoadTakesLowestFreeSlotAndMakesItCurrent) {
+    std::string path = fontFile({}, "slots.bmf");
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(bfontLoad(path.c_str()), i);
+    ASSERT_EQ(bfontUnload(1), 0);
+    ASSERT_EQ(bfontSelect(0), 0);
+    EXPECT_EQ(bfontLoad(path.c_str()), 1);
+    EXPECT_EQ(bfontGetCurrent(), 1);
+    EXPECT_EQ(bfontLoad(path.c_str()), 3);
+}
+
+TEST_F(BitmapFontTest, FullTableRejectsLoadAndKeepsCurrent) {
+    std::string path = fontFile({}, "full.bmf");
+    for (int i = 0; i < BFONT_MAX_FONTS; ++i) ASSERT_EQ(bfontLoad(path.c_str()), i);
+    ASSERT_EQ(bfontSelect(7), 0);
+    fakegl::reset();
+    int fds = openDescriptorCount();
+    EXPECT_EQ(bfontLoad(path.c_str()), -1);
+    EXPECT_EQ(bfontGetCurrent(), 7);
+    EXPECT_TRUE(fakegl::calls().empty());
+    EXPECT_EQ(openDescriptorCount(), fds);
+}
+
+TEST_F(BitmapFontTest, UnloadReleasesTexturesAndLists) {
+    fakegl::setNextTextureName(3);
+    std::string path = fontFile({}, "unload.bmf");
+    ASSERT_EQ(bfontLoad(path.c_str()), 0);
+    ASSERT_EQ(bfontLoad(path.c_str()), 1);
+    fakegl::reset();
+    // Unloading another slot leaves the current one.
+    EXPECT_EQ(bfontUnload(0), 0);
+    EXPECT_EQ(bfontGetCurrent(), 1);
+    EXPECT_EQ(fakegl::lines(), (std::vector<std::string>{"glDeleteTextures(1,3)",
+                                                         "glDeleteTextures(1,4)",
+                                                         "glDeleteLists(1000,256)"}));
+    EXPECT_EQ(bfontUnloadCurrent(), 0);
+    EXPECT_EQ(bfontGetCurrent(), -1);
+    EXPECT_EQ(bfontUnloadCurrent(), -1);
+    EXPECT_EQ(bfontSelect(1), -1);
+}
+
+TEST_F(BitmapFontTest, InvalidSlotsChangeNothing) {
+    ASSERT_EQ(bfontLoad(fontFile({}, "one.bmf").c_str()), 0);
+    fakegl::reset();
+    for (int slot : {-1, 256, 5, 1000000, -2147483647 - 1}) {
+        EXPECT_EQ(bfontUnload(slot), -1) << slot;
+        EXPECT_EQ(bfontSelect(slot), -1) << slot;
+        EXPECT_EQ(bfontGetCurrent(), 0) << slot;
+    }
+    EXPECT_TRUE(fakegl::calls().empty());
+    EXPECT_EQ(bfontSelect(0), 0);
+}
+
+TEST_F(BitmapFontTest, BadFilesFailWithoutTakingASlot) {
+    Bytes good = bmfFile({}, sgiVerbatim(2, 1, {{0, 90}}));
+    Bytes wrongMagic = good;
+    wrongMagic[2] = 'P';
+    Bytes tooShortForMagic(good.begin(), good.begin() + 2);
+    Bytes cutInGlyphTable(good.begin(), good.begin() + 4000);
+    Bytes cutInPicture(good.begin(), good.end() - 1);
+    Bytes onlyGlyphTable(good.begin(), good.begin() + BFONT_SGI_OFFSET);
+    struct Case {
+        const char* name;
+        std::string path;
+    } cases[] = {
+        {"missing file", tempDir() + "/no-such-font.bmf"},
+        {"magic BMP", writeTempFile(wrongMagic, "bmp.bmf")},
+        {"two bytes", writeTempFile(tooShortForMagic, "two.bmf")},
+        {"shorter than its glyph table", writeTempFile(cutInGlyphTable, "cut-table.bmf")},
+        {"no picture", writeTempFile(onlyGlyphTable, "no-picture.bmf")},
+        {"picture cut short", writeTempFile(cutInPicture, "cut-picture.bmf")},
+        {"a folder", tempDir()},
+    };
+    ASSERT_EQ(bfontLoad(fontFile({}, "keep.bmf").c_str()), 0);
+    fakegl::reset();
+    int fds = openDescriptorCount();
+    for (const Case& c : cases) {
+        EXPECT_EQ(bfontLoad(c.path.c_str()), -1) << c.name;
+        EXPECT_EQ(bfontGetCurrent(), 0) << c.name;
+        EXPECT_EQ(openDescriptorCount(), fds) << c.name;
+    }
+    EXPECT_EQ(bfontLoad(nullptr), -1);
+    EXPECT_TRUE(fakegl::calls().empty());
+    EXPECT_EQ(bfontSelect(1), -1);  // no slot was taken
+}
+
+TEST_F(BitmapFontTest, ResetForgetsEverySlot) {
+    std::string path = fontFile({}, "reset.bmf");
+    ASSERT_EQ(bfontLoad(path.c_str()), 0);
+    ASSERT_EQ(bfontLoad(path.c_str()), 1);
+    fakegl::reset();
+    bfontResetSlots();
+    EXPECT_TRUE(fakegl::calls().empty());  // releases nothing
+    EXPECT_EQ(bfontGetCurrent(), -1);
+    EXPECT_EQ(bfontSelect(0), -1);
+    EXPECT_EQ(bfontSelect(1), -1);
+    EXPECT_EQ(bfontLoad(path.c_str()), 0);
+}
+
+TEST(BitmapMask, WhiteOnlyWhereThePictureIsBlack) {
+    struct Case {
+        Bytes pixel, mask;
+    } cases[] = {
+        {{0, 0, 0, 255}, {255, 255, 255, 0}},
+        {{0, 0, 0, 0}, {255, 255, 255, 0}},
+        {{0, 0, 1, 0}, {0, 0, 0, 0}},
+        {{0, 1, 0, 255}, {0, 0, 0, 0}},
+        {{128, 0, 0, 0}, {0, 0, 0, 0}},
+        {{255, 255, 255, 255}, {0, 0, 0, 0}},
+    };
+    Bytes picture, expected;
+    for (const Case& c : cases) {
+        picture.insert(picture.end(), c.pixel.begin(), c.pixel.end());
+        expected.insert(expected.end(), c.mask.begin(), c.mask.end());
+    }
+    unsigned char* mask = bfontMakeMask(picture.data(), 3, 2);
+    ASSERT_NE(mask, nullptr);
+    EXPECT_EQ(Bytes(mask, mask + expected.size()), expected);
+    std::free(mask);
+    EXPECT_EQ(bfontMakeMask(picture.data(), -1, 2), nullptr);
+    EXPECT_EQ(bfontMakeMask(nullptr, 1, 1), nullptr);
+}
+
+}  // namespace
