@@ -42,12 +42,26 @@ GlyphSpec boxGlyph(unsigned char code, float x0, float y0, float x1, float y1) {
     return {code, {x0, y0, x1, y0, x1, y1, x0, y1}, {0, 1, 2, 0, 2, 3}, {3}};
 }
 
+namespace {
+
+// Removes the files written by one test program when it ends.
+struct TempFiles {
+    std::vector<std::string> paths;
+    ~TempFiles() {
+        for (const std::string& p : paths) std::remove(p.c_str());
+    }
+};
+
+}  // namespace
+
 std::string writeTempFile(const std::vector<unsigned char>& bytes, const std::string& stem) {
+    static TempFiles written;
     static int counter = 0;
     const std::string path = testing::TempDir() + "qb_vfont_" + std::to_string(getpid()) + "_" + stem + "_" +
                              std::to_string(++counter) + ".glf";
     std::FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) return path;
+    written.paths.push_back(path);
     if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), f);
     std::fclose(f);
     return path;
