@@ -1,0 +1,56 @@
+#!/bin/sh
+# Command-line behaviour of glfconv: exit status, message and no output file for each bad input.
+# Usage: cli_errors.sh GLFCONV [FONT]   (FONT: a readable TrueType/OpenType file, optional)
+GLFCONV=$1
+FONT=${2:-}
+WORK=$(mktemp -d) || exit 1
+trap 'rm -rf "$WORK"' EXIT
+FAILED=0
+
+# check STATUS REGEX ARGS...: glfconv ARGS exits with STATUS and prints a line matching REGEX on
+# standard error.
+check() {
+    want=$1 pattern=$2
+    shift 2
+    "$GLFCONV" "$@" >"$WORK/out" 2>"$WORK/err"
+    got=$?
+    if [ "$got" -ne "$want" ] || ! grep -qE "$pattern" "$WORK/err"; then
+        echo "FAIL: glfconv $*: status $got (want $want), stderr: $(cat "$WORK/err")"
+        FAILED=1
+    fi
+}
+
+echo "not a font" >"$WORK/text.ttf"
+check 2 '^usage: glfconv'
+check 2 '^usage: glfconv' only-one-argument
+check 2 '^usage: glfconv' a b c
+check 2 '^usage: glfconv' --bogus a b
+check 1 "^glfconv: cannot open '$WORK/missing.ttf': No such file" "$WORK/missing.ttf" "$WORK/a.glf"
+check 1 "^glfconv: '$WORK/text.ttf' is not a font FreeType can read" "$WORK/text.ttf" "$WORK/b.glf"
+for t in abc 0 -1 1e9 nan; do
+    check 2 '^glfconv: the tolerance must be' "$WORK/text.ttf" "$WORK/c.glf" --tolerance "$t"
+done
+check 2 '^glfconv: the font name is longer than 96 bytes' "$WORK/text.ttf" "$WORK/d.glf" \
+    --name "$(printf '%097d' 0)"
+for f in a b c d; do
+    [ -e "$WORK/$f.glf" ] && { echo "FAIL: $f.glf was created by a failed run"; FAILED=1; }
+done
+
+if [ -n "$FONT" ] && [ -r "$FONT" ]; then
+    check 1 "^glfconv: cannot write '$WORK/no/such/dir.glf'" "$FONT" "$WORK/no/such/dir.glf"
+    mkdir "$WORK/adir"
+    check 1 "^glfconv: cannot write '$WORK/adir'" "$FONT" "$WORK/adir"
+    if "$GLFCONV" "$FONT" "$WORK/ok.glf" --name "Test Name" >"$WORK/out" 2>"$WORK/err"; then
+        head -c 12 "$WORK/ok.glf" | grep -q '^GLFTest Name' ||
+            { echo "FAIL: header of ok.glf"; FAILED=1; }
+        grep -q '189 glyphs' "$WORK/out" || { echo "FAIL: summary: $(cat "$WORK/out")"; FAILED=1; }
+        [ -s "$WORK/err" ] && { echo "FAIL: stderr on success: $(cat "$WORK/err")"; FAILED=1; }
+    else
+        echo "FAIL: converting $FONT: $(cat "$WORK/err")"
+        FAILED=1
+    fi
+else
+    echo "note: no font given or readable; output errors not checked"
+fi
+[ "$FAILED" -eq 0 ] && echo "all glfconv command-line checks passed"
+exit "$FAILED"
