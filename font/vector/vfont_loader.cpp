@@ -39,7 +39,7 @@ bool indexesValid(const VectorSymbol& g) {
 
 enum class RecordResult { ok, duplicate, malformed, noMemory };
 
-RecordResult readRecord(ByteCursor& cur, VectorFont* font) {
+RecordResult readRecord(ByteCursor& cur, VectorFont* font, bool littleEndian) {
     unsigned char head[4];
     if (!cursorBytes(cur, head, sizeof head)) return RecordResult::malformed;
     const unsigned char code = head[0], v = head[1], t = head[2], k = head[3];
@@ -66,16 +66,33 @@ RecordResult readRecord(ByteCursor& cur, VectorFont* font) {
     font->symbols[code] = g;
     if (!g->vertices || !g->triangles || !g->contourEnds) return RecordResult::noMemory;
 
-    for (std::size_t j = 0; j < v; ++j) {
-        const float x = cursorF32LE(cur);
-        const float y = cursorF32LE(cur);
-        g->vertices[2 * j] = x;
-        g->vertices[2 * j + 1] = y;
-        if (x < g->minX) g->minX = x;
-        if (x > g->maxX) g->maxX = x;
-        if (y < g->minY) g->minY = y;
-        if (y > g->maxY) g->maxY = y;
+    // The vertex block is copied whole; the file's floats are little-endian, so on other hosts
+    // the four bytes of each are reversed in place.
+    cursorBytes(cur, g->vertices, 8u * v);
+    if (!littleEndian) {
+        unsigned char* b = reinterpret_cast<unsigned char*>(g->vertices);
+        for (std::size_t i = 0; i < 8u * v; i += 4) {
+            unsigned char t0 = b[i], t1 = b[i + 1];
+            b[i] = b[i + 3];
+            b[i + 1] = b[i + 2];
+            b[i + 2] = t1;
+            b[i + 3] = t0;
+        }
     }
+    // Extents in locals: stores through g would alias the vertex array and defeat registers.
+    float minX = g->minX, maxX = g->maxX, minY = g->minY, maxY = g->maxY;
+    const float* xy = g->vertices;
+    for (std::size_t j = 0; j < v; ++j) {
+        const float x = xy[2 * j], y = xy[2 * j + 1];
+        if (x < minX) minX = x;
+        if (x > maxX) maxX = x;
+        if (y < minY) minY = y;
+        if (y > maxY) maxY = y;
+    }
+    g->minX = minX;
+    g->maxX = maxX;
+    g->minY = minY;
+    g->maxY = maxY;
     cursorBytes(cur, g->triangles, 3u * t);
     cursorBytes(cur, g->contourEnds, k);
     if (cur.failed || !indexesValid(*g)) return RecordResult::malformed;
@@ -100,7 +117,7 @@ int vfontReadMemory(const unsigned char* data, std::size_t size, VectorFont* fon
         report(FORMAT_MESSAGE);
         return -1;
     }
-    // The floats are assembled from little-endian bytes by the cursor, whatever the host order.
+    const bool littleEndian = isLittleEndianHost() != 0;
     std::memset(font->name, 0, sizeof font->name);
     cursorBytes(cur, font->name, NAME_SIZE);
     font->name[NAME_SIZE] = '\0';
@@ -113,7 +130,7 @@ int vfontReadMemory(const unsigned char* data, std::size_t size, VectorFont* fon
     }
 
     for (unsigned i = 0; i < font->symbolCount; ++i) {
-        const RecordResult r = readRecord(cur, font);
+        const RecordResult r = readRecord(cur, font, littleEndian);
         if (r == RecordResult::ok) continue;
         vfontFreeGlyphs(font);
         if (r == RecordResult::duplicate) report(DUPLICATE_MESSAGE);
