@@ -60,51 +60,70 @@ int onLineTo(const FT_Vector* to, void* user)
     return 0;
 }
 
-// Distance of p from the line through a and b (from a itself when a == b).
-double lineDistance(const FontPoint& a, const FontPoint& b, const FontPoint& p)
+// Distance of p from the segment a-b.
+double segmentDistance(const FontPoint& a, const FontPoint& b, const FontPoint& p)
 {
-    const double dx = b.x - a.x, dy = b.y - a.y, len = std::hypot(dx, dy);
-    if (len == 0.0) return std::hypot(p.x - a.x, p.y - a.y);
-    return std::fabs(dx * (p.y - a.y) - dy * (p.x - a.x)) / len;
+    const double dx = b.x - a.x, dy = b.y - a.y, len2 = dx * dx + dy * dy;
+    double t = len2 > 0 ? ((p.x - a.x) * dx + (p.y - a.y) * dy) / len2 : 0.0;
+    t = std::clamp(t, 0.0, 1.0);
+    return std::hypot(p.x - (a.x + t * dx), p.y - (a.y + t * dy));
 }
 
-FontPoint mid(const FontPoint& a, const FontPoint& b) { return {(a.x + b.x) / 2, (a.y + b.y) / 2}; }
+// A quadratic (3 points) or cubic (4 points) Bezier curve.
+struct Curve {
+    FontPoint p[4];
+    int order; // 2 or 3
 
-// Curves are halved (de Casteljau) until each piece lies within the tolerance of its chord, so
-// flat stretches get few points and tight bends many. A quadratic piece strays at most 1/2, a
-// cubic piece at most 3/4 of its control points' largest distance from the chord.
-constexpr int MAX_DEPTH = 16;
-
-void flattenConic(Flattener* f, const FontPoint& p0, const FontPoint& p1, const FontPoint& p2,
-                  int depth)
-{
-    if (depth >= MAX_DEPTH || 0.5 * lineDistance(p0, p2, p1) <= f->tolerance) {
-        f->contours.back().push_back(p2);
-        return;
+    FontPoint at(double t) const
+    {
+        const double u = 1 - t;
+        if (order == 2)
+            return {u * u * p[0].x + 2 * u * t * p[1].x + t * t * p[2].x,
+                    u * u * p[0].y + 2 * u * t * p[1].y + t * t * p[2].y};
+        const double a = u * u * u, b = 3 * u * u * t, c = 3 * u * t * t, d = t * t * t;
+        return {a * p[0].x + b * p[1].x + c * p[2].x + d * p[3].x,
+                a * p[0].y + b * p[1].y + c * p[2].y + d * p[3].y};
     }
-    const FontPoint a = mid(p0, p1), b = mid(p1, p2), m = mid(a, b);
-    flattenConic(f, p0, a, m, depth + 1);
-    flattenConic(f, m, b, p2, depth + 1);
+};
+
+// How far the curve between t0 and t1 strays from the chord, sampled finely enough that the
+// unsampled peak exceeds the sampled one by well under a thousandth of it.
+double chordError(const Curve& curve, double t0, double t1)
+{
+    constexpr int SAMPLES = 32;
+    const FontPoint a = curve.at(t0), b = curve.at(t1);
+    double worst = 0;
+    for (int k = 1; k < SAMPLES; ++k)
+        worst = std::max(worst, segmentDistance(a, b, curve.at(t0 + (t1 - t0) * k / SAMPLES)));
+    return worst;
 }
 
-void flattenCubic(Flattener* f, const FontPoint& p0, const FontPoint& p1, const FontPoint& p2,
-                  const FontPoint& p3, int depth)
+// Greedy flattening: from each point, the longest chord along the curve that stays within the
+// tolerance (found by bisection on the end parameter). Bends get short chords, flat stretches
+// long ones, and no more points are spent than the tolerance needs.
+void flattenCurve(Flattener* f, const Curve& curve)
 {
-    const double stray = 0.75 * std::max(lineDistance(p0, p3, p1), lineDistance(p0, p3, p2));
-    if (depth >= MAX_DEPTH || stray <= f->tolerance) {
-        f->contours.back().push_back(p3);
-        return;
+    constexpr int BISECTIONS = 24;
+    double t0 = 0;
+    while (t0 < 1) {
+        double t1 = 1;
+        if (chordError(curve, t0, 1) > f->tolerance) {
+            double good = t0, bad = 1;
+            for (int i = 0; i < BISECTIONS; ++i) {
+                const double mid = (good + bad) / 2;
+                (chordError(curve, t0, mid) <= f->tolerance ? good : bad) = mid;
+            }
+            t1 = good > t0 ? good : bad; // a chord too short to bisect further is taken anyway
+        }
+        f->contours.back().push_back(t1 == 1 ? curve.p[curve.order] : curve.at(t1));
+        t0 = t1;
     }
-    const FontPoint a = mid(p0, p1), b = mid(p1, p2), c = mid(p2, p3);
-    const FontPoint ab = mid(a, b), bc = mid(b, c), m = mid(ab, bc);
-    flattenCubic(f, p0, a, ab, m, depth + 1);
-    flattenCubic(f, m, bc, c, p3, depth + 1);
 }
 
 int onConicTo(const FT_Vector* control, const FT_Vector* to, void* user)
 {
     Flattener* f = static_cast<Flattener*>(user);
-    flattenConic(f, f->last, toPoint(control), toPoint(to), 0);
+    flattenCurve(f, Curve{{f->last, toPoint(control), toPoint(to), {0, 0}}, 2});
     f->last = toPoint(to);
     return 0;
 }
@@ -112,7 +131,7 @@ int onConicTo(const FT_Vector* control, const FT_Vector* to, void* user)
 int onCubicTo(const FT_Vector* c1, const FT_Vector* c2, const FT_Vector* to, void* user)
 {
     Flattener* f = static_cast<Flattener*>(user);
-    flattenCubic(f, f->last, toPoint(c1), toPoint(c2), toPoint(to), 0);
+    flattenCurve(f, Curve{{f->last, toPoint(c1), toPoint(c2), toPoint(to)}, 3});
     f->last = toPoint(to);
     return 0;
 }
