@@ -2,6 +2,7 @@
 #include "bmf_fixture.h"
 
 #include <dirent.h>
+#include <ftw.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -102,16 +103,10 @@ Bytes bmfFile(const std::vector<GlyphRect>& glyphs, const Bytes& picture) {
 namespace {
 char g_tempDir[] = "/tmp/qb_bmf_test_XXXXXX";
 
-// Removes the private folder and the files the test wrote into it.
-void removeTempDir() {
-    if (DIR* d = opendir(g_tempDir)) {
-        while (dirent* e = readdir(d))
-            if (std::strcmp(e->d_name, ".") && std::strcmp(e->d_name, ".."))
-                unlink((std::string(g_tempDir) + "/" + e->d_name).c_str());
-        closedir(d);
-    }
-    rmdir(g_tempDir);
-}
+int removeEntry(const char* path, const struct stat*, int, FTW*) { return remove(path); }
+
+// Removes the private folder and everything the test wrote into it.
+void removeTempDir() { nftw(g_tempDir, removeEntry, 8, FTW_DEPTH | FTW_PHYS); }
 }  // namespace
 
 std::string tempDir() {

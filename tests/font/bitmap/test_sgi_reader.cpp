@@ -242,7 +242,6 @@ TEST(SgiReader, HostilePicturesFailWithoutReading) {
 }
 
 TEST(SgiReaderDeathTest, HugeDeclaredSizesNeverAllocate) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
     for (std::uint8_t storage : {0, 1}) {
         std::string path = writeTempFile(bmfFile({}, hugeHeaderFile(storage)), "huge.bmf");
         EXPECT_EXIT(loadUnderMemoryLimit(path), testing::ExitedWithCode(7), "") << int(storage);
