@@ -191,8 +191,7 @@ bool buildGlyph(FT_Outline* outline, const GlfFont& font, double tolerance, GlfG
 
     std::vector<int> triangles;
     const bool evenOdd = (outline->flags & FT_OUTLINE_EVEN_ODD_FILL) != 0;
-    if (!triangulate(contours, evenOdd, &triangles, &glyph->zeroAreaTriangles, error))
-        return false;
+    if (!triangulate(contours, evenOdd, &triangles, &glyph->zeroAreaTriangles, error)) return false;
     *fits = triangles.size() <= static_cast<size_t>(3 * GLF_MAX_COUNT);
     if (!*fits) return true;
 
@@ -315,7 +314,8 @@ bool glfConvertFont(const char* path, const GlfOptions& options, GlfFont* font, 
             }
             GlfGlyph glyph;
             glyph.code = s.code;
-            glyph.inkCentreX = (static_cast<double>(s.box.xMin) + static_cast<double>(s.box.xMax)) / 2.0;
+            glyph.inkCentreX =
+                (static_cast<double>(s.box.xMin) + static_cast<double>(s.box.xMax)) / 2.0;
             bool fits = false;
             double tolerance = options.tolerance;
             std::string reason;
@@ -333,7 +333,8 @@ bool glfConvertFont(const char* path, const GlfOptions& options, GlfFont* font, 
                 break;
             }
             if (glyph.vertices.empty()) {
-                font->notes.push_back("code " + std::to_string(s.code) + ": no ink after flattening");
+                font->notes.push_back("code " + std::to_string(s.code) +
+                                      ": no ink after flattening");
                 continue;
             }
             font->glyphs.push_back(std::move(glyph));
@@ -348,7 +349,9 @@ std::vector<unsigned char> glfEncodeFont(const GlfFont& font)
 {
     std::vector<unsigned char> out{'G', 'L', 'F'};
     for (int i = 0; i < GLF_NAME_BYTES; ++i)
-        putU8(out, i < static_cast<int>(font.name.size()) ? static_cast<unsigned char>(font.name[static_cast<size_t>(i)]) : 0);
+        putU8(out, i < static_cast<int>(font.name.size())
+                       ? static_cast<unsigned char>(font.name[static_cast<size_t>(i)])
+                       : 0);
     putU8(out, static_cast<int>(font.glyphs.size()));
     out.resize(128, 0); // reserved
     for (const GlfGlyph& g : font.glyphs) {
@@ -374,8 +377,8 @@ bool glfWriteFile(const char* path, const std::vector<unsigned char>& bytes, std
     const int savedErrno = errno;
     const bool closed = std::fclose(f) == 0;
     if (!written || !closed) {
-        *error = std::string("cannot write '") + path + "': " +
-                 std::strerror(written ? errno : savedErrno);
+        *error = std::string("cannot write '") + path +
+                 "': " + std::strerror(written ? errno : savedErrno);
         std::remove(path);
         return false;
     }

@@ -93,9 +93,8 @@ std::vector<Split> findSplits(const std::vector<GridContour>& contours)
                 // Proper crossing: orient2(c, d, a + t (b - a)) is affine in t and zero at t.
                 const long double t =
                     static_cast<long double>(o3) / (static_cast<long double>(o3) - o4);
-                const GridPoint x{
-                    std::llround(static_cast<long double>(a.x) + (b.x - a.x) * t),
-                    std::llround(static_cast<long double>(a.y) + (b.y - a.y) * t)};
+                const GridPoint x{std::llround(static_cast<long double>(a.x) + (b.x - a.x) * t),
+                                  std::llround(static_cast<long double>(a.y) + (b.y - a.y) * t)};
                 if (x != a && x != b) splits.push_back({edges[i].contour, edges[i].index, x});
                 if (x != c && x != d) splits.push_back({edges[j].contour, edges[j].index, x});
                 continue;
@@ -223,7 +222,7 @@ void GLAPIENTRY onTessEdgeFlag(GLboolean, void*) {}
 // Called where the tessellator merges coincident vertices or splits crossing edges. After
 // insertCrossings only merges of equal points remain, and those map to the lowest index at that
 // point; anything else is recorded as invented, which the caller rejects.
-void GLAPIENTRY onTessCombine(GLdouble coords[3], void*[4], GLfloat[4], void** out, void* data)
+void GLAPIENTRY onTessCombine(GLdouble coords[3], void* [4], GLfloat[4], void** out, void* data)
 {
     TessRun* run = static_cast<TessRun*>(data);
     const double gx = coords[0] * static_cast<double>(GLF_GRID);
@@ -257,9 +256,9 @@ bool triangulate(const std::vector<GridContour>& contours, bool evenOdd,
     run.vertices.resize(points.size());
     for (size_t i = 0; i < points.size(); ++i) {
         const double g = static_cast<double>(GLF_GRID);
-        run.vertices[i] = {{static_cast<double>(points[i].x) / g,
-                            static_cast<double>(points[i].y) / g, 0.0},
-                           static_cast<int>(i)};
+        run.vertices[i] = {
+            {static_cast<double>(points[i].x) / g, static_cast<double>(points[i].y) / g, 0.0},
+            static_cast<int>(i)};
         run.byPosition.emplace(std::make_pair(points[i].x, points[i].y), static_cast<int>(i));
     }
 
@@ -313,9 +312,9 @@ bool triangulate(const std::vector<GridContour>& contours, bool evenOdd,
     *zeroArea = 0;
     for (size_t t = 0; t < run.corners.size(); t += 3) {
         int i0 = run.corners[t], i1 = run.corners[t + 1], i2 = run.corners[t + 2];
-        const long long area = orient2(points[static_cast<size_t>(i0)],
-                                       points[static_cast<size_t>(i1)],
-                                       points[static_cast<size_t>(i2)]);
+        const long long area =
+            orient2(points[static_cast<size_t>(i0)], points[static_cast<size_t>(i1)],
+                    points[static_cast<size_t>(i2)]);
         if (area > 0) std::swap(i1, i2); // file triangles run clockwise, like the outer contours
         if (area == 0) ++*zeroArea;
         triangles->insert(triangles->end(), {i0, i1, i2});

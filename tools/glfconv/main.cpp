@@ -20,8 +20,9 @@ namespace {
 
 void usage()
 {
-    std::fprintf(stderr,
-                 "usage: glfconv INPUT.ttf|otf OUTPUT.glf [--name NAME] [--tolerance T] [--quiet]\n");
+    std::fprintf(
+        stderr,
+        "usage: glfconv INPUT.ttf|otf OUTPUT.glf [--name NAME] [--tolerance T] [--quiet]\n");
 }
 
 std::string glyphLabel(int code)

@@ -72,7 +72,8 @@ TEST(GlfGeometry, CleanContourDropsRepeatsAndStraightPoints)
         GridContour k = c.in;
         cleanContour(k);
         ASSERT_EQ(k.size(), c.out.size()) << c.what;
-        for (size_t i = 0; i < k.size(); ++i) EXPECT_TRUE(k[i] == c.out[i]) << c.what << " point " << i;
+        for (size_t i = 0; i < k.size(); ++i)
+            EXPECT_TRUE(k[i] == c.out[i]) << c.what << " point " << i;
     }
 }
 
@@ -83,21 +84,26 @@ TEST(GlfGeometry, CrossingContoursAreSplitAndFillTheirUnion)
     struct Case {
         const char* what;
         std::vector<GridContour> contours;
-        int added;          // points insertCrossings adds
-        bool rawInvents;    // the unsplit contours make the tessellator invent vertices
-        long long union2;   // twice the area of the union
+        int added;        // points insertCrossings adds
+        bool rawInvents;  // the unsplit contours make the tessellator invent vertices
+        long long union2; // twice the area of the union
     } cases[] = {
         {"two squares crossing", {square(0, 0, 10, 10), square(5, 5, 15, 15)}, 4, true, 2 * 175},
-        {"a corner touching an edge", {square(0, 0, 10, 10), {{10, 5}, {15, 10}, {15, 0}}}, 1,
-         false, 2 * 100 + 50},
-        {"edges overlapping along a line", {square(0, 0, 10, 10), square(10, 2, 20, 8)}, 2, false,
+        {"a corner touching an edge",
+         {square(0, 0, 10, 10), {{10, 5}, {15, 10}, {15, 0}}},
+         1,
+         false,
+         2 * 100 + 50},
+        {"edges overlapping along a line",
+         {square(0, 0, 10, 10), square(10, 2, 20, 8)},
+         2,
+         false,
          2 * 160},
         {"apart", {square(0, 0, 10, 10), square(20, 0, 30, 10)}, 0, false, 2 * 200},
         {"a bow tie crossing itself", {{{0, 0}, {10, 10}, {10, 0}, {0, 10}}}, 2, true, 2 * 50},
         // Crossings rounded to the grid at (3, 0) and (4, 10); (5, 0) exact; the square's corner
         // (10, 10) lies on the triangle's edge. The rounded area is not checked.
-        {"crossing off the grid", {square(0, 0, 10, 10), {{3, -4}, {4, 13}, {11, 12}}}, 7, true,
-         0},
+        {"crossing off the grid", {square(0, 0, 10, 10), {{3, -4}, {4, 13}, {11, 12}}}, 7, true, 0},
     };
     for (const Case& c : cases) {
         std::vector<GridContour> k = c.contours;
@@ -106,7 +112,8 @@ TEST(GlfGeometry, CrossingContoursAreSplitAndFillTheirUnion)
         std::string error;
         if (c.rawInvents) {
             EXPECT_FALSE(triangulate(c.contours, false, &triangles, &zero, &error)) << c.what;
-            EXPECT_NE(error.find("outside the outlines"), std::string::npos) << c.what << ": " << error;
+            EXPECT_NE(error.find("outside the outlines"), std::string::npos)
+                << c.what << ": " << error;
         }
         EXPECT_EQ(insertCrossings(k), c.added) << c.what;
         EXPECT_EQ(insertCrossings(k), 0) << c.what << ": a second pass finds more";
@@ -195,8 +202,8 @@ bool parseGlf(const std::vector<unsigned char>& bytes, std::vector<GlfRecord>* r
         }
         GlfRecord g{bytes[at], bytes[at + 1], bytes[at + 2], bytes[at + 3], {}, {}, {}};
         at += 4;
-        const size_t need = 8 * static_cast<size_t>(g.v) + 3 * static_cast<size_t>(g.t) +
-                            static_cast<size_t>(g.k);
+        const size_t need =
+            8 * static_cast<size_t>(g.v) + 3 * static_cast<size_t>(g.t) + static_cast<size_t>(g.k);
         if (at + need > bytes.size()) {
             *why = "record " + std::to_string(r) + " truncated";
             return false;
@@ -213,7 +220,8 @@ bool parseGlf(const std::vector<unsigned char>& bytes, std::vector<GlfRecord>* r
         g.triangles.assign(bytes.begin() + static_cast<long>(at),
                            bytes.begin() + static_cast<long>(at) + 3 * g.t);
         at += 3 * static_cast<size_t>(g.t);
-        g.ends.assign(bytes.begin() + static_cast<long>(at), bytes.begin() + static_cast<long>(at) + g.k);
+        g.ends.assign(bytes.begin() + static_cast<long>(at),
+                      bytes.begin() + static_cast<long>(at) + g.k);
         at += static_cast<size_t>(g.k);
         records->push_back(std::move(g));
     }
@@ -245,11 +253,13 @@ int expectWellFormedFont(const std::vector<unsigned char>& bytes, const char* la
         EXPECT_GT(g.k, 0);
         if (g.v == 0 || g.k == 0) continue;
         for (unsigned char index : g.triangles) EXPECT_LT(index, g.v);
-        for (int i = 1; i < g.k; ++i) EXPECT_LT(g.ends[static_cast<size_t>(i) - 1], g.ends[static_cast<size_t>(i)]);
+        for (int i = 1; i < g.k; ++i)
+            EXPECT_LT(g.ends[static_cast<size_t>(i) - 1], g.ends[static_cast<size_t>(i)]);
         EXPECT_EQ(g.ends.back(), g.v - 1);
         float minX = 10, maxX = -10, minY = 10, maxY = -10;
         for (int i = 0; i < g.v; ++i) {
-            const float x = g.xy[2 * static_cast<size_t>(i)], y = g.xy[2 * static_cast<size_t>(i) + 1];
+            const float x = g.xy[2 * static_cast<size_t>(i)],
+                        y = g.xy[2 * static_cast<size_t>(i) + 1];
             minX = std::min(minX, x);
             maxX = std::max(maxX, x);
             minY = std::min(minY, y);
@@ -271,8 +281,10 @@ int expectWellFormedFont(const std::vector<unsigned char>& bytes, const char* la
         for (unsigned char end : g.ends) {
             for (int i = first; i <= end; ++i) {
                 const int j = i == end ? first : i + 1;
-                contourArea += static_cast<double>(g.xy[2 * static_cast<size_t>(i)]) * g.xy[2 * static_cast<size_t>(j) + 1] -
-                               static_cast<double>(g.xy[2 * static_cast<size_t>(j)]) * g.xy[2 * static_cast<size_t>(i) + 1];
+                contourArea += static_cast<double>(g.xy[2 * static_cast<size_t>(i)]) *
+                                   g.xy[2 * static_cast<size_t>(j) + 1] -
+                               static_cast<double>(g.xy[2 * static_cast<size_t>(j)]) *
+                                   g.xy[2 * static_cast<size_t>(i) + 1];
             }
             first = end + 1;
         }
@@ -280,8 +292,9 @@ int expectWellFormedFont(const std::vector<unsigned char>& bytes, const char* la
             const float* a = &g.xy[2 * static_cast<size_t>(g.triangles[t])];
             const float* b = &g.xy[2 * static_cast<size_t>(g.triangles[t + 1])];
             const float* c = &g.xy[2 * static_cast<size_t>(g.triangles[t + 2])];
-            const double cross = (static_cast<double>(b[0]) - a[0]) * (static_cast<double>(c[1]) - a[1]) -
-                                 (static_cast<double>(b[1]) - a[1]) * (static_cast<double>(c[0]) - a[0]);
+            const double cross =
+                (static_cast<double>(b[0]) - a[0]) * (static_cast<double>(c[1]) - a[1]) -
+                (static_cast<double>(b[1]) - a[1]) * (static_cast<double>(c[0]) - a[0]);
             EXPECT_LE(cross, 0.0) << "triangle " << t / 3;
             if (cross == 0.0) ++zeroArea; // exact: grid coordinates have at most 21 bits
             triangleArea -= cross;

@@ -136,15 +136,17 @@ void checkFidelity(const char* fontPath, const std::string& glfPath, const char*
 
     std::vector<Score> scores;
     for (const GlfGlyph& glyph : font.glyphs)
-        scores.push_back({glyph.code, intersectionOverUnion(libraryInk(context, slot, glyph.code),
-                                                            freetypeInk(library, face, font, glyph))});
+        scores.push_back(
+            {glyph.code, intersectionOverUnion(libraryInk(context, slot, glyph.code),
+                                               freetypeInk(library, face, font, glyph))});
     FT_Done_Face(face);
     FT_Done_FreeType(library);
     vfontClose();
 
     ASSERT_EQ(scores.size(), glfCharacterCodes().size());
-    std::sort(scores.begin(), scores.end(),
-              [](const Score& a, const Score& b) { return a.iou < b.iou || (a.iou == b.iou && a.code < b.code); });
+    std::sort(scores.begin(), scores.end(), [](const Score& a, const Score& b) {
+        return a.iou < b.iou || (a.iou == b.iou && a.code < b.code);
+    });
     const double median = scores[scores.size() / 2].iou;
     std::printf("%s: %zu glyphs at %d px per cell unit, median IoU %.4f, worst:", label,
                 scores.size(), PIXELS_PER_UNIT, median);
@@ -153,8 +155,7 @@ void checkFidelity(const char* fontPath, const std::string& glfPath, const char*
                     scores[i].code < 127 ? static_cast<char>(scores[i].code) : ' ',
                     scores[i].code < 127 ? "'" : "", scores[i].iou);
     std::printf("\n");
-    for (const Score& s : scores)
-        EXPECT_GE(s.iou, WORST_ALLOWED) << label << " code " << s.code;
+    for (const Score& s : scores) EXPECT_GE(s.iou, WORST_ALLOWED) << label << " code " << s.code;
     EXPECT_GE(median, MEDIAN_ALLOWED) << label;
 }
 
