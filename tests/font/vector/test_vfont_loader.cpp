@@ -211,6 +211,13 @@ TEST_F(Loader, MissingFileFailsSilently) {
     EXPECT_EQ(vectorFontState.fonts[0], nullptr);
 }
 
+// A directory opens for reading on some systems but holds no font.
+TEST_F(Loader, DirectoryIsNotAFont) {
+    EXPECT_EQ(vfontLoad(testing::TempDir().c_str()), -1);
+    EXPECT_EQ(vfontGetCurrent(), -1);
+    EXPECT_EQ(vectorFontState.fonts[0], nullptr);
+}
+
 // Bytes after the last declared record are not read, and the declared count wins over them.
 TEST_F(Loader, TrailingBytesAreIgnored) {
     std::vector<unsigned char> bytes = glfBytes({boxGlyph('A', -1, -1, 1, 1)});
