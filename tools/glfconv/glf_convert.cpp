@@ -149,8 +149,9 @@ struct GlyphSource {
 };
 
 // Flattens, normalises and triangulates one loaded outline at the given tolerance. Returns false
-// with a reason for errors no tolerance can cure; sets *fits to false when a byte limit is
-// exceeded.
+// with a reason for errors no tolerance can cure. Sets *fits to false when a byte limit is
+// exceeded, or when the tessellator fails (with the reason in *error): another flattening may
+// succeed.
 bool buildGlyph(FT_Outline* outline, const GlfFont& font, double tolerance, GlfGlyph* glyph,
                 bool* fits, std::string* error)
 {
@@ -191,7 +192,10 @@ bool buildGlyph(FT_Outline* outline, const GlfFont& font, double tolerance, GlfG
 
     std::vector<int> triangles;
     const bool evenOdd = (outline->flags & FT_OUTLINE_EVEN_ODD_FILL) != 0;
-    if (!triangulate(contours, evenOdd, &triangles, &glyph->zeroAreaTriangles, error)) return false;
+    if (!triangulate(contours, evenOdd, &triangles, &glyph->zeroAreaTriangles, error)) {
+        *fits = false;
+        return true;
+    }
     *fits = triangles.size() <= static_cast<size_t>(3 * GLF_MAX_COUNT);
     if (!*fits) return true;
 
@@ -320,13 +324,20 @@ bool glfConvertFont(const char* path, const GlfOptions& options, GlfFont* font, 
             double tolerance = options.tolerance;
             std::string reason;
             for (int attempt = 0; attempt < SIMPLIFY_ATTEMPTS && ok && !fits; ++attempt) {
-                if (!buildGlyph(&face->glyph->outline, *font, tolerance, &glyph, &fits, &reason))
+                reason.clear();
+                if (!buildGlyph(&face->glyph->outline, *font, tolerance, &glyph, &fits, &reason)) {
                     ok = false;
-                else if (!fits)
+                } else if (!fits) {
+                    if (!reason.empty())
+                        font->notes.push_back("code " + std::to_string(s.code) + ": " + reason +
+                                              " at tolerance " + std::to_string(tolerance) +
+                                              "; widened");
                     tolerance *= SIMPLIFY_STEP;
+                }
                 glyph.simplified = attempt > 0;
             }
-            if (ok && !fits) reason = "cannot be simplified into 255 vertices and triangles";
+            if (ok && !fits && reason.empty())
+                reason = "cannot be simplified into 255 vertices and triangles";
             if (!ok || !fits) {
                 *error = "code " + std::to_string(s.code) + ": " + reason;
                 ok = false;

@@ -37,7 +37,7 @@ struct GlfFont {
     double scale = 0;   // cell units per font unit, the same for every glyph
     double centreY = 0; // font units: the height placed at y = 0 (baseline at -centreY*scale)
     std::vector<GlfGlyph> glyphs;   // ascending codes
-    std::vector<std::string> notes; // codes left out and why
+    std::vector<std::string> notes; // codes left out, glyphs retried, and why
 };
 
 // The character codes a converted font covers: 33..126 and 161..255.

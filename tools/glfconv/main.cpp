@@ -67,7 +67,7 @@ void printSummary(const GlfFont& font, size_t bytes)
     std::printf("zero-area triangles: %d\n", zeroArea);
     std::printf("crossing points added: %d%s\n", crossings, crossed.c_str());
     std::printf("simplified: %s\n", simplified.empty() ? "none" : simplified.c_str() + 1);
-    for (const std::string& note : font.notes) std::printf("left out: %s\n", note.c_str());
+    for (const std::string& note : font.notes) std::printf("note: %s\n", note.c_str());
 }
 
 } // namespace
