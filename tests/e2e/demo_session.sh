@@ -1,0 +1,168 @@
+#!/usr/bin/env bash
+# End-to-end run of the real demonstrator under a private Xvfb, driven by xdotool.
+# Started from an empty folder (so fonts/garamond1.glf is absent): the window, the menu, point
+# placement, picking, dragging, every mode and the console bytes (CP949) must all work.
+#
+# usage: demo_session.sh APP SUPPORT_DIR [SCREENSHOT_DIR]
+set -euo pipefail
+APP=$(realpath "$1")
+SUPPORT=$2
+SHOTS=${3:-}
+HERE=$(cd "$(dirname "$0")" && pwd)
+TIMEOUT=${E2E_TIMEOUT:-30}
+
+WORK=$(mktemp -d)
+OUT="$WORK/stdout.bin"
+APP_PID=
+source "$SUPPORT/xvfb.sh"
+cleanup() {
+    if [ -n "$APP_PID" ] && kill -0 "$APP_PID" 2>/dev/null; then
+        kill "$APP_PID" 2>/dev/null
+        wait "$APP_PID" 2>/dev/null || true
+    fi
+    stop_xvfb
+    rm -rf "$WORK"
+}
+trap cleanup EXIT
+fail() {
+    echo "FAIL: $*" >&2
+    echo "--- console so far (decoded):" >&2
+    iconv -f CP949 -t UTF-8 < "$OUT" >&2 || xxd "$OUT" >&2
+    [ -n "${SHOT:-}" ] && [ -n "$SHOTS" ] && cp "$SHOT" "$SHOTS/failure.png" 2>/dev/null
+    exit 1
+}
+
+# poll CMD...: retries the command every 20 ms until it succeeds or TIMEOUT seconds pass.
+poll() {
+    local i
+    for i in $(seq $((TIMEOUT * 50))); do
+        "$@" && return 0
+        sleep 0.02
+    done
+    return 1
+}
+
+start_xvfb
+cd "$WORK"  # no fonts/ folder here
+[ ! -e fonts/garamond1.glf ] || fail "the work folder must not hold the font"
+: > "$OUT"
+# No stdbuf: the program itself must make each line appear at once.
+"$APP" > "$OUT" 2> "$WORK/stderr.txt" &
+APP_PID=$!
+
+find_window() { WID=$(xdotool search --onlyvisible --name '^Quillbrook$' 2>/dev/null | head -1); [ -n "$WID" ]; }
+poll find_window || fail "no window titled Quillbrook"
+eval "$(xdotool getwindowgeometry --shell "$WID")"
+[ "$WIDTH" = 800 ] && [ "$HEIGHT" = 600 ] || fail "window is ${WIDTH}x${HEIGHT}, not 800x600"
+[ "$X" = 300 ] && [ "$Y" = 200 ] || fail "window at $X,$Y, not 300,200"
+
+SHOT="$WORK/shot.png"
+shoot() { xwd -id "$WID" -silent | convert xwd:- "$SHOT"; }
+# count R G B X0 Y0 X1 Y1: pixels of that colour in the box (screenshot rows, from the top).
+count() { "$HERE/pixels.py" "$SHOT" count "$@"; }
+# Predicates for poll: take a fresh screenshot, then test it.
+shot_at() { shoot && [ "$("$HERE/pixels.py" "$SHOT" at "$1" "$2")" = "$3" ]; }
+shot_count_ge() { shoot && [ "$(count "${@:2}")" -ge "$1" ]; }
+shot_count_eq() { shoot && [ "$(count "${@:2}")" -eq "$1" ]; }
+lines_ge() { [ "$(wc -l < "$OUT")" -ge "$1" ]; }
+decoded_has() { iconv -f CP949 -t UTF-8 < "$OUT" 2>/dev/null | grep -qF -- "$1"; }
+
+GREY="217 217 217"; POINT="76 128 26"; RED="255 0 0"; FILL="26 128 76"; CURVE="128 26 76"
+
+poll shot_at 5 5 "$GREY" || fail "first frame is not the grey background"
+
+move() { xdotool mousemove --window "$WID" --sync "$1" "$2"; }
+click() { move "$1" "$2"; xdotool mousedown 1 mouseup 1; }
+
+menu_geometry() {
+    local g
+    g=$(xdotool search --onlyvisible --name '^freeglut menu$' getwindowgeometry --shell 2>/dev/null) || return 1
+    eval "$g"
+    MX=$X MY=$Y MW=$WIDTH MH=$HEIGHT
+}
+menu_closed() { ! xdotool search --onlyvisible --name '^freeglut menu$' >/dev/null 2>&1; }
+# choose N: a right click opens the menu, a left click on entry N of the four chooses it.
+# (Pressing, moving and releasing the right button does not choose here: while the button is
+# held the pointer events belong to the main window, and freeglut reads their coordinates
+# against the menu only when the main window sits at the screen origin.)
+choose() {
+    move 40 40  # the menu opens at the pointer, with room on the screen to its right
+    xdotool mousedown 3 mouseup 3
+    poll menu_geometry || fail "the pop-up menu did not open"
+    [ $(((MH - 4) % 4)) -eq 0 ] || fail "menu height $MH does not hold four equal entries"
+    local h=$(((MH - 4) / 4))
+    xdotool mousemove --sync $((MX + 10)) $((MY + 2 + ($1 - 1) * h + h / 2))
+    if [ -n "$SHOTS" ] && [ "$1" = 1 ]; then
+        xwd -root -silent | convert xwd:- -crop 700x420+300+200 "$SHOTS/menu.png"
+    fi
+    xdotool mousedown 1 mouseup 1
+    poll menu_closed || fail "the menu did not close"
+}
+
+# --- no mode: a click places a Hermite point and shows its square at once
+click 120 100
+poll lines_ge 1 || fail "no placement line"
+poll shot_count_ge 60 $POINT 115 95 124 104 || fail "no point square at (120, 500)"
+
+# --- Hermite mode: two more points, the curve, picking and a drag
+choose 2
+click 300 300
+click 500 150
+poll lines_ge 3 || fail "Hermite placements missing"
+poll shot_count_ge 200 $CURVE 0 0 799 599 || fail "no Hermite curve"
+move 302 297  # inside the box of (300, 300): selected, drawn red at once
+poll shot_count_ge 40 $RED 295 295 304 304 || fail "the picked point is not red"
+xdotool mousedown 1
+move 350 320
+xdotool mouseup 1
+poll shot_count_ge 40 $RED 345 315 354 324 || fail "the dragged point did not follow"
+[ "$(count $RED 295 295 304 304)" -eq 0 ] || fail "the dragged point is still drawn at its old place"
+[ -n "$SHOTS" ] && cp "$SHOT" "$SHOTS/e2e_hermite_drag.png"
+
+# --- barycentric mode: the Hermite points go, three vertices, one query
+choose 1
+click 100 500
+click 200 500
+click 100 400
+poll lines_ge 6 || fail "triangle placements missing"
+poll shot_count_ge 1000 $FILL 100 400 200 500 || fail "no filled triangle"
+shoot
+[ "$(count $CURVE 0 0 799 599)" -eq 0 ] || fail "the Hermite curve survived the mode change"
+move 150 480
+poll decoded_has "알파3 : 1.00" || fail "no barycentric report"
+cp "$OUT" "$WORK/first_part.bin"
+
+printf '%s\n' \
+    "1 번째 좌표 입력 x = 120 , y = 500" \
+    "2 번째 좌표 입력 x = 300 , y = 300" \
+    "3 번째 좌표 입력 x = 500 , y = 450" \
+    "barycentric 1 번째 좌표 입력 x = 100 , y = 100" \
+    "barycentric 2 번째 좌표 입력 x = 200 , y = 100" \
+    "barycentric 3 번째 좌표 입력 x = 100 , y = 200" \
+    " 역 행 렬 값 " \
+    "$(printf -- '-0.01 \t-0.01 \t 3.00 \t')" \
+    "$(printf -- ' 0.01 \t-0.00 \t-1.00 \t')" \
+    "$(printf -- '-0.00 \t 0.01 \t-1.00 \t')" \
+    "" \
+    "알파 : 150.00 , 알파2 : 120.00 , 알파3 : 1.00 " |
+    iconv -f UTF-8 -t CP949 > "$WORK/expected.bin"
+cmp "$WORK/first_part.bin" "$WORK/expected.bin" || fail "console bytes differ from the CP949 text"
+
+# --- spline mode: the triangle goes, two points and the curve between them
+choose 3
+click 100 500
+click 300 400
+poll decoded_has "Spline 2 번째 좌표 입력 x = 300 , y = 200" || fail "spline placements missing"
+poll shot_count_ge 100 $CURVE 100 399 300 500 || fail "no spline curve"
+[ "$(count $FILL 105 420 135 470)" -eq 0 ] || fail "the triangle survived the mode change"
+decoded_has "Spline 1 번째 좌표 입력 x = 100 , y = 100" || fail "first spline point is not number 1"
+
+# --- Clear: only the background is left
+choose 4
+poll shot_count_eq $((800 * 600)) $GREY 0 0 799 599 || fail "Clear left something on screen"
+
+# A right press opens the menu and never places a point: every placement line is accounted for.
+placements=$(iconv -f CP949 -t UTF-8 < "$OUT" | grep -c '좌표 입력')
+[ "$placements" -eq 8 ] || fail "expected 8 placement lines, got $placements"
+kill -0 "$APP_PID" || fail "the program died"
+echo "e2e demo session: ok"
