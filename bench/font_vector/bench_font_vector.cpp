@@ -4,6 +4,7 @@
 //   BM_LoadFont        vfontLoad of the same file, then vfontUnload
 //   BM_DrawResultLine  the 47-character result line, solid, scale 14, into an 800x600 OSMesa
 //                      buffer, glClear and glFinish included: one frame per iteration
+//   BM_EmptyFrame      the same frame without the string (glClear and glFinish only)
 //
 // The font path can be overridden with QB_BENCH_FONT.
 #include <GL/gl.h>
@@ -76,7 +77,8 @@ void BM_LoadFont(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadFont);
 
-void BM_DrawResultLine(benchmark::State& state) {
+// One frame: clear, the result line at (400, 570) scaled by 14 when `withText`, finish.
+void drawFrames(benchmark::State& state, bool withText) {
     const int width = 800, height = 600;
     std::vector<unsigned char> buffer(static_cast<std::size_t>(width) * height * 4);
     OSMesaContext ctx = OSMesaCreateContextExt(OSMESA_RGBA, 0, 0, 0, nullptr);
@@ -102,20 +104,26 @@ void BM_DrawResultLine(benchmark::State& state) {
     glColor3f(0.3f, 0.5f, 0.1f);
     for (auto _ : state) {
         glClear(GL_COLOR_BUFFER_BIT);
-        glPushMatrix();
-        glTranslatef(400.0f, 570.0f, 0.0f);
-        glScalef(14.0f, 14.0f, 1.0f);
-        vfontDrawSolidString(RESULT_LINE);
-        glPopMatrix();
+        if (withText) {
+            glPushMatrix();
+            glTranslatef(400.0f, 570.0f, 0.0f);
+            glScalef(14.0f, 14.0f, 1.0f);
+            vfontDrawSolidString(RESULT_LINE);
+            glPopMatrix();
+        }
         glFinish();
     }
     state.SetItemsProcessed(state.iterations());
-    state.counters["strings/s"] =
-        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     vfontClose();
     OSMesaDestroyContext(ctx);
 }
-BENCHMARK(BM_DrawResultLine)->Unit(benchmark::kMicrosecond);
+
+void BM_DrawResultLine(benchmark::State& state) { drawFrames(state, true); }
+void BM_EmptyFrame(benchmark::State& state) { drawFrames(state, false); }
+// Real time: llvmpipe rasterises in its own threads, which the CPU time of this one misses.
+// items_per_second is frames (strings) per second.
+BENCHMARK(BM_DrawResultLine)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_EmptyFrame)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace
 
