@@ -79,7 +79,8 @@ std::vector<bool> freetypeInk(FT_Library library, FT_Face face, const GlfFont& f
         placed.tags[i] = src.tags[i];
     }
     std::copy(src.contours, src.contours + src.n_contours, placed.contours);
-    placed.flags = src.flags;
+    // The fill rule comes from the original; the owner bit keeps FT_Outline_Done freeing the copy.
+    placed.flags = (src.flags & ~FT_OUTLINE_OWNER) | FT_OUTLINE_OWNER;
 
     std::vector<unsigned char> bits(static_cast<size_t>((CANVAS + 7) / 8) * CANVAS);
     FT_Bitmap bitmap{};
