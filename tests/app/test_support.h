@@ -2,6 +2,7 @@
 #ifndef QUILLBROOK_TESTS_APP_TEST_SUPPORT_H
 #define QUILLBROOK_TESTS_APP_TEST_SUPPORT_H
 
+#include <gtest/gtest.h>
 #include <iconv.h>
 
 #include <string>
