@@ -47,7 +47,7 @@ TEST_F(Loader, GlyphRecordsAndExtents) {
     const VectorFont* f = vectorFontState.fonts[0];
     EXPECT_EQ(f->symbolCount, 4);
 
-    const VectorSymbol* a = f->symbols['A'];
+    const VectorSymbol* a = f->symbols[static_cast<unsigned char>('A')];
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(a->vertexCount, 3);
     EXPECT_EQ(a->triangleCount, 1);
@@ -69,17 +69,17 @@ TEST_F(Loader, GlyphRecordsAndExtents) {
 
     // Strict comparisons against the starting values: x never drops below 10, y never rises
     // above -10, so those extents keep their starting value.
-    const VectorSymbol* c = f->symbols['c'];
+    const VectorSymbol* c = f->symbols[static_cast<unsigned char>('c')];
     EXPECT_EQ(c->minX, 10.0f);
     EXPECT_EQ(c->maxX, 13.0f);
     EXPECT_EQ(c->minY, -12.0f);
     EXPECT_EQ(c->maxY, -10.0f);
 
-    const VectorSymbol* d = f->symbols['d'];
+    const VectorSymbol* d = f->symbols[static_cast<unsigned char>('d')];
     EXPECT_EQ(d->triangleCount, 2);
     EXPECT_EQ(d->contourEnds[0], 1);
     EXPECT_EQ(d->contourEnds[1], 2);
-    EXPECT_EQ(f->symbols['B'], nullptr);
+    EXPECT_EQ(f->symbols[static_cast<unsigned char>('B')], nullptr);
 }
 
 TEST_F(Loader, FloatsAreLittleEndian) {
@@ -88,7 +88,7 @@ TEST_F(Loader, FloatsAreLittleEndian) {
     const unsigned char one[4] = {0x00, 0x00, 0x80, 0x3F};
     std::memcpy(&bytes[128 + 4], one, 4);
     ASSERT_EQ(vfontLoad(writeTempFile(bytes, "endian").c_str()), 0);
-    EXPECT_EQ(vectorFontState.fonts[0]->symbols['x']->vertices[0], 1.0f);
+    EXPECT_EQ(vectorFontState.fonts[0]->symbols[static_cast<unsigned char>('x')]->vertices[0], 1.0f);
     EXPECT_EQ(isLittleEndianHost(), 1);  // the project's build hosts are all little-endian
 }
 
