@@ -129,6 +129,15 @@ TEST_F(Console, WithoutAGridNothingHappens) {
     vfontInit();
 }
 
+TEST_F(Console, WithoutAFontRowsStillStepDown) {
+    vfontConsolePrint("text");
+    vfontConsoleDraw();
+    EXPECT_EQ(fakegl::count("glBegin"), 0u);
+    EXPECT_EQ(fakegl::count("glPushMatrix"), 0u);
+    EXPECT_EQ(fakegl::count("glTranslatef"), 20u);
+    EXPECT_EQ(fakegl::modelview()[13], -40.0);
+}
+
 TEST_F(Console, SetFontTakesOnlyLoadedSlots) {
     const std::string path = writeTempFile(glfBytes({}), "consolefont");
     ASSERT_EQ(vfontLoad(path.c_str()), 0);
