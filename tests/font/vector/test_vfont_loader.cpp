@@ -241,6 +241,37 @@ TEST_F(Loader, TrailingBytesAreIgnored) {
     EXPECT_EQ(glyphs, 1);
 }
 
+// The largest file the format allows (255 records of 255 vertices, triangles and contours) loads;
+// a file larger than any font can be is refused before it is read.
+TEST_F(Loader, LargestPossibleFontLoads) {
+    std::vector<GlyphSpec> glyphs;
+    for (int code = 1; code <= 255; ++code) {
+        GlyphSpec g{static_cast<unsigned char>(code), {}, {}, {}};
+        for (int j = 0; j < 255; ++j) {
+            g.xy.push_back(static_cast<float>(j) / 255.0f);
+            g.xy.push_back(-static_cast<float>(j) / 255.0f);
+            g.triangles.insert(g.triangles.end(), {static_cast<unsigned char>(j), 0, 254});
+            g.contourEnds.push_back(static_cast<unsigned char>(j));
+        }
+        glyphs.push_back(g);
+    }
+    std::vector<unsigned char> bytes = glfBytes(glyphs);
+    ASSERT_EQ(bytes.size(), 128u + 255u * (4 + 8 * 255 + 3 * 255 + 255));
+    ASSERT_EQ(vfontLoad(writeTempFile(bytes, "largest").c_str()), 0);
+    const VectorSymbol* g = vectorFontState.fonts[0]->symbols[255];
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->vertexCount, 255);
+    EXPECT_EQ(g->maxX, 254.0f / 255.0f);
+    EXPECT_EQ(g->minY, -254.0f / 255.0f);
+
+    bytes.push_back(0);
+    vfontEnable(VFONT_CONSOLE_MESSAGES);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(vfontLoad(writeTempFile(bytes, "toolarge").c_str()), -1);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), FORMAT_LINE);
+    EXPECT_EQ(vfontGetCurrent(), 0);
+}
+
 // Contour ends out of order are not an out-of-bounds risk, so such a glyph loads.
 TEST_F(Loader, UnorderedContourEndsStillLoad) {
     const GlyphSpec g = {'u', {0, 0, 1, 0, 1, 1, 0, 1}, {0, 1, 2}, {3, 1}};
