@@ -42,7 +42,9 @@ poll() {
     return 1
 }
 
-start_xvfb
+# Called in a condition so that a lost race for a display number (which start_xvfb handles by
+# trying the next one) does not end the script under set -e.
+start_xvfb || { echo "FAIL: no X display" >&2; exit 1; }
 cd "$WORK"  # no fonts/ folder here
 [ ! -e fonts/garamond1.glf ] || fail "the work folder must not hold the font"
 : > "$OUT"
