@@ -1,6 +1,7 @@
 // Registry and settings: defaults after init, slot bookkeeping, closed-range setters.
 #include <gtest/gtest.h>
 
+#include "bfont.h"
 #include "fake_gl.h"
 #include "glf_fixture.h"
 #include "vfont.h"
@@ -50,7 +51,9 @@ TEST_F(Registry, InitKeepsStaticSettingsButResetsTheRest) {
     vfontSetCentering(0);
     vfontEnable(VFONT_TEXTURING);
     vfontSetContourColor(1, 0.5f, 0.25f, 1);
+    bfontSetCentering(1);
     vfontInit();
+    EXPECT_EQ(bfontGetCentering(), 0) << "the bitmap half's centring is switched off too";
     EXPECT_EQ(vfontGetSymbolSpacing(), 0.5f);
     EXPECT_EQ(vfontGetSpaceWidth(), 3.0f);
     EXPECT_EQ(vfontGetDepth(), 1.5f);
