@@ -168,13 +168,24 @@ bool sgiDecodeRunLengthRow(const unsigned char* stored, std::size_t storedLength
         std::size_t n = count & 0x7F;
         if (n == 0) break;  // end of row, whatever the high bit
         if (n > width - out) return false;
+        // Short packets dominate noisy pictures. Where 16 bytes remain in both the row and the
+        // stored bytes, copy or fill a fixed 16 (later packets overwrite the excess), which
+        // avoids a variable-length copy per packet.
+        const bool room = width - out >= 16 && n <= 16;
         if (count & 0x80) {
             if (n > storedLength - in) return false;
-            std::memcpy(destination + out, stored + in, n);
+            if (room && storedLength - in >= 16)
+                std::memcpy(destination + out, stored + in, 16);
+            else
+                std::memcpy(destination + out, stored + in, n);
             in += n;
         } else {
             if (in >= storedLength) return false;
-            std::memset(destination + out, stored[in++], n);
+            if (room)
+                std::memset(destination + out, stored[in], 16);
+            else
+                std::memset(destination + out, stored[in], n);
+            ++in;
         }
         out += n;
     }
@@ -200,39 +211,41 @@ bool bfontSgiReadRow(const SgiImage* image, unsigned char* destination, int y, i
     return true;
 }
 
+namespace {
+
+// One RGBA pixel as a 32-bit word whose bytes in memory are r, g, b, a on either byte order;
+// storing whole words lets the compiler vectorise the packers.
+inline std::uint32_t pixelWord(std::uint32_t r, std::uint32_t g, std::uint32_t b, std::uint32_t a) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    return (r << 24) | (g << 16) | (b << 8) | a;
+#else
+    return r | (g << 8) | (b << 16) | (a << 24);
+#endif
+}
+
+inline void storePixel(unsigned char* out, std::size_t i, std::uint32_t word) {
+    std::memcpy(out + 4 * i, &word, 4);
+}
+
+}  // namespace
+
 void bfontSgiPackL(const unsigned char* l, unsigned char* out, std::size_t n) {
-    for (std::size_t i = 0; i < n; ++i, out += 4) {
-        out[0] = out[1] = out[2] = l[i];
-        out[3] = 255;
-    }
+    for (std::size_t i = 0; i < n; ++i) storePixel(out, i, pixelWord(l[i], l[i], l[i], 255));
 }
 
 void bfontSgiPackLA(const unsigned char* l, const unsigned char* a, unsigned char* out,
                     std::size_t n) {
-    for (std::size_t i = 0; i < n; ++i, out += 4) {
-        out[0] = out[1] = out[2] = l[i];
-        out[3] = a[i];
-    }
+    for (std::size_t i = 0; i < n; ++i) storePixel(out, i, pixelWord(l[i], l[i], l[i], a[i]));
 }
 
 void bfontSgiPackRGB(const unsigned char* r, const unsigned char* g, const unsigned char* b,
                      unsigned char* out, std::size_t n) {
-    for (std::size_t i = 0; i < n; ++i, out += 4) {
-        out[0] = r[i];
-        out[1] = g[i];
-        out[2] = b[i];
-        out[3] = 255;
-    }
+    for (std::size_t i = 0; i < n; ++i) storePixel(out, i, pixelWord(r[i], g[i], b[i], 255));
 }
 
 void bfontSgiPackRGBA(const unsigned char* r, const unsigned char* g, const unsigned char* b,
                       const unsigned char* a, unsigned char* out, std::size_t n) {
-    for (std::size_t i = 0; i < n; ++i, out += 4) {
-        out[0] = r[i];
-        out[1] = g[i];
-        out[2] = b[i];
-        out[3] = a[i];
-    }
+    for (std::size_t i = 0; i < n; ++i) storePixel(out, i, pixelWord(r[i], g[i], b[i], a[i]));
 }
 
 unsigned char* bfontSgiLoad(FILE* file, int* width, int* height, int* channels) {
