@@ -3,6 +3,7 @@
 
 #include <GL/gl.h>
 
+#include <cassert>
 #include <cmath>
 #include <iterator>
 
@@ -21,6 +22,7 @@ Point2d splineSamples[SPLINE_MAX_SAMPLES_PER_INTERVAL * APP_MAX_SPLINE_COUNT];
 }  // namespace
 
 void drawHermiteCurve() {
+    assert(appState.hermiteCount >= 0 && appState.hermiteCount <= APP_MAX_HERMITE_COUNT);
     const int count = computeHermiteVertices(appState.hermitePoints, appState.hermiteCount,
                                              hermiteVertices);
     curveColor();
@@ -31,6 +33,8 @@ void drawHermiteCurve() {
 
 void drawSplineCurve() {
     const int n = appState.splineCount;
+    // The knots run up to slot n, which must lie inside splinePoints.
+    assert(n >= 1 && n <= APP_MAX_SPLINE_COUNT);
     int solved = 0;
     if (n > 2) solved = computeSplineSegments(n, appState.splinePoints, appState.splineSegments);
     curveColor();

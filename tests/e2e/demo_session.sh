@@ -32,14 +32,19 @@ fail() {
     exit 1
 }
 
-# poll CMD...: retries the command every 20 ms until it succeeds or TIMEOUT seconds pass.
+# poll CMD...: retries the command every 20 ms until it succeeds; gives up after TIMEOUT
+# seconds, or at once if the program has died.
 poll() {
-    local i
-    for i in $(seq $((TIMEOUT * 50))); do
+    local end=$((SECONDS + TIMEOUT))
+    while :; do
         "$@" && return 0
+        if [ -n "$APP_PID" ] && ! kill -0 "$APP_PID" 2>/dev/null; then
+            echo "the program is no longer running" >&2
+            return 1
+        fi
+        [ "$SECONDS" -lt "$end" ] || return 1
         sleep 0.02
     done
-    return 1
 }
 
 # Called in a condition so that a lost race for a display number (which start_xvfb handles by
