@@ -72,7 +72,9 @@ bool stepAfter(const Layout& l, const unsigned char* text, std::size_t i, bool m
     return true;
 }
 
-// Shifts the origin so the string is centred on it along its axis (see the measurement above).
+// Shifts the origin by half the measured length. Left to right and top to bottom this centres
+// the string on the origin; right to left and bottom to top the signs put the whole string
+// beyond the origin in its writing direction.
 void centre(const Layout& l, const unsigned char* text) {
     const bool positive = l.direction == VFONT_LEFT_TO_RIGHT || l.direction == VFONT_BOTTOM_TO_TOP;
     float length = 0.0f;
