@@ -275,8 +275,10 @@ TEST_F(HandlerTest, DragMovesOnlyTheSelectedPointOfTheMode) {
     onMotion(900, 600 - 700);  // the selection holds however far the pointer goes
     EXPECT_EQ(appState.hermitePoints[0].x, 900);
     EXPECT_EQ(appState.hermitePoints[0].y, 700);
-    hover(10, 10);  // after the release, moving off every box clears the selection
+    const std::size_t swaps = count("glutSwapBuffers");
+    hover(10, 10);  // after the release, moving off every box clears the selection...
     EXPECT_EQ(appState.selectedHermite, -1);
+    EXPECT_EQ(count("glutSwapBuffers"), swaps);  // ...without a redraw
 }
 
 TEST_F(HandlerTest, MenuChoiceResetsHermiteSelectionOnly) {

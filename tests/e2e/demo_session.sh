@@ -168,8 +168,15 @@ decoded_has "Spline 1 번째 좌표 입력 x = 100 , y = 100" || fail "first spl
 choose 4
 poll shot_count_eq $((800 * 600)) $GREY 0 0 799 599 || fail "Clear left something on screen"
 
+# --- a resize: the new height converts y (the top row is the height)
+xdotool windowsize "$WID" 1000 700
+window_is_1000x700() { eval "$(xdotool getwindowgeometry --shell "$WID")"; [ "$WIDTH" = 1000 ] && [ "$HEIGHT" = 700 ]; }
+poll window_is_1000x700 || fail "the window was not resized"
+click 900 0
+poll decoded_has "1 번째 좌표 입력 x = 900 , y = 700" || fail "after the resize the top row is not y 700"
+
 # A right press opens the menu and never places a point: every placement line is accounted for.
 placements=$(iconv -f CP949 -t UTF-8 < "$OUT" | grep -c '좌표 입력')
-[ "$placements" -eq 8 ] || fail "expected 8 placement lines, got $placements"
+[ "$placements" -eq 9 ] || fail "expected 9 placement lines, got $placements"
 kill -0 "$APP_PID" || fail "the program died"
 echo "e2e demo session: ok"
