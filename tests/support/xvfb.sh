@@ -16,14 +16,14 @@ start_xvfb() {
             sleep 0.05
         done
         kill "$XVFB_PID" 2>/dev/null
-        wait "$XVFB_PID" 2>/dev/null
+        wait "$XVFB_PID" 2>/dev/null || true
     done
     echo "no free X display in :91..:99" >&2
     return 1
 }
 stop_xvfb() {
     if [ -n "${XVFB_PID:-}" ]; then
-        kill "$XVFB_PID" 2>/dev/null && wait "$XVFB_PID" 2>/dev/null
+        kill "$XVFB_PID" 2>/dev/null && { wait "$XVFB_PID" 2>/dev/null || true; }
     fi
     XVFB_PID=
 }
