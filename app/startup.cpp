@@ -4,6 +4,7 @@
 #include "app_state.h"
 #include "glut_app.h"
 #include "scene.h"
+#include "vfont.h"
 
 int runApplication(int argc, char** argv) {
     glutInit(&argc, argv);
@@ -12,8 +13,11 @@ int runApplication(int argc, char** argv) {
     glutInitWindowSize(appState.windowWidth, appState.windowHeight);
     glutCreateWindow("Quillbrook");
 
-    // The vector font library is initialised and the result line's font loaded here, once the
-    // window exists and before any callback can draw.
+    // The font library needs no context to load, but the window comes first so that everything
+    // after it runs with the window current. A missing or broken font is not fatal: the result
+    // line is then printed on the console only.
+    vfontInit();
+    vfontLoad("fonts/garamond1.glf");
 
     glutReshapeFunc(onReshape);
     glutMotionFunc(onMotion);

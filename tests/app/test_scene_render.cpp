@@ -5,15 +5,18 @@
 #include <GL/gl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "app_state.h"
+#include "barycentric_query.h"
 #include "osmesa_context.h"
 #include "scene.h"
 #include "spline.h"
+#include "vfont.h"
 
 namespace {
 
@@ -120,7 +123,7 @@ TEST_F(SceneRender, BarycentricFillsTheCompleteTriangleOverItsVertices) {
     appState.trianglePoints[2] = {100, 300};
     appState.triangleCount = 3;
     appState.mode = MODE_BARYCENTRIC;
-    render("mode_barycentric");
+    render("mode_barycentric_triangle");
     EXPECT_TRUE(near(at(166, 166), POLYLINE));
     EXPECT_TRUE(near(at(101, 101), POLYLINE));  // the fill covers part of the square
     EXPECT_TRUE(near(at(96, 96), POINT));       // the rest of the square shows
@@ -143,4 +146,49 @@ TEST_F(SceneRender, ClearLeavesOnlyTheBackground) {
     EXPECT_EQ(appState.mode, MODE_NONE);
 }
 
+TEST_F(SceneRender, BarycentricResultLineLiesCentredOnTopOfTheTriangle) {
+    vfontInit();
+    ASSERT_EQ(vfontLoad(QB_SOURCE_DIR "/fonts/garamond1.glf"), 0);
+    // A triangle reaching up to the text line, so the line must be drawn over the fill.
+    appState.trianglePoints[0] = {100, 100};
+    appState.trianglePoints[1] = {700, 100};
+    appState.trianglePoints[2] = {400, 595};
+    appState.triangleCount = 3;
+    appState.mode = MODE_BARYCENTRIC;
+    appState.queryVector[0] = 400;
+    appState.queryVector[1] = 300;
+    appState.queryVector[2] = 1.0;
+    testing::internal::CaptureStdout();
+    updateBarycentricResult();
+    testing::internal::GetCapturedStdout();
+    ASSERT_EQ(appState.resultVisible, 1);
+    render("mode_barycentric");
+    vfontClose();
+
+    // Text pixels (the point colour) lie only in a band around y = 570, one font unit (14 px)
+    // up and down, and their horizontal extent is centred on x = 400.
+    int left = 800, right = -1, onFill = 0, outside = 0;
+    for (int y = 0; y < 600; ++y)
+        for (int x = 0; x < 800; ++x) {
+            if (!near(at(x, y), POINT)) continue;
+            const bool vertexSquare = y < 110 || (y > 585 && std::abs(x - 400) <= 5);
+            if (vertexSquare) continue;
+            if (y < 570 - 14 || y > 570 + 14) {
+                ++outside;
+                continue;
+            }
+            left = std::min(left, x);
+            right = std::max(right, x);
+            // Strictly inside the fill near the apex, whose half-width is 300 (595 - y) / 495.
+            if (std::abs(x - 400) + 2 < 300.0 * (595 - y) / 495) ++onFill;
+        }
+    EXPECT_EQ(outside, 0);
+    ASSERT_GE(right, 0) << "no text drawn";
+    EXPECT_GT(right - left, 400);  // 47 characters at 14 px a unit
+    EXPECT_NEAR((left + right) / 2.0, 400.0, 12.0);
+    EXPECT_GT(onFill, 0);  // the line is drawn after the triangle, on top of it
+    EXPECT_TRUE(near(at(400, 500), POLYLINE));
+}
+
 }  // namespace
+

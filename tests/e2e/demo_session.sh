@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # End-to-end run of the real demonstrator under a private Xvfb, driven by xdotool.
 # Started from an empty folder (so fonts/garamond1.glf is absent): the window, the menu, point
-# placement, picking, dragging, every mode and the console bytes (CP949) must all work.
+# placement, picking, dragging, every mode and the console bytes (CP949) must all work, and the
+# barycentric result line is not drawn. With E2E_FONT=path/to/garamond1.glf the folder holds
+# fonts/garamond1.glf and the result line must appear at the top of the window, centred.
 #
-# usage: demo_session.sh APP SUPPORT_DIR [SCREENSHOT_DIR]
+# usage: [E2E_FONT=FONT.glf] demo_session.sh APP SUPPORT_DIR [SCREENSHOT_DIR]
 set -euo pipefail
 APP=$(realpath "$1")
 SUPPORT=$2
@@ -50,8 +52,12 @@ poll() {
 # Called in a condition so that a lost race for a display number (which start_xvfb handles by
 # trying the next one) does not end the script under set -e.
 start_xvfb || { echo "FAIL: no X display" >&2; exit 1; }
-cd "$WORK"  # no fonts/ folder here
-[ ! -e fonts/garamond1.glf ] || fail "the work folder must not hold the font"
+cd "$WORK"
+if [ -n "${E2E_FONT:-}" ]; then
+    mkdir fonts && cp "$E2E_FONT" fonts/garamond1.glf
+else
+    [ ! -e fonts/garamond1.glf ] || fail "the work folder must not hold the font"
+fi
 : > "$OUT"
 # No stdbuf: the program itself must make each line appear at once.
 "$APP" > "$OUT" 2> "$WORK/stderr.txt" &
@@ -137,6 +143,18 @@ shoot
 [ "$(count $CURVE 0 0 799 599)" -eq 0 ] || fail "the Hermite curve survived the mode change"
 move 150 480
 poll decoded_has "알파3 : 1.00" || fail "no barycentric report"
+# The result line: filled glyphs in the point colour, 30 pixels below the top edge (screenshot
+# rows 16 to 44 hold one font unit either side), centred on x = 400.
+if [ -n "${E2E_FONT:-}" ]; then
+    poll shot_count_ge 300 $POINT 0 16 399 44 || fail "no result line left of x = 400"
+    [ "$(count $POINT 400 16 799 44)" -ge 300 ] || fail "no result line right of x = 400"
+    [ "$(count $POINT 0 0 60 60)" -eq 0 ] && [ "$(count $POINT 740 0 799 60)" -eq 0 ] ||
+        fail "the result line is not centred"
+    [ -n "$SHOTS" ] && cp "$SHOT" "$SHOTS/e2e_barycentric.png"
+else
+    shoot
+    [ "$(count $POINT 0 0 799 60)" -eq 0 ] || fail "text drawn at the top without a font"
+fi
 cp "$OUT" "$WORK/first_part.bin"
 
 printf '%s\n' \
