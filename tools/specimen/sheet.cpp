@@ -1,0 +1,470 @@
+// sheet.cpp - lays out and draws the specimen sheet.
+//
+// Every text is placed by measuring it first: it is drawn once in feedback mode, which returns
+// the window positions of every vertex without rasterising anything, and the box of those
+// positions is then scaled and moved into the panel. The placement is thus exact for any font,
+// style, direction or text, and uses nothing but the library's drawing calls.
+#include "sheet.h"
+
+#include <bfont.h>
+#include <vfont.h>
+
+#include <GL/gl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <limits>
+
+namespace {
+
+// Half the side of the cube that measuring maps onto the canvas, in model units: a text must fit
+// in it unscaled, or its far parts are clipped away before they can be measured.
+constexpr float kMeasureRange = 4096.0f;
+// Near and far planes of the drawing projection: scaled 3D glyphs stand far out of z = 0.
+constexpr double kDepthRange = 4096.0;
+// Kept free inside a content or caption box, so that one-pixel lines on the measured edge stay in.
+constexpr int kInset = 2;
+
+struct Box {
+    float x0 = std::numeric_limits<float>::max(), y0 = std::numeric_limits<float>::max();
+    float x1 = -std::numeric_limits<float>::max(), y1 = -std::numeric_limits<float>::max();
+    bool empty() const { return x0 > x1 || y0 > y1; }
+    void add(float x, float y) {
+        x0 = std::min(x0, x);
+        y0 = std::min(y0, y);
+        x1 = std::max(x1, x);
+        y1 = std::max(y1, y);
+    }
+};
+
+struct Placement {
+    float x, y, scale;  // window position of the model origin, pixels per model unit
+};
+
+enum class Align { Centre, Left };
+
+using Drawing = std::function<void()>;
+
+int canvasWidth = 0, canvasHeight = 0;
+
+void setDrawingProjection() {
+    glViewport(0, 0, canvasWidth, canvasHeight);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, canvasWidth, 0, canvasHeight, -kDepthRange, kDepthRange);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+}
+
+// The box, in model units, of every vertex that `draw` sends to OpenGL.
+Box measure(const Drawing& draw) {
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(-kMeasureRange, kMeasureRange, -kMeasureRange, kMeasureRange, -kMeasureRange,
+            kMeasureRange);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+
+    std::vector<GLfloat> buffer(1 << 16);
+    GLint used = -1;
+    // A buffer too small for the drawing makes glRenderMode answer -1: grow it and draw again.
+    while (used < 0 && buffer.size() <= (std::size_t{1} << 28)) {
+        glFeedbackBuffer(static_cast<GLsizei>(buffer.size()), GL_2D, buffer.data());
+        glRenderMode(GL_FEEDBACK);
+        draw();
+        used = glRenderMode(GL_RENDER);
+        if (used < 0) buffer.resize(buffer.size() * 4);
+    }
+    setDrawingProjection();
+
+    Box box;
+    // Window coordinates back to model units of the measuring projection.
+    auto addVertex = [&](GLint i) {
+        const float x = (buffer[static_cast<std::size_t>(i)] * 2.0f / static_cast<float>(canvasWidth) - 1.0f) *
+                        kMeasureRange;
+        const float y = (buffer[static_cast<std::size_t>(i) + 1] * 2.0f / static_cast<float>(canvasHeight) - 1.0f) *
+                        kMeasureRange;
+        box.add(x, y);
+    };
+    for (GLint i = 0; i < used;) {
+        const int token = static_cast<int>(buffer[static_cast<std::size_t>(i++)]);
+        switch (token) {
+            case GL_POLYGON_TOKEN: {
+                const int n = static_cast<int>(buffer[static_cast<std::size_t>(i++)]);
+                for (int k = 0; k < n; ++k, i += 2) addVertex(i);
+                break;
+            }
+            case GL_LINE_TOKEN:
+            case GL_LINE_RESET_TOKEN:
+                addVertex(i);
+                addVertex(i + 2);
+                i += 4;
+                break;
+            case GL_POINT_TOKEN:
+                addVertex(i);
+                i += 2;
+                break;
+            case GL_BITMAP_TOKEN:
+            case GL_DRAW_PIXEL_TOKEN:
+            case GL_COPY_PIXEL_TOKEN:
+                i += 2;
+                break;
+            default:  // GL_PASS_THROUGH_TOKEN and anything unknown carry one value
+                i += 1;
+                break;
+        }
+    }
+    return box;
+}
+
+// GL window coordinates (origin bottom-left) of a picture rectangle, shrunk by `inset`.
+void windowRect(const PixelRect& r, int inset, float* x, float* y, float* w, float* h) {
+    *x = static_cast<float>(r.x + inset);
+    *y = static_cast<float>(canvasHeight - (r.y + r.h) + inset);
+    *w = static_cast<float>(r.w - 2 * inset);
+    *h = static_cast<float>(r.h - 2 * inset);
+}
+
+// Scales the measured box as large as fits into `target` and places it there.
+Placement fit(const Box& box, const PixelRect& target, Align align) {
+    float x, y, w, h;
+    windowRect(target, kInset, &x, &y, &w, &h);
+    const float bw = box.x1 - box.x0, bh = box.y1 - box.y0;
+    float scale = std::numeric_limits<float>::max();
+    if (bw > 0.0f) scale = std::min(scale, w / bw);
+    if (bh > 0.0f) scale = std::min(scale, h / bh);
+    if (scale == std::numeric_limits<float>::max()) scale = 1.0f;
+    Placement p;
+    p.scale = scale;
+    p.x = (align == Align::Left ? x : x + (w - scale * bw) / 2.0f) - scale * box.x0;
+    p.y = y + (h - scale * bh) / 2.0f - scale * box.y0;
+    return p;
+}
+
+// Measures, places and draws one drawing into `target`.
+bool place(const PixelRect& target, Align align, const Drawing& draw) {
+    const Box box = measure(draw);
+    if (box.empty()) return false;
+    const Placement p = fit(box, target, align);
+    glLoadIdentity();
+    glTranslatef(p.x, p.y, 0.0f);
+    glScalef(p.scale, p.scale, p.scale);
+    draw();
+    glLoadIdentity();
+    return true;
+}
+
+void fillRect(const PixelRect& r, const unsigned char colour[3]) {
+    float x, y, w, h;
+    windowRect(r, 0, &x, &y, &w, &h);
+    glColor3ubv(colour);
+    glRectf(x, y, x + w, y + h);
+}
+
+void drawBackgrounds(const SheetLayout& layout) {
+    setDrawingProjection();
+    glClearColor(layout.backdrop[0] / 255.0f, layout.backdrop[1] / 255.0f,
+                 layout.backdrop[2] / 255.0f, 1.0f);
+    glClearDepth(1.0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    for (const Panel& panel : layout.panels) fillRect(panel.area, panel.background);
+}
+
+const Panel* findPanel(const SheetLayout& layout, const char* name) {
+    for (const Panel& panel : layout.panels)
+        if (std::strcmp(panel.name, name) == 0) return &panel;
+    return nullptr;
+}
+
+const unsigned char kCaptionColour[3] = {150, 156, 168};
+
+// ---- Vector fonts ----
+
+// The rotation that turns a 3D glyph far enough for its depth to show.
+void tilt() {
+    glRotatef(-28.0f, 1.0f, 0.0f, 0.0f);
+    glRotatef(24.0f, 0.0f, 1.0f, 0.0f);
+}
+
+void setUpLighting() {
+    glPushMatrix();
+    glLoadIdentity();
+    const GLfloat towardsLight[4] = {-0.45f, 0.55f, 1.0f, 0.0f};  // directional, from upper left
+    glLightfv(GL_LIGHT0, GL_POSITION, towardsLight);
+    glPopMatrix();
+    const GLfloat ambient[4] = {0.25f, 0.25f, 0.25f, 1.0f};
+    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, ambient);
+    glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
+    glEnable(GL_COLOR_MATERIAL);
+    glEnable(GL_LIGHT0);
+    // The side walls' normals are glyph positions, not unit vectors, and the model is scaled.
+    glEnable(GL_NORMALIZE);
+}
+
+// With centring off, the string drawer puts the first glyph's left edge on x = -1; the bounds
+// measure from the first glyph's origin. Moving back by the same amount makes the two agree.
+float firstGlyphShift(const std::string& text) {
+    if (text.empty() || text[0] == ' ') return 0.0f;
+    const char first[2] = {text[0], '\0'};
+    float left = 0.0f, bottom = 0.0f, right = 0.0f, top = 0.0f;
+    vfontStringBounds(first, &left, &bottom, &right, &top);
+    const bool hasGlyph = !(left == 0.0f && bottom > top);
+    return hasGlyph ? 1.0f - std::fabs(left) : 0.0f;
+}
+
+} // namespace
+
+SheetLayout sheetLayout(FontKind kind) {
+    SheetLayout layout;
+    layout.width = 960;
+    layout.backdrop[0] = 22;
+    layout.backdrop[1] = 24;
+    layout.backdrop[2] = 29;
+    auto add = [&](const char* name, const char* label, PixelRect area, int captionHeight,
+                   unsigned char r, unsigned char g, unsigned char b) {
+        Panel p;
+        p.name = name;
+        p.label = label;
+        p.area = area;
+        p.caption = {area.x + 10, area.y + 4, area.w - 20, captionHeight};
+        const int top = captionHeight + 10;
+        p.content = {area.x + 10, area.y + top, area.w - 20, area.h - top - 10};
+        p.background[0] = r;
+        p.background[1] = g;
+        p.background[2] = b;
+        layout.panels.push_back(p);
+    };
+    if (kind == FontKind::Vector) {
+        layout.height = 880;
+        add("wire", "wire", {10, 10, 465, 150}, 20, 38, 42, 49);
+        add("solid", "solid", {485, 10, 465, 150}, 20, 38, 42, 49);
+        add("3d-wire", "3D wire", {10, 170, 465, 150}, 20, 38, 42, 49);
+        add("3d-solid", "3D solid, lit", {485, 170, 465, 150}, 20, 38, 42, 49);
+        add("left-to-right", "left to right", {10, 330, 620, 150}, 20, 38, 42, 49);
+        add("right-to-left", "right to left", {10, 490, 620, 150}, 20, 38, 42, 49);
+        add("bottom-to-top", "bottom to top", {640, 330, 150, 310}, 20, 38, 42, 49);
+        add("top-to-bottom", "top to bottom", {800, 330, 150, 310}, 20, 38, 42, 49);
+        add("bounds", "string bounds", {10, 650, 465, 220}, 20, 38, 42, 49);
+        add("grid", "character grid", {485, 650, 465, 220}, 20, 12, 16, 14);
+    } else {
+        layout.height = 430;
+        add("plain", "plain", {10, 10, 940, 130}, 30, 0, 0, 0);
+        add("plain-on-colour", "plain over colour", {10, 150, 940, 130}, 30, 36, 104, 118);
+        add("masked-on-colour", "masked over colour", {10, 290, 940, 130}, 30, 36, 104, 118);
+    }
+    return layout;
+}
+
+Canvas::Canvas(int width, int height)
+    : buffer_(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4),
+      width_(width),
+      height_(height) {
+    context_ = OSMesaCreateContextExt(OSMESA_RGBA, 24, 0, 0, nullptr);
+    if (!context_ || !OSMesaMakeCurrent(context_, buffer_.data(), GL_UNSIGNED_BYTE, width, height))
+        return;
+    // A null renderer means the gl* calls reach a library other than Mesa's offscreen one.
+    if (!glGetString(GL_RENDERER)) return;
+    canvasWidth = width;
+    canvasHeight = height;
+    ok_ = true;
+}
+
+Canvas::~Canvas() {
+    if (context_) OSMesaDestroyContext(context_);
+}
+
+std::vector<unsigned char> Canvas::readRGB() const {
+    std::vector<unsigned char> rgb(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) * 3);
+    glFinish();
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width_, height_, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+    return rgb;
+}
+
+bool drawVectorSheet(const SheetLayout& layout, const std::string& text, float depth,
+                     std::string* error) {
+    const char* s = text.c_str();
+    drawBackgrounds(layout);
+    vfontSetSymbolSpacing(0.2f);
+    vfontSetSpaceWidth(2.0f);
+    vfontSetRotation(0.0f);
+    vfontSetDepth(depth);
+    vfontDisable(VFONT_TEXTURING);
+    vfontDisable(VFONT_CONTOURING);
+    vfontSetDirection(VFONT_LEFT_TO_RIGHT);
+    vfontSetCentering(1);
+
+    if (measure([&] { vfontDrawWireString(s); }).empty()) {
+        *error = "the text has no character that this font can draw";
+        return false;
+    }
+
+    for (const Panel& panel : layout.panels) {
+        vfontSetDirection(VFONT_LEFT_TO_RIGHT);
+        vfontSetCentering(0);
+        glColor3ubv(kCaptionColour);
+        place(panel.caption, Align::Left, [&] { vfontDrawSolidString(panel.label); });
+        vfontSetCentering(1);
+    }
+
+    const unsigned char ink[3] = {236, 236, 236};
+    glColor3ubv(ink);
+    place(findPanel(layout, "wire")->content, Align::Centre, [&] { vfontDrawWireString(s); });
+    place(findPanel(layout, "solid")->content, Align::Centre, [&] { vfontDrawSolidString(s); });
+
+    glColor3ub(120, 190, 255);
+    place(findPanel(layout, "3d-wire")->content, Align::Centre, [&] {
+        tilt();
+        vfontDraw3DWireString(s);
+    });
+
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_LIGHTING);
+    setUpLighting();
+    glColor3ub(240, 196, 110);
+    place(findPanel(layout, "3d-solid")->content, Align::Centre, [&] {
+        tilt();
+        vfontDraw3DSolidString(s);
+    });
+    glDisable(GL_LIGHTING);
+    glDisable(GL_DEPTH_TEST);
+
+    glColor3ubv(ink);
+    const struct {
+        const char* panel;
+        int direction;
+    } directions[] = {{"left-to-right", VFONT_LEFT_TO_RIGHT},
+                      {"right-to-left", VFONT_RIGHT_TO_LEFT},
+                      {"bottom-to-top", VFONT_BOTTOM_TO_TOP},
+                      {"top-to-bottom", VFONT_TOP_TO_BOTTOM}};
+    for (const auto& d : directions) {
+        vfontSetDirection(d.direction);
+        place(findPanel(layout, d.panel)->content, Align::Centre, [&] { vfontDrawSolidString(s); });
+    }
+    vfontSetDirection(VFONT_LEFT_TO_RIGHT);
+
+    // The string and the box that vfontStringBounds gives for it, in the same model units.
+    float left = 0.0f, bottom = 0.0f, right = 0.0f, top = 0.0f;
+    vfontStringBounds(s, &left, &bottom, &right, &top);
+    const float shift = firstGlyphShift(text);
+    vfontSetCentering(0);
+    place(findPanel(layout, "bounds")->content, Align::Centre, [&] {
+        glColor3ub(255, 150, 40);
+        glBegin(GL_LINE_LOOP);
+        glVertex2f(left, bottom);
+        glVertex2f(right, bottom);
+        glVertex2f(right, top);
+        glVertex2f(left, top);
+        glEnd();
+        glColor3ubv(ink);
+        glPushMatrix();
+        glTranslatef(shift, 0.0f, 0.0f);
+        vfontDrawSolidString(s);
+        glPopMatrix();
+    });
+    vfontSetCentering(1);
+
+    // The grid: the text (wrapping at the right edge), a row of digits, and a prompt with the
+    // cursor after it.
+    vfontConsoleSetSize(24, 4);
+    vfontConsoleSetFont(vfontGetCurrent());
+    vfontConsolePrint(s);
+    vfontConsolePrint("\n0123456789\n$ ");
+    vfontEnable(VFONT_CONSOLE_CURSOR);
+    glColor3ub(140, 230, 150);
+    place(findPanel(layout, "grid")->content, Align::Centre, [&] {
+        // A fresh period shows the cursor in the next draws, the measuring one included.
+        vfontConsoleSetBlinkPeriod(10);
+        glPushMatrix();
+        vfontConsoleDraw();
+        glPopMatrix();
+    });
+    return true;
+}
+
+bool drawBitmapSheet(const SheetLayout& layout, const std::string& text, std::string* error) {
+    const char* s = text.c_str();
+    drawBackgrounds(layout);
+    bfontSetCentering(0);
+
+    // One model unit is the whole picture: scaling by its size in texels draws glyphs texel for
+    // pixel. bfontBegin binds the glyph texture, whose size is then asked.
+    bfontBegin();
+    GLint texWidth = 0, texHeight = 0;
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &texWidth);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &texHeight);
+    if (texWidth <= 0 || texHeight <= 0) {
+        bfontEnd();
+        *error = "the font's picture did not become a texture";
+        return false;
+    }
+    const float pictureW = static_cast<float>(texWidth), pictureH = static_cast<float>(texHeight);
+
+    // Measures at the picture's own size, then draws at the largest whole multiple of it that
+    // fits (sharper than any fraction), or smaller when even that is too large.
+    auto placeCrisp = [&](const PixelRect& target, Align align, bool masked) {
+        const Drawing draw = [&] {
+            glScalef(pictureW, pictureH, 1.0f);
+            if (masked)
+                bfontDrawMaskedString(s);
+            else
+                bfontDrawString(s);
+        };
+        const Box box = measure(draw);
+        if (box.empty()) return false;
+        Placement p = fit(box, target, align);
+        if (p.scale >= 1.0f) {
+            const float whole = std::floor(p.scale);
+            float x, y, w, h;
+            windowRect(target, kInset, &x, &y, &w, &h);
+            const float bw = box.x1 - box.x0, bh = box.y1 - box.y0;
+            p.x = (align == Align::Left ? x : x + (w - whole * bw) / 2.0f) - whole * box.x0;
+            p.y = y + (h - whole * bh) / 2.0f - whole * box.y0;
+            p.x = std::round(p.x);
+            p.y = std::round(p.y);
+            p.scale = whole;
+        }
+        glLoadIdentity();
+        glTranslatef(p.x, p.y, 0.0f);
+        glScalef(p.scale, p.scale, 1.0f);
+        draw();
+        glLoadIdentity();
+        return true;
+    };
+    auto drawLabel = [&](const Panel& panel) {
+        const char* keep = s;
+        s = panel.label;
+        glEnable(GL_BLEND);
+        glColor3ubv(kCaptionColour);
+        placeCrisp(panel.caption, Align::Left, true);
+        glDisable(GL_BLEND);
+        s = keep;
+    };
+
+    const Box whole = measure([&] {
+        glScalef(pictureW, pictureH, 1.0f);
+        bfontDrawString(s);
+    });
+    // Every glyph is a quad, so an empty text is the one thing without anything to show.
+    if (whole.empty() || text.empty()) {
+        bfontEnd();
+        *error = "the text is empty";
+        return false;
+    }
+
+    for (const Panel& panel : layout.panels) drawLabel(panel);
+
+    glColor3ub(255, 255, 255);
+    placeCrisp(findPanel(layout, "plain")->content, Align::Centre, false);
+    placeCrisp(findPanel(layout, "plain-on-colour")->content, Align::Centre, false);
+    // The mask pass multiplies the panel's colour away under painted texels only; the glyph
+    // pass adds the glyph in the current colour.
+    glEnable(GL_BLEND);
+    glColor3ub(255, 222, 90);
+    placeCrisp(findPanel(layout, "masked-on-colour")->content, Align::Centre, true);
+    glDisable(GL_BLEND);
+    bfontEnd();
+    return true;
+}
