@@ -1,0 +1,55 @@
+// peer_harness.h - a small side-by-side timing harness: every case is sampled in turn, round after
+// round, so that a burst of load on a shared machine falls on all cases alike; the table shows
+// medians and the ratios between cases measured in the same run.
+#ifndef QUILLBROOK_BENCH_PEER_HARNESS_H
+#define QUILLBROOK_BENCH_PEER_HARNESS_H
+
+#include <functional>
+#include <string>
+#include <vector>
+
+struct PeerCase {
+    std::string key;    // short unique name, used by comparisons
+    std::string label;  // what one item is, as shown in the table
+    std::string unit;   // "strings", "frames", "loads", "images", ...
+    // Runs `batches` batches of the case; each batch does `itemsPerBatch` items and ends with
+    // whatever closes it (glFinish for drawing). Only this call is timed.
+    std::function<void(int batches)> run;
+    int itemsPerBatch = 1;
+    // Untimed work before every sample (projection, state, clearing).
+    std::function<void()> prepare;
+    // Untimed check after one batch into a cleared buffer: pixels drawn, or -1 when not a
+    // drawing case. Filled in by the harness.
+    std::function<long()> verify;
+    long pixels = -1;
+    // Seconds per item of every sample, and the batches per sample chosen by calibration.
+    std::vector<double> samples;
+    int batchesPerSample = 1;
+    // Externally measured samples (seconds per item) replace timing when `run` is empty.
+    bool external = false;
+};
+
+// A comparison of two cases: `kind` "peer" gives speed ours/peer (higher = ours faster), "floor"
+// gives time ours/floor (1.00 = no cost beyond the floor). `goal` is the bound the ratio must
+// meet (>= for peers, <= for floors); 0 = no goal, shown for information.
+struct PeerComparison {
+    std::string ours, other, kind;
+    double goal = 0.0;
+    std::string note;
+};
+
+struct HarnessOptions {
+    int rounds = 15;              // samples per case
+    double sampleSeconds = 0.02;  // target duration of one sample
+};
+
+// Calibrates every case, then takes `rounds` samples of each, round-robin.
+void runCases(std::vector<PeerCase>& cases, const HarnessOptions& options);
+
+double medianSeconds(const PeerCase& c);
+
+// Prints the table of medians and the comparisons; returns the number of goals missed.
+int printTable(const std::vector<PeerCase>& cases, const std::vector<PeerComparison>& comparisons,
+               const HarnessOptions& options);
+
+#endif

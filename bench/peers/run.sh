@@ -1,0 +1,24 @@
+#!/bin/sh
+# Runs the side-by-side benchmark: builds it in Release (unless QB_PEERS_BIN names a built
+# binary), starts a private Xvfb so that GLUT's fonts can be initialised, and prints the table.
+# Arguments go to the program (--rounds N, --sample-ms M, --sgi-side S, --no-pillow).
+# LP_NUM_THREADS and GALLIUM_DRIVER may be set by the caller; llvmpipe is the default.
+set -eu
+ROOT=$(cd "$(dirname "$0")/../.." && pwd)
+BIN=${QB_PEERS_BIN:-}
+if [ -z "$BIN" ]; then
+    BUILD=${QB_PEERS_BUILD:-$ROOT/build-release}
+    cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DQB_BUILD_TESTS=OFF >/dev/null
+    cmake --build "$BUILD" -j2 --target bench_peers >/dev/null
+    BIN=$BUILD/bench/peers/bench_peers
+fi
+. "$ROOT/tests/support/xvfb.sh"
+XVFB_PID=
+if ! start_xvfb; then
+    echo "no Xvfb: running without GLUT's fonts" >&2
+    unset DISPLAY
+fi
+trap stop_xvfb EXIT
+status=0
+GALLIUM_DRIVER=${GALLIUM_DRIVER:-llvmpipe} "$BIN" "$@" || status=$?
+exit $status
