@@ -184,8 +184,8 @@ const unsigned char kCaptionColour[3] = {150, 156, 168};
 
 // The rotation that turns a 3D glyph far enough for its depth to show.
 void tilt() {
-    glRotatef(-28.0f, 1.0f, 0.0f, 0.0f);
-    glRotatef(24.0f, 0.0f, 1.0f, 0.0f);
+    glRotatef(-24.0f, 1.0f, 0.0f, 0.0f);
+    glRotatef(18.0f, 0.0f, 1.0f, 0.0f);
 }
 
 void setUpLighting() {

@@ -1,0 +1,392 @@
+// The specimen tool run as a program: on each shipped font its PNG has ink in every panel's
+// caption and text box and nothing anywhere else, each panel shows what its name promises, and
+// unreadable or foreign files end with a message and a non-zero status and leave no picture.
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Rect {
+    int x = 0, y = 0, w = 0, h = 0;  // pixels, y from the top row
+    bool contains(int px, int py) const { return px >= x && px < x + w && py >= y && py < y + h; }
+};
+
+using Colour = std::array<int, 3>;
+
+struct PanelInfo {
+    std::string name;
+    Rect area, caption, content;
+    Colour background{};
+};
+
+struct Layout {
+    int width = 0, height = 0;
+    Colour backdrop{};
+    std::vector<PanelInfo> panels;
+    const PanelInfo* find(const std::string& name) const {
+        for (const PanelInfo& p : panels)
+            if (p.name == name) return &p;
+        return nullptr;
+    }
+};
+
+struct Image {
+    int width = 0, height = 0;
+    std::vector<unsigned char> rgb;  // top row first
+    Colour at(int x, int y) const {
+        const std::size_t i = (static_cast<std::size_t>(y) * width + x) * 3;
+        return {rgb[i], rgb[i + 1], rgb[i + 2]};
+    }
+};
+
+struct ToolRun {
+    int status = -1;
+    std::string out, err;
+};
+
+std::string slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::string shellQuoted(const std::string& s) {
+    std::string q = "'";
+    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+class SpecimenTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/qb_specimen_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+    }
+    void TearDown() override { std::system(("rm -rf " + shellQuoted(dir_)).c_str()); }
+
+    ToolRun specimen(const std::vector<std::string>& args) const {
+        std::string command = shellQuoted(QB_SPECIMEN);
+        for (const std::string& a : args) command += " " + shellQuoted(a);
+        command += " >" + shellQuoted(dir_ + "/out.txt") + " 2>" + shellQuoted(dir_ + "/err.txt");
+        ToolRun run;
+        const int raw = std::system(command.c_str());
+        run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        run.out = slurp(dir_ + "/out.txt");
+        run.err = slurp(dir_ + "/err.txt");
+        return run;
+    }
+
+    std::string path(const std::string& name) const { return dir_ + "/" + name; }
+    bool exists(const std::string& name) const { return access(path(name).c_str(), F_OK) == 0; }
+
+    std::string dir_;
+};
+
+Rect readRect(std::istringstream& in, const char* key) {
+    std::string word;
+    Rect r;
+    in >> word >> r.x >> r.y >> r.w >> r.h;
+    EXPECT_EQ(word, key);
+    return r;
+}
+
+Layout parseLayout(const std::string& text) {
+    Layout layout;
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::istringstream in(line);
+        std::string kind, word;
+        in >> kind;
+        if (kind == "sheet") {
+            in >> layout.width >> layout.height >> word >> layout.backdrop[0] >>
+                layout.backdrop[1] >> layout.backdrop[2];
+        } else if (kind == "panel") {
+            PanelInfo p;
+            in >> p.name;
+            p.area = readRect(in, "area");
+            p.caption = readRect(in, "caption");
+            p.content = readRect(in, "content");
+            in >> word >> p.background[0] >> p.background[1] >> p.background[2];
+            EXPECT_FALSE(in.fail()) << line;
+            layout.panels.push_back(p);
+        }
+    }
+    return layout;
+}
+
+bool readPng(const std::string& file, Image* image) {
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&png, file.c_str())) return false;
+    png.format = PNG_FORMAT_RGB;
+    image->width = static_cast<int>(png.width);
+    image->height = static_cast<int>(png.height);
+    image->rgb.resize(PNG_IMAGE_SIZE(png));
+    return png_image_finish_read(&png, nullptr, image->rgb.data(), 0, nullptr) != 0;
+}
+
+// Pixels of `r` that differ from `background`, and the box around them.
+struct Ink {
+    int count = 0;
+    Rect box;
+};
+
+Ink inkIn(const Image& image, const Rect& r, const Colour& background) {
+    Ink ink;
+    int x0 = r.x + r.w, y0 = r.y + r.h, x1 = -1, y1 = -1;
+    for (int y = r.y; y < r.y + r.h; ++y)
+        for (int x = r.x; x < r.x + r.w; ++x)
+            if (image.at(x, y) != background) {
+                ++ink.count;
+                x0 = std::min(x0, x);
+                y0 = std::min(y0, y);
+                x1 = std::max(x1, x);
+                y1 = std::max(y1, y);
+            }
+    if (ink.count > 0) ink.box = {x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+    return ink;
+}
+
+int countWhere(const Image& image, const Rect& r, bool (*test)(const Colour&)) {
+    int n = 0;
+    for (int y = r.y; y < r.y + r.h; ++y)
+        for (int x = r.x; x < r.x + r.w; ++x) n += test(image.at(x, y)) ? 1 : 0;
+    return n;
+}
+
+struct FontCase {
+    const char* font;
+    const char* text;
+    std::vector<std::string> panels;
+};
+
+const FontCase kShippedFonts[] = {
+    {"garamond1.glf", "Quillbrook",
+     {"wire", "solid", "3d-wire", "3d-solid", "left-to-right", "right-to-left", "bottom-to-top",
+      "top-to-bottom", "bounds", "grid"}},
+    {"dejavusans24.bmf", "Quillbrook",
+     {"plain", "plain-on-colour", "masked-on-colour"}},
+};
+
+// Renders each shipped font and checks the whole picture against the printed layout: outside
+// the caption and content boxes every pixel is its panel's background (or the backdrop between
+// panels), and every box has ink, spread over most of the box along the direction it was
+// fitted in.
+TEST_F(SpecimenTest, ShippedFontsHaveInkInEveryPanelAndNowhereElse) {
+    for (const FontCase& c : kShippedFonts) {
+        SCOPED_TRACE(c.font);
+        const std::string png = path(std::string(c.font) + ".png");
+        const ToolRun run = specimen({std::string(QB_SOURCE_DIR) + "/fonts/" + c.font, c.text, png,
+                                  "--layout"});
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.err, "");
+        const Layout layout = parseLayout(run.out);
+        Image image;
+        ASSERT_TRUE(readPng(png, &image));
+        ASSERT_EQ(image.width, layout.width);
+        ASSERT_EQ(image.height, layout.height);
+
+        std::vector<std::string> names;
+        for (const PanelInfo& p : layout.panels) names.push_back(p.name);
+        EXPECT_EQ(names, c.panels);
+
+        int stray = 0;
+        std::string firstStray;
+        for (int y = 0; y < image.height; ++y)
+            for (int x = 0; x < image.width; ++x) {
+                Colour expected = layout.backdrop;
+                bool inkAllowed = false;
+                for (const PanelInfo& p : layout.panels)
+                    if (p.area.contains(x, y)) {
+                        expected = p.background;
+                        inkAllowed = p.caption.contains(x, y) || p.content.contains(x, y);
+                    }
+                if (!inkAllowed && image.at(x, y) != expected && stray++ == 0)
+                    firstStray = std::to_string(x) + "," + std::to_string(y);
+            }
+        EXPECT_EQ(stray, 0) << "first stray pixel at " << firstStray;
+
+        for (const PanelInfo& p : layout.panels) {
+            SCOPED_TRACE(p.name);
+            EXPECT_GT(inkIn(image, p.caption, p.background).count, 20);
+            const Ink ink = inkIn(image, p.content, p.background);
+            EXPECT_GT(ink.count, 200);
+            const double wide = double(ink.box.w) / p.content.w;
+            const double tall = double(ink.box.h) / p.content.h;
+            EXPECT_GT(std::max(wide, tall), 0.45) << ink.box.w << "x" << ink.box.h;
+        }
+    }
+}
+
+bool isBright(const Colour& c) { return c[0] > 200 && c[1] > 200 && c[2] > 200; }
+bool isOrange(const Colour& c) { return c == Colour{255, 150, 40}; }
+bool isBlack(const Colour& c) { return c == Colour{0, 0, 0}; }
+
+// What each vector panel promises: horizontal directions run wide and vertical ones tall, the
+// lit 3D glyphs are shaded, and the bounds box encloses the string it was measured for.
+TEST_F(SpecimenTest, VectorPanelsShowTheirDirectionShadingAndBounds) {
+    const std::string png = path("g.png");
+    const ToolRun run = specimen({std::string(QB_SOURCE_DIR) + "/fonts/garamond1.glf", "Quillbrook",
+                              png, "--layout"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const Layout layout = parseLayout(run.out);
+    Image image;
+    ASSERT_TRUE(readPng(png, &image));
+
+    for (const char* name : {"left-to-right", "right-to-left", "bottom-to-top", "top-to-bottom"}) {
+        const PanelInfo* p = layout.find(name);
+        ASSERT_NE(p, nullptr) << name;
+        const Ink ink = inkIn(image, p->content, p->background);
+        const bool vertical = name[0] == 'b' || name[0] == 't';
+        if (vertical)
+            EXPECT_GT(ink.box.h, 3 * ink.box.w) << name;
+        else
+            EXPECT_GT(ink.box.w, 3 * ink.box.h) << name;
+    }
+
+    // Lighting spreads the one material colour over many brightness levels.
+    const PanelInfo* lit = layout.find("3d-solid");
+    ASSERT_NE(lit, nullptr);
+    std::vector<int> levels;
+    for (int y = lit->content.y; y < lit->content.y + lit->content.h; ++y)
+        for (int x = lit->content.x; x < lit->content.x + lit->content.w; ++x) {
+            const Colour c = image.at(x, y);
+            if (c != lit->background) levels.push_back(c[0] + c[1] + c[2]);
+        }
+    ASSERT_FALSE(levels.empty());
+    std::sort(levels.begin(), levels.end());
+    EXPECT_GT(levels[levels.size() * 9 / 10] - levels[levels.size() / 10], 120);
+
+    const PanelInfo* bounds = layout.find("bounds");
+    ASSERT_NE(bounds, nullptr);
+    ASSERT_GT(countWhere(image, bounds->content, isOrange), 100);
+    Rect box{bounds->content.x + bounds->content.w, bounds->content.y + bounds->content.h, 0, 0};
+    Rect text = box;
+    int x1 = -1, y1 = -1, tx1 = -1, ty1 = -1;
+    for (int y = bounds->content.y; y < bounds->content.y + bounds->content.h; ++y)
+        for (int x = bounds->content.x; x < bounds->content.x + bounds->content.w; ++x) {
+            const Colour c = image.at(x, y);
+            if (isOrange(c)) {
+                box.x = std::min(box.x, x);
+                box.y = std::min(box.y, y);
+                x1 = std::max(x1, x);
+                y1 = std::max(y1, y);
+            } else if (isBright(c)) {
+                text.x = std::min(text.x, x);
+                text.y = std::min(text.y, y);
+                tx1 = std::max(tx1, x);
+                ty1 = std::max(ty1, y);
+            }
+        }
+    ASSERT_GE(tx1, 0) << "no string in the bounds panel";
+    EXPECT_GE(text.x, box.x);
+    EXPECT_GE(text.y, box.y);
+    EXPECT_LE(tx1, x1);
+    EXPECT_LE(ty1, y1);
+    // The box is the string's own: it touches the first glyph's left edge and the tallest
+    // glyph's top, not some looser frame.
+    EXPECT_LE(text.x - box.x, 2);
+    EXPECT_LE(text.y - box.y, 2);
+}
+
+// Plain bitmap text carries its black glyph cells onto the coloured background; masked text
+// lets the colour show between and around the glyphs.
+TEST_F(SpecimenTest, MaskedBitmapTextShowsTheBackgroundThroughItsCells) {
+    const std::string png = path("b.png");
+    const ToolRun run = specimen({std::string(QB_SOURCE_DIR) + "/fonts/dejavusans24.bmf",
+                              "Quillbrook", png, "--layout"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const Layout layout = parseLayout(run.out);
+    Image image;
+    ASSERT_TRUE(readPng(png, &image));
+    const PanelInfo* plain = layout.find("plain-on-colour");
+    const PanelInfo* masked = layout.find("masked-on-colour");
+    ASSERT_NE(plain, nullptr);
+    ASSERT_NE(masked, nullptr);
+    EXPECT_NE(masked->background, (Colour{0, 0, 0}));
+
+    const Ink plainInk = inkIn(image, plain->content, plain->background);
+    const Ink maskedInk = inkIn(image, masked->content, masked->background);
+    EXPECT_GT(countWhere(image, plainInk.box, isBlack), plainInk.box.w * plainInk.box.h / 3);
+    EXPECT_EQ(countWhere(image, maskedInk.box, isBlack), 0);
+    int showing = 0;
+    for (int y = maskedInk.box.y; y < maskedInk.box.y + maskedInk.box.h; ++y)
+        for (int x = maskedInk.box.x; x < maskedInk.box.x + maskedInk.box.w; ++x)
+            showing += image.at(x, y) == masked->background ? 1 : 0;
+    EXPECT_GT(showing, maskedInk.box.w * maskedInk.box.h / 3);
+}
+
+// Files the tool cannot use: each ends with status 1, one line naming the file and the reason,
+// and no picture.
+TEST_F(SpecimenTest, UnusableFontFilesFailWithAMessageAndNoPicture) {
+    auto write = [&](const std::string& name, const std::string& bytes) {
+        std::ofstream(path(name), std::ios::binary) << bytes;
+        return path(name);
+    };
+    const std::string glf = slurp(std::string(QB_SOURCE_DIR) + "/fonts/garamond1.glf");
+    const struct {
+        std::string font;
+        std::string message;
+    } cases[] = {
+        {path("missing.glf"), "cannot read '" + path("missing.glf") + "': No such file"},
+        {dir_, "cannot read '" + dir_ + "': Is a directory"},
+        {write("empty.glf", ""), "is not a font"},
+        {write("text.glf", "GLX this is not a vector font\n"), "is not a font"},
+        {write("png.bmf", "\x89PNG\r\n\x1a\n"), "is not a font"},
+        {write("short.glf", glf.substr(0, 200)), "vector font library cannot load"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.font);
+        const ToolRun run = specimen({c.font, "Ab", path("out.png")});
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err.rfind("specimen: ", 0), 0u) << run.err;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        EXPECT_FALSE(exists("out.png"));
+    }
+}
+
+// Command lines and texts the tool cannot serve.
+TEST_F(SpecimenTest, BadCommandLinesAndEmptyTextsAreRefused) {
+    const std::string glf = std::string(QB_SOURCE_DIR) + "/fonts/garamond1.glf";
+    const std::string bmf = std::string(QB_SOURCE_DIR) + "/fonts/dejavusans24.bmf";
+    const struct {
+        std::vector<std::string> args;
+        int status;
+        const char* message;
+    } cases[] = {
+        {{}, 2, "usage: specimen"},
+        {{glf, "Ab"}, 2, "usage: specimen"},
+        {{glf, "Ab", path("out.png"), "extra"}, 2, "usage: specimen"},
+        {{glf, "Ab", path("out.png"), "--bogus"}, 2, "usage: specimen"},
+        {{glf, "Ab", path("out.png"), "--depth", "-1"}, 2, "depth must be"},
+        {{glf, "Ab", path("out.png"), "--depth", "x"}, 2, "depth must be"},
+        {{glf, "", path("out.png")}, 1, "no character that this font can draw"},
+        {{glf, "   ", path("out.png")}, 1, "no character that this font can draw"},
+        {{bmf, "", path("out.png")}, 1, "the text is empty"},
+        {{glf, "Ab", path("no/such/dir/out.png")}, 1, "cannot write"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        const ToolRun run = specimen(c.args);
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        EXPECT_FALSE(exists("out.png"));
+    }
+}
+
+} // namespace
