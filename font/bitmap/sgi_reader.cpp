@@ -16,7 +16,9 @@ namespace {
 
 // A run-length packet of 2 stored bytes yields at most 127 bytes, so a picture whose rows are
 // stored apart never decodes to more than 64 times its file. Rows may legally share storage,
-// which breaks that bound; such pictures are accepted up to this many bytes of decoded planes.
+// which breaks that bound; such pictures are accepted while their RGBA result stays within this
+// many bytes. The budget counts the result, not the planes: a grey picture's result is four
+// times its plane, and the load allocates it once more for the mask.
 constexpr std::size_t kMaxExpansion = 64;
 constexpr std::size_t kSharedRowBudget = std::size_t{64} << 20;
 
@@ -64,7 +66,8 @@ bool readRowTables(SgiImage& image) {
     std::size_t planes = std::size_t{image.xsize} * image.ysize * channelsRead(image.zsize);
     std::size_t limit;
     if (!checkedMul(image.byteCount, kMaxExpansion, &limit)) limit = std::numeric_limits<std::size_t>::max();
-    if (planes > limit && planes > kSharedRowBudget) return false;
+    std::size_t rgba = std::size_t{image.xsize} * image.ysize * 4;
+    if (planes > limit && rgba > kSharedRowBudget) return false;
 
     image.rowOffsets = static_cast<std::uint32_t*>(allocateOrExit(tableBytes));
     image.rowLengths = static_cast<std::uint32_t*>(allocateOrExit(tableBytes));

@@ -227,6 +227,45 @@ TEST(SgiReader, HostilePicturesFailWithoutReading) {
     }
 }
 
+// Rows of 65535 bytes that all decode from one stored row of 1035 bytes.
+Bytes sharedRows(std::uint16_t rows, std::uint16_t zsize) {
+    Bytes sgi = sgiHeader(1, 65535, rows, zsize);
+    std::size_t entries = std::size_t{rows} * zsize;
+    std::size_t tables = 512 + 8 * entries;
+    sgi.resize(tables);
+    Bytes longRow;
+    for (int i = 0; i < 516; ++i) longRow.insert(longRow.end(), {127, 0});
+    longRow.insert(longRow.end(), {3, 0, 0});
+    for (std::size_t i = 0; i < entries; ++i) {
+        put32BE(sgi, 512 + 4 * i, std::uint32_t(tables));
+        put32BE(sgi, 512 + 4 * entries + 4 * i, std::uint32_t(longRow.size()));
+    }
+    sgi.insert(sgi.end(), longRow.begin(), longRow.end());
+    return sgi;
+}
+
+// Found by fuzzing: 257 grey rows sharing storage, a 3 KB file, made the load allocate 67 MB of
+// RGBA and as much again for the mask, because the budget for shared rows counted plane bytes
+// (one per grey pixel) instead of the four bytes per pixel of the result. The budget of 64 MB
+// now holds for the result whatever the channel count.
+TEST(SgiReader, RowsSharingStorageStayWithinTheResultBudget) {
+    struct Case {
+        std::uint16_t rows, zsize;
+        bool loads;
+    } cases[] = {{256, 1, true}, {257, 1, false}, {257, 2, false}, {16, 4, true}};
+    for (const Case& c : cases) {
+        std::string path = writeTempFile(bmfFile({}, sharedRows(c.rows, c.zsize)), "shared.bmf");
+        std::FILE* f = std::fopen(path.c_str(), "rb");
+        ASSERT_NE(f, nullptr);
+        std::fseek(f, BFONT_SGI_OFFSET, SEEK_SET);
+        int w = 0, h = 0, ch = 0;
+        unsigned char* block = bfontSgiLoad(f, &w, &h, &ch);
+        std::fclose(f);
+        EXPECT_EQ(block != nullptr, c.loads) << c.rows << " rows, " << c.zsize << " channels";
+        std::free(block);
+    }
+}
+
 #if !defined(__SANITIZE_ADDRESS__)
 // Under a 512 MB address-space limit a declared 65535^3 picture still fails cleanly: nothing of
 // the declared size is ever allocated or touched.
