@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
     glutCreateWindow("hello_font");
     vfontInit();                        /* once, before any other font call */
     vfontEnable(VFONT_CONSOLE_MESSAGES); /* say why a load fails */
-    vfontSetSpaceWidth(0.7f);           /* the default space is a whole cell (2 units) wide */
+    vfontSetSpaceWidth(1.2f);           /* the default space is a whole cell (2 units) wide */
     if (vfontLoad(argv[1]) < 0) {       /* the loaded font becomes the current one */
         fprintf(stderr, "hello_font: cannot load %s\n", argv[1]);
         return 1;
