@@ -1,0 +1,94 @@
+#!/usr/bin/env bash
+# fuzz.sh - builds the fuzz targets with clang and, for each target, replays its whole corpus and
+# then fuzzes it for a bounded time. Fails on a crash, a sanitizer report, a leak, a timeout or
+# an allocation above the limits; the input that failed is copied into fuzz/corpus/<target>/ so
+# that it stays in the regression set once committed.
+#
+# usage: scripts/fuzz.sh [TARGET...]        targets: glf bmf sgi (default: all three)
+# environment:
+#   FUZZ_SECONDS     fuzzing time per target, in seconds (default 60; 0 = corpus replay only)
+#   FUZZ_BUILD_DIR   build folder (default build-fuzz in the source tree)
+#   FUZZ_MERGE=1     afterwards, add the new inputs that widen coverage to fuzz/corpus/<target>/
+#   CC, CXX          compilers (default clang-14, clang++-14)
+set -euo pipefail
+ROOT=$(cd "$(dirname "$0")/.." && pwd)
+BUILD=${FUZZ_BUILD_DIR:-$ROOT/build-fuzz}
+SECONDS_EACH=${FUZZ_SECONDS:-60}
+TARGETS=("$@")
+[ ${#TARGETS[@]} -gt 0 ] || TARGETS=(glf bmf sgi)
+
+# Limits of every run: 256 MB of resident memory, no single allocation above 256 MB, 25 s for
+# any one input (a loaded machine included).
+LIMITS=(-rss_limit_mb=256 -malloc_limit_mb=256 -timeout=25)
+# Freed blocks that AddressSanitizer keeps back to catch late uses count as resident memory;
+# a smaller quarantine keeps the limit above about one largest load.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-quarantine_size_mb=16:detect_leaks=1}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+# Longest input the mutator makes: room for a few glyphs, or a ".bmf" header and a picture.
+declare -A MAX_LEN=([glf]=8192 [bmf]=16384 [sgi]=16384)
+
+CC=${CC:-clang-14} CXX=${CXX:-clang++-14} cmake -S "$ROOT" -B "$BUILD" -DQB_BUILD_FUZZ=ON \
+    -DQB_BUILD_TESTS=OFF -DQB_BUILD_BENCH=OFF -DQB_BUILD_TOOLS=OFF >/dev/null
+cmake --build "$BUILD" -j2 --target "${TARGETS[@]/#/fuzz_}" >/dev/null
+
+WORK=$(mktemp -d)
+trap 'rm -rf "$WORK"' EXIT
+failed=()
+
+# keep_failure TARGET LOG: copies the input libFuzzer saved for a failure into the corpus.
+keep_failure() {
+    local t=$1 f name
+    for f in "$WORK/$t-"*; do
+        [ -e "$f" ] || continue
+        name=found-$(basename "$f" | sed "s/^$t-//")
+        cp "$f" "$ROOT/fuzz/corpus/$t/$name"
+        echo "  kept the failing input as fuzz/corpus/$t/$name (commit it with the fix)"
+    done
+}
+
+# stats LOG: the final figures of a libFuzzer run, on one line.
+stats() {
+    awk -F: '/^stat::number_of_executed_units/ {e=$NF} /^stat::average_exec_per_sec/ {s=$NF}
+             /^stat::peak_rss_mb/ {r=$NF} /^#[0-9]+.*DONE/ {c=$0; sub(/.*corp: /, "", c); sub(/ .*/, "", c)}
+             END {gsub(/ /, "", e); gsub(/ /, "", s); gsub(/ /, "", r)
+                  printf "%s executions, %s/s, peak RSS %s MB, corpus %s\n", e, s, r, c}' "$1"
+}
+
+for t in "${TARGETS[@]}"; do
+    bin="$BUILD/fuzz/fuzz_$t"
+    corpus="$ROOT/fuzz/corpus/$t"
+    echo "== $t: $(ls "$corpus" | wc -l) corpus files"
+
+    # 1. Regression: every committed input once, at full length.
+    log="$WORK/$t-replay.log"
+    if "$bin" "${LIMITS[@]}" -runs=0 -print_final_stats=1 -artifact_prefix="$WORK/$t-" \
+        "$corpus" >"$log" 2>&1; then
+        echo "  corpus replay: ok ($(stats "$log"))"
+    else
+        echo "  corpus replay: FAILED"; grep -E 'ERROR|SUMMARY|runtime error' "$log" | head -5
+        keep_failure "$t"; failed+=("$t"); continue
+    fi
+
+    # 2. Fuzzing from a copy of the corpus, so the committed folder only grows on request.
+    [ "$SECONDS_EACH" -gt 0 ] || continue
+    mkdir -p "$WORK/$t"
+    cp "$corpus"/* "$WORK/$t/"
+    log="$WORK/$t-fuzz.log"
+    if "$bin" "${LIMITS[@]}" -max_len="${MAX_LEN[$t]}" -max_total_time="$SECONDS_EACH" \
+        -print_final_stats=1 -artifact_prefix="$WORK/$t-" "$WORK/$t" >"$log" 2>&1; then
+        echo "  fuzzing ${SECONDS_EACH} s: ok ($(stats "$log"))"
+    else
+        echo "  fuzzing: FAILED"; grep -E 'ERROR|SUMMARY|runtime error|Test unit written' "$log" | head -8
+        keep_failure "$t"; failed+=("$t"); continue
+    fi
+    if [ "${FUZZ_MERGE:-0}" = 1 ]; then
+        "$bin" "${LIMITS[@]}" -merge=1 "$corpus" "$WORK/$t" >"$WORK/$t-merge.log" 2>&1
+        echo "  merged: fuzz/corpus/$t now holds $(ls "$corpus" | wc -l) files"
+    fi
+done
+
+if [ ${#failed[@]} -gt 0 ]; then
+    echo "fuzz: FAILED for ${failed[*]}"
+    exit 1
+fi
+echo "fuzz: ok"
