@@ -26,6 +26,8 @@
 
 namespace {
 
+constexpr std::size_t kMaxTextBytes = 1000;
+
 void usage() {
     std::fprintf(stderr,
                  "usage: specimen FONT.glf|FONT.bmf TEXT OUT.png [--layout] [--depth D]\n");
@@ -121,6 +123,12 @@ int main(int argc, char** argv) {
     }
     if (!fontPath || !text || !outPath) {
         usage();
+        return 2;
+    }
+    // Texts are measured unscaled inside a bounded range; a longer one would be clipped there
+    // and then drawn past its panel.
+    if (std::strlen(text) > kMaxTextBytes) {
+        std::fprintf(stderr, "specimen: the text is longer than %zu bytes\n", kMaxTextBytes);
         return 2;
     }
 

@@ -375,6 +375,7 @@ TEST_F(SpecimenTest, BadCommandLinesAndEmptyTextsAreRefused) {
         {{glf, "Ab", path("out.png"), "--bogus"}, 2, "usage: specimen"},
         {{glf, "Ab", path("out.png"), "--depth", "-1"}, 2, "depth must be"},
         {{glf, "Ab", path("out.png"), "--depth", "x"}, 2, "depth must be"},
+        {{glf, std::string(1001, 'A'), path("out.png")}, 2, "longer than 1000 bytes"},
         {{glf, "", path("out.png")}, 1, "no character that this font can draw"},
         {{glf, "   ", path("out.png")}, 1, "no character that this font can draw"},
         {{bmf, "", path("out.png")}, 1, "the text is empty"},
