@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -169,30 +170,40 @@ int countWhere(const Image& image, const Rect& r, bool (*test)(const Colour&)) {
     return n;
 }
 
-struct FontCase {
-    const char* font;
-    const char* text;
-    std::vector<std::string> panels;
-};
+const std::vector<std::string> kVectorPanels = {
+    "wire", "solid", "3d-wire", "3d-solid", "left-to-right", "right-to-left", "bottom-to-top",
+    "top-to-bottom", "bounds", "grid"};
+const std::vector<std::string> kBitmapPanels = {"plain", "plain-on-colour", "masked-on-colour"};
 
-const FontCase kShippedFonts[] = {
-    {"garamond1.glf", "Quillbrook",
-     {"wire", "solid", "3d-wire", "3d-solid", "left-to-right", "right-to-left", "bottom-to-top",
-      "top-to-bottom", "bounds", "grid"}},
-    {"dejavusans24.bmf", "Quillbrook",
-     {"plain", "plain-on-colour", "masked-on-colour"}},
-};
+// Every font file shipped in fonts/, sorted.
+std::vector<std::string> shippedFonts(const char* extension) {
+    std::vector<std::string> fonts;
+    for (const auto& entry : std::filesystem::directory_iterator(std::string(QB_SOURCE_DIR) + "/fonts"))
+        if (entry.path().extension() == extension) fonts.push_back(entry.path().string());
+    std::sort(fonts.begin(), fonts.end());
+    return fonts;
+}
 
 // Renders each shipped font and checks the whole picture against the printed layout: outside
 // the caption and content boxes every pixel is its panel's background (or the backdrop between
 // panels), and every box has ink, spread over most of the box along the direction it was
 // fitted in.
 TEST_F(SpecimenTest, ShippedFontsHaveInkInEveryPanelAndNowhereElse) {
-    for (const FontCase& c : kShippedFonts) {
+    struct FontCase {
+        std::string font;
+        const std::vector<std::string>* panels;
+    };
+    std::vector<FontCase> cases;
+    const std::vector<std::string> vectorFonts = shippedFonts(".glf");
+    const std::vector<std::string> bitmapFonts = shippedFonts(".bmf");
+    ASSERT_FALSE(vectorFonts.empty());
+    ASSERT_FALSE(bitmapFonts.empty());
+    for (const std::string& f : vectorFonts) cases.push_back({f, &kVectorPanels});
+    for (const std::string& f : bitmapFonts) cases.push_back({f, &kBitmapPanels});
+    for (const FontCase& c : cases) {
         SCOPED_TRACE(c.font);
-        const std::string png = path(std::string(c.font) + ".png");
-        const ToolRun run = specimen({std::string(QB_SOURCE_DIR) + "/fonts/" + c.font, c.text, png,
-                                  "--layout"});
+        const std::string png = path("sheet.png");
+        const ToolRun run = specimen({c.font, "Quillbrook", png, "--layout"});
         ASSERT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(run.err, "");
         const Layout layout = parseLayout(run.out);
@@ -203,7 +214,7 @@ TEST_F(SpecimenTest, ShippedFontsHaveInkInEveryPanelAndNowhereElse) {
 
         std::vector<std::string> names;
         for (const PanelInfo& p : layout.panels) names.push_back(p.name);
-        EXPECT_EQ(names, c.panels);
+        EXPECT_EQ(names, *c.panels);
 
         int stray = 0;
         std::string firstStray;
