@@ -7,8 +7,8 @@
 
 #include "vfont.h"
 
-// One glyph: a small polygon mesh in the cell from -1 to 1. Owns its three arrays.
-// A loaded glyph is checked: every triangle index and contour end is below vertexCount, and
+// One glyph: a small polygon mesh in the cell from -1 to 1. The record and its three arrays are
+// one allocation (freeing the record frees them). A loaded glyph is checked: every triangle index and contour end is below vertexCount, and
 // a glyph with vertices has at least one contour.
 struct VectorSymbol {
     unsigned char vertexCount;    // V
@@ -69,8 +69,7 @@ VectorFont* vfontFontInSlot(int slot);
 // The glyph of character c in `slot`, or null (no font or no glyph).
 const VectorSymbol* vfontGlyphInSlot(int slot, char c);
 
-// Frees every glyph attached to a font (each glyph's arrays, then the glyph) and leaves its
-// glyph table all null.
+// Frees every glyph attached to a font and leaves its glyph table all null.
 void vfontFreeGlyphs(VectorFont* font);
 // Frees a font record with every glyph attached to it; null is allowed.
 void vfontFreeFont(VectorFont* font);

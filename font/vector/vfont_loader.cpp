@@ -28,13 +28,71 @@ void report(const char* message) {
 }
 
 // Every triangle index and contour end must name one of the glyph's vertices, and vertices
-// need at least one contour to belong to; the drawers rely on both.
+// need at least one contour to belong to; the drawers rely on both. The largest index is found
+// without an early exit, which lets the compiler keep several bytes in flight.
 bool indexesValid(const VectorSymbol& g) {
-    for (std::size_t i = 0; i < 3u * g.triangleCount; ++i)
-        if (g.triangles[i] >= g.vertexCount) return false;
+    unsigned char highest = 0;
+    const std::size_t n = 3u * g.triangleCount;
+    for (std::size_t i = 0; i < n; ++i)
+        highest = g.triangles[i] > highest ? g.triangles[i] : highest;
     for (std::size_t k = 0; k < g.contourCount; ++k)
-        if (g.contourEnds[k] >= g.vertexCount) return false;
+        highest = g.contourEnds[k] > highest ? g.contourEnds[k] : highest;
+    if ((n > 0 || g.contourCount > 0) && highest >= g.vertexCount) return false;
     return g.vertexCount == 0 || g.contourCount > 0;
+}
+
+// The extent rule, scanned in file order: starting at 10, -10, 10, -10, each extent takes a
+// vertex's coordinate when it is strictly smaller (larger).
+void scanExtentsInOrder(const float* xy, std::size_t v, float lo[2], float hi[2]) {
+    lo[0] = lo[1] = 10.0f;
+    hi[0] = hi[1] = -10.0f;
+    for (std::size_t j = 0; j < v; ++j)
+        for (int c = 0; c < 2; ++c) {
+            const float p = xy[2 * j + c];
+            if (p < lo[c]) lo[c] = p;
+            if (p > hi[c]) hi[c] = p;
+        }
+}
+
+// The extent rule over two vertices (x, y, x, y) per vector step, which breaks the chain of
+// dependent comparisons of the plain scan. Values that compare equal are equal in bits except +0
+// and -0, so when an extent comes out zero the plain scan decides which zero the rule keeps.
+void scanExtents(const float* xy, std::size_t v, VectorSymbol* g) {
+    float lo[2], hi[2];
+#if defined(__GNUC__)
+    typedef float Pair2 __attribute__((vector_size(16)));
+    Pair2 vlo = {10.0f, 10.0f, 10.0f, 10.0f}, vhi = {-10.0f, -10.0f, -10.0f, -10.0f};
+    std::size_t j = 0;
+    for (; j + 2 <= v; j += 2) {
+        Pair2 p;
+        std::memcpy(&p, xy + 2 * j, sizeof p);
+        vlo = p < vlo ? p : vlo;
+        vhi = p > vhi ? p : vhi;
+    }
+    lo[0] = vlo[2] < vlo[0] ? vlo[2] : vlo[0];
+    lo[1] = vlo[3] < vlo[1] ? vlo[3] : vlo[1];
+    hi[0] = vhi[2] > vhi[0] ? vhi[2] : vhi[0];
+    hi[1] = vhi[3] > vhi[1] ? vhi[3] : vhi[1];
+    for (; j < v; ++j)
+        for (int c = 0; c < 2; ++c) {
+            const float p = xy[2 * j + c];
+            if (p < lo[c]) lo[c] = p;
+            if (p > hi[c]) hi[c] = p;
+        }
+    if (lo[0] == 0.0f || lo[1] == 0.0f || hi[0] == 0.0f || hi[1] == 0.0f)
+        scanExtentsInOrder(xy, v, lo, hi);
+#else
+    scanExtentsInOrder(xy, v, lo, hi);
+#endif
+    g->minX = lo[0];
+    g->maxX = hi[0];
+    g->minY = lo[1];
+    g->maxY = hi[1];
+}
+
+// Bytes of the one block that holds a glyph's record and its three arrays.
+std::size_t blockSize(unsigned v, unsigned t, unsigned k) {
+    return sizeof(VectorSymbol) + 8u * v + 3u * t + k;
 }
 
 enum class RecordResult { ok, duplicate, malformed, noMemory };
@@ -49,22 +107,20 @@ RecordResult readRecord(ByteCursor& cur, VectorFont* font, bool littleEndian) {
     const std::size_t body = 8u * v + 3u * t + k;
     if (body > cursorRemaining(cur)) return RecordResult::malformed;
 
-    VectorSymbol* g = static_cast<VectorSymbol*>(std::calloc(1, sizeof(VectorSymbol)));
-    if (!g) return RecordResult::noMemory;
+    // One block per glyph: the record, then the vertices (aligned, as the record's size is a
+    // multiple of its pointer alignment), the triangles and the contour ends.
+    static_assert(sizeof(VectorSymbol) % alignof(float) == 0, "vertices follow the record");
+    unsigned char* block = static_cast<unsigned char*>(std::malloc(blockSize(v, t, k)));
+    if (!block) return RecordResult::noMemory;
+    VectorSymbol* g = reinterpret_cast<VectorSymbol*>(block);
     g->vertexCount = v;
     g->triangleCount = t;
     g->contourCount = k;
-    g->minX = 10.0f;
-    g->maxX = -10.0f;
-    g->minY = 10.0f;
-    g->maxY = -10.0f;
-    // One byte minimum so that an empty array is still a valid block.
-    g->vertices = static_cast<float*>(std::malloc(v ? 2u * v * sizeof(float) : 1));
-    g->triangles = static_cast<unsigned char*>(std::malloc(t ? 3u * t : 1));
-    g->contourEnds = static_cast<unsigned char*>(std::malloc(k ? k : 1));
+    g->vertices = reinterpret_cast<float*>(block + sizeof(VectorSymbol));
+    g->triangles = block + sizeof(VectorSymbol) + 8u * v;
+    g->contourEnds = g->triangles + 3u * t;
     // Attached before the checks below, so that one cleanup frees it on every path.
     font->symbols[code] = g;
-    if (!g->vertices || !g->triangles || !g->contourEnds) return RecordResult::noMemory;
 
     // The vertex block is copied whole; the file's floats are little-endian, so on other hosts
     // the four bytes of each are reversed in place.
@@ -79,20 +135,7 @@ RecordResult readRecord(ByteCursor& cur, VectorFont* font, bool littleEndian) {
             b[i + 3] = t0;
         }
     }
-    // Extents in locals: stores through g would alias the vertex array and defeat registers.
-    float minX = g->minX, maxX = g->maxX, minY = g->minY, maxY = g->maxY;
-    const float* xy = g->vertices;
-    for (std::size_t j = 0; j < v; ++j) {
-        const float x = xy[2 * j], y = xy[2 * j + 1];
-        if (x < minX) minX = x;
-        if (x > maxX) maxX = x;
-        if (y < minY) minY = y;
-        if (y > maxY) maxY = y;
-    }
-    g->minX = minX;
-    g->maxX = maxX;
-    g->minY = minY;
-    g->maxY = maxY;
+    scanExtents(g->vertices, v, g);
     cursorBytes(cur, g->triangles, 3u * t);
     cursorBytes(cur, g->contourEnds, k);
     if (cur.failed || !indexesValid(*g)) return RecordResult::malformed;

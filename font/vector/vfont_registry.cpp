@@ -56,10 +56,6 @@ const VectorSymbol* vfontGlyphInSlot(int slot, char c) {
 
 void vfontFreeGlyphs(VectorFont* font) {
     for (VectorSymbol*& g : font->symbols) {
-        if (!g) continue;
-        std::free(g->vertices);
-        std::free(g->triangles);
-        std::free(g->contourEnds);
         std::free(g);
         g = nullptr;
     }
