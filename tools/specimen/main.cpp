@@ -8,7 +8,7 @@
 // around the text and the character grid with its cursor. A bitmap font gets three: plain text,
 // plain text over a coloured background and masked text over the same colour. Every text is
 // scaled to fill its panel. --layout prints where each panel lies; --depth sets the thickness of
-// the 3D glyphs (the library's default, 0.2 of a glyph cell of 2, hardly shows when turned).
+// the 3D glyphs (default 0.5: the library's own 0.2, of a glyph cell of 2, hardly shows).
 // A summary goes to standard output, errors to standard error; the exit status is 0 on success,
 // 1 on any failure, 2 for a bad command line.
 #include <bfont.h>
