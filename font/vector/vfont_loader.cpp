@@ -54,21 +54,28 @@ void scanExtentsInOrder(const float* xy, std::size_t v, float lo[2], float hi[2]
         }
 }
 
-// The extent rule over two vertices (x, y, x, y) per vector step, which breaks the chain of
-// dependent comparisons of the plain scan. Values that compare equal are equal in bits except +0
-// and -0, so when an extent comes out zero the plain scan decides which zero the rule keeps.
+// The extent rule over two vertices (x, y, x, y) per vector, two vectors per step, which breaks
+// the chain of dependent comparisons of the plain scan. Values that compare equal are equal in
+// bits except +0 and -0, so when an extent comes out zero the plain scan decides which zero the
+// rule keeps.
 void scanExtents(const float* xy, std::size_t v, VectorSymbol* g) {
     float lo[2], hi[2];
 #if defined(__GNUC__)
     typedef float Pair2 __attribute__((vector_size(16)));
     Pair2 vlo = {10.0f, 10.0f, 10.0f, 10.0f}, vhi = {-10.0f, -10.0f, -10.0f, -10.0f};
+    Pair2 wlo = vlo, whi = vhi;
     std::size_t j = 0;
-    for (; j + 2 <= v; j += 2) {
-        Pair2 p;
+    for (; j + 4 <= v; j += 4) {
+        Pair2 p, q;
         std::memcpy(&p, xy + 2 * j, sizeof p);
+        std::memcpy(&q, xy + 2 * j + 4, sizeof q);
         vlo = p < vlo ? p : vlo;
         vhi = p > vhi ? p : vhi;
+        wlo = q < wlo ? q : wlo;
+        whi = q > whi ? q : whi;
     }
+    vlo = wlo < vlo ? wlo : vlo;
+    vhi = whi > vhi ? whi : vhi;
     lo[0] = vlo[2] < vlo[0] ? vlo[2] : vlo[0];
     lo[1] = vlo[3] < vlo[1] ? vlo[3] : vlo[1];
     hi[0] = vhi[2] > vhi[0] ? vhi[2] : vhi[0];
