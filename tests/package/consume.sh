@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the font library from the build tree into a fresh prefix, then builds a small program
 # outside the tree against the installed package twice (CMake package, pkg-config) and runs both
-# offscreen. Usage: consume.sh BUILD_DIR SOURCE_DIR
+# offscreen; the README's example program must build both ways too.
+# Usage: consume.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
 build=$1
 src=$2
@@ -26,6 +27,11 @@ cmake -S "$src/tests/package/consumer" -B "$work/cmake-build" -DCMAKE_PREFIX_PAT
 cmake --build "$work/cmake-build" >/dev/null
 GALLIUM_DRIVER=llvmpipe "$work/cmake-build/consumer" "$glf" "$bmf"
 
+# The README's example program builds against the same package.
+cmake -S "$src/docs/example" -B "$work/example-build" -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
+cmake --build "$work/example-build" >/dev/null
+test -x "$work/example-build/hello_font"
+
 echo "== pkg-config"
 export PKG_CONFIG_PATH="$prefix/lib/pkgconfig"
 # shellcheck disable=SC2046
@@ -33,3 +39,5 @@ cc -o "$work/consumer-pc" "$src/tests/package/consumer/main.c" \
     $(pkg-config --cflags quillbrook-font osmesa) \
     $(pkg-config --libs osmesa) $(pkg-config --libs quillbrook-font)
 GALLIUM_DRIVER=llvmpipe "$work/consumer-pc" "$glf" "$bmf"
+# shellcheck disable=SC2046
+cc -o "$work/hello_font-pc" "$src/docs/example/hello_font.c" $(pkg-config --cflags --libs quillbrook-font glut)
