@@ -3,11 +3,13 @@
 // software renderer at 800 x 600. See bench/README.md for the command and the latest table.
 //
 // Options: --rounds N (samples per case, default 15), --sample-ms M (target length of one
-// sample, default 20), --sgi-side S (side of the run-length picture, default 4096), --no-pillow.
+// sample, default 20), --sgi-side S (side of the run-length picture, default 4096), --no-pillow,
+// --only PREFIX (only the cases whose key starts with PREFIX, for profiling).
 #include <FTGL/ftgl.h>
 #include <GL/freeglut.h>
 #include <GL/gl.h>
 #include <X11/Xlib.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -56,6 +58,7 @@ Options parseOptions(int argc, char** argv) {
         if (a == "--rounds" && v > 0) o.harness.rounds = v;
         if (a == "--sample-ms" && v > 0) o.harness.sampleSeconds = v / 1000.0;
         if (a == "--sgi-side" && v >= 16 && v <= 8192) o.sgiSide = v;
+        if (a == "--only") o.harness.only = argv[i + 1];
     }
     for (int i = 1; i < argc; ++i)
         if (std::string(argv[i]) == "--no-pillow") o.pillow = false;
@@ -564,11 +567,35 @@ bool writeFile(const std::string& path, const std::vector<std::uint8_t>& bytes) 
     return std::fclose(f) == 0 && ok;
 }
 
+// Large blocks come from fresh pages of the system by default; on this kind of virtual machine
+// a fresh page costs tens of microseconds, which swamps a decoder's work. The warm setting keeps
+// freed memory in the heap (no mmap for large blocks, no trimming), as in a program that has
+// been running a while; the cold setting is the C library's default.
+const char kWarmHeapEnv[] = "MALLOC_MMAP_MAX_=0 MALLOC_TRIM_THRESHOLD_=4294967295 ";
+
+void useWarmHeap() {
+    mallopt(M_MMAP_MAX, 0);
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+}
+
+// Untimed, before a warm sample: the heap holds enough touched memory for a whole decode.
+void prepareWarmHeap(std::size_t bytes) {
+    void* block = std::malloc(bytes);
+    if (block) std::memset(block, 1, bytes);
+    asm volatile("" : : "r"(block) : "memory");
+    std::free(block);
+}
+
+// Untimed, before a cold sample: the free memory at the top of the heap goes back to the system,
+// so that the next large blocks are fresh pages.
+void prepareColdHeap() { malloc_trim(0); }
+
 // Pillow's decoding of the same stand-alone SGI file, timed by Python's own timeit: one raw time
 // per repetition, in seconds.
-std::vector<double> pillowSamples(const std::string& sgiPath, int rounds) {
+std::vector<double> pillowSamples(const std::string& sgiPath, int rounds, bool warm) {
     std::vector<double> out;
-    const std::string cmd = "/usr/bin/python3 -m timeit -v -n 1 -r " + std::to_string(rounds) +
+    const std::string cmd = std::string(warm ? kWarmHeapEnv : "") +
+                            "/usr/bin/python3 -m timeit -v -n 1 -r " + std::to_string(rounds) +
                             " -s 'from PIL import Image' \"im = Image.open('" + sgiPath +
                             "'); im.load()\" 2>/dev/null";
     std::FILE* p = popen(cmd.c_str(), "r");
@@ -666,7 +693,16 @@ void addLoaderCases(std::vector<PeerCase>& cases, std::vector<PeerComparison>& c
             std::free(rgba);
         }
     };
+    // Room for the file, the result and the row buffers.
+    const std::size_t warmBytes = files.rgbaBytes + bmf.size() + (std::size_t{8} << 20);
+    decode.prepare = [warmBytes] { prepareWarmHeap(warmBytes); };
     cases.push_back(decode);
+    PeerCase cold = decode;
+    cold.key = "ours-sgi-decode-cold";
+    cold.label = "the same, every block from fresh pages";
+    cold.prepare = prepareColdHeap;
+    cold.fixedBatches = 1;
+    cases.push_back(cold);
     PeerCase copy;
     copy.key = "floor-sgi-memcpy";
     copy.label = "memcpy of the same RGBA bytes into a fresh block";
@@ -683,15 +719,28 @@ void addLoaderCases(std::vector<PeerCase>& cases, std::vector<PeerComparison>& c
             std::free(to);
         }
     };
+    copy.prepare = decode.prepare;
     cases.push_back(copy);
+    PeerCase copyCold = copy;
+    copyCold.key = "floor-sgi-memcpy-cold";
+    copyCold.label = "the same memcpy into fresh pages";
+    copyCold.prepare = prepareColdHeap;
+    copyCold.fixedBatches = 1;
+    cases.push_back(copyCold);
     PeerCase pillow;
     pillow.key = "pillow-sgi-decode";
     pillow.label = "Pillow Image.open + load of the same picture (python3 -m timeit)";
     pillow.unit = "images";
     pillow.external = true;
     cases.push_back(pillow);
-    cmp.push_back({"ours-sgi-decode", "pillow-sgi-decode", "peer", 3.0, ""});
-    cmp.push_back({"ours-sgi-decode", "floor-sgi-memcpy", "floor", 4.0, ""});
+    PeerCase pillowCold = pillow;
+    pillowCold.key = "pillow-sgi-decode-cold";
+    pillowCold.label = "the same, Python's default heap";
+    cases.push_back(pillowCold);
+    cmp.push_back({"ours-sgi-decode", "pillow-sgi-decode", "peer", 3.0, "warm heap"});
+    cmp.push_back({"ours-sgi-decode", "floor-sgi-memcpy", "floor", 4.0, "warm heap"});
+    cmp.push_back({"ours-sgi-decode-cold", "pillow-sgi-decode-cold", "peer", 0, "fresh pages"});
+    cmp.push_back({"ours-sgi-decode-cold", "floor-sgi-memcpy-cold", "floor", 0, "fresh pages"});
 }
 
 // ---- The demonstrator's frames ----------------------------------------------------------------
@@ -735,6 +784,14 @@ void frameBarycentric() {
 void addFrameCases(std::vector<PeerCase>& cases, std::vector<PeerComparison>& cmp) {
     auto frame = [](const std::string& key, const std::string& label, void (*setup)()) {
         PeerCase c = drawCase(key, label, setup, drawScene, 1, "frames");
+        // A black buffer first, so that the check sees what the frame drew over it.
+        c.prepare = [setup] {
+            setup();
+            glClearColor(0, 0, 0, 1);
+            glClear(GL_COLOR_BUFFER_BIT);
+            glFinish();
+            onReshape(W, H);
+        };
         return c;
     };
     cases.push_back(frame("frame-hermite", "whole frame, 100 Hermite points", frameHermite));
@@ -762,6 +819,7 @@ bool glutUsable(int* argc, char** argv) {
 
 int main(int argc, char** argv) {
     const Options options = parseOptions(argc, argv);
+    useWarmHeap();
     OffscreenContext ctx(W, H, 24);
     if (!ctx.ok()) {
         std::fputs("no OSMesa context (or the gl* calls went to another library)\n", stderr);
@@ -821,7 +879,9 @@ int main(int argc, char** argv) {
 
     if (options.pillow && !files.sgi.empty())
         for (PeerCase& c : cases)
-            if (c.key == "pillow-sgi-decode") c.samples = pillowSamples(files.sgi, options.harness.rounds);
+            if (c.key == "pillow-sgi-decode" || c.key == "pillow-sgi-decode-cold")
+                c.samples = pillowSamples(files.sgi, options.harness.rounds,
+                                          c.key == "pillow-sgi-decode");
 
     printTable(cases, cmp, options.harness);
     return 0;

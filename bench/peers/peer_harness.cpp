@@ -75,10 +75,16 @@ void runCases(std::vector<PeerCase>& cases, const HarnessOptions& options) {
     // sizes the samples.
     for (PeerCase& c : cases) {
         if (c.external || !c.run) continue;
+        if (!options.only.empty() && c.key.rfind(options.only, 0) != 0) {
+            c.run = nullptr;
+            continue;
+        }
         timeBatches(c, 1);
         const double one = std::max(timeBatches(c, 1), 1e-7);
         c.batchesPerSample =
-            std::max(1, static_cast<int>(std::lround(options.sampleSeconds / one)));
+            c.fixedBatches > 0
+                ? c.fixedBatches
+                : std::max(1, static_cast<int>(std::lround(options.sampleSeconds / one)));
         if (c.verify) {
             if (c.prepare) c.prepare();
             c.pixels = c.verify();

@@ -27,6 +27,9 @@ struct PeerCase {
     int batchesPerSample = 1;
     // Externally measured samples (seconds per item) replace timing when `run` is empty.
     bool external = false;
+    // When positive, every sample is this many batches instead of a calibrated number (for
+    // cases whose `prepare` sets up a condition that only the first batch sees).
+    int fixedBatches = 0;
 };
 
 // A comparison of two cases: `kind` "peer" gives speed ours/peer (higher = ours faster), "floor"
@@ -41,6 +44,7 @@ struct PeerComparison {
 struct HarnessOptions {
     int rounds = 15;              // samples per case
     double sampleSeconds = 0.02;  // target duration of one sample
+    std::string only;             // when set, only cases whose key starts with it are run
 };
 
 // Calibrates every case, then takes `rounds` samples of each, round-robin.
