@@ -14,6 +14,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzzGlReset();
     const int slot = bfontLoad(fuzzFilePath(data, size));
+    fuzzLastInputLoaded = slot >= 0;
     if (slot < 0) {
         // A failed load takes no slot and makes no GL call.
         if (bfontGetCurrent() != -1 || fuzzGlCallCount() != 0) std::abort();

@@ -1,18 +1,38 @@
 // fuzz_glf.cpp - hostile ".glf" files: load, draw every glyph every way, unload.
 //
 // The bytes go through the public entry point (vfontLoad on a path), so the file reading is
-// fuzzed as well as the parser. A font that loads is drawn through the GL call recorder: the
+// fuzzed as well as the parser; each glyph's extents are checked against the rule itself. A font that loads is drawn through the GL call recorder: the
 // four string drawers over every character code, bounds, and the character grid, through the GL
 // stand-in of fuzz_gl.h. The last input byte picks the drawing settings, so the mutator explores
 // them too.
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 #include "fuzz_gl.h"
 #include "fuzz_support.h"
 #include "vfont.h"
+#include "vfont_internal.h"
 
 namespace {
+
+// The extent rule taken literally (start at 10, -10, 10, -10; strict comparisons in file order),
+// against which the loader's faster scan must agree bit for bit, NaNs and signed zeros included.
+void expectExtentsByTheRule(const VectorFont& font) {
+    for (const VectorSymbol* g : font.symbols) {
+        if (!g) continue;
+        float e[4] = {10.0f, -10.0f, 10.0f, -10.0f};
+        for (int j = 0; j < g->vertexCount; ++j) {
+            const float x = g->vertices[2 * j], y = g->vertices[2 * j + 1];
+            if (x < e[0]) e[0] = x;
+            if (x > e[1]) e[1] = x;
+            if (y < e[2]) e[2] = y;
+            if (y > e[3]) e[3] = y;
+        }
+        const float got[4] = {g->minX, g->maxX, g->minY, g->maxY};
+        if (std::memcmp(e, got, sizeof e) != 0) std::abort();
+    }
+}
 
 void drawFont(int slot, std::uint8_t settings) {
     char all[256];
@@ -54,7 +74,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzzGlReset();
     vfontInit();
     const int slot = vfontLoad(fuzzFilePath(data, size));
-    if (slot >= 0) drawFont(slot, size ? data[size - 1] : 0);
+    fuzzLastInputLoaded = slot >= 0;
+    if (slot >= 0) {
+        expectExtentsByTheRule(*vectorFontState.fonts[slot]);
+        drawFont(slot, size ? data[size - 1] : 0);
+    }
     vfontClose();
     return 0;
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "bfont.h"
+#include "fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::vector<unsigned char> file(BFONT_SGI_OFFSET + size);
@@ -22,6 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     int width = -1, height = -1, channels = -1;
     unsigned char* picture = bfontSgiLoad(f, &width, &height, &channels);
     std::fclose(f);
+    fuzzLastInputLoaded = picture != nullptr;
     if (!picture) return 0;
     if (width < 0 || height < 0 || channels < 0) std::abort();
     unsigned char* mask = bfontMakeMask(picture, width, height);

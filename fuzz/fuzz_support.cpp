@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+int fuzzLastInputLoaded = 0;
+
 namespace {
 
 int memoryFile() {

@@ -247,7 +247,7 @@ def sgi_seeds(work):
         "rle-row-runs-past-stored-bytes": bytes(bad_second),
         "rle-row-decodes-short": sgi_encoded_rows(4, 1, 1, [[0x03, 7, 0]]),
         "rle-row-decodes-long": sgi_encoded_rows(2, 1, 1, [[0x03, 7, 0]]),
-        "rle-row-without-end": sgi_encoded_rows(2, 1, 1, [[0x02, 7]]),
+        "ok-rle-row-ends-with-its-stored-bytes": sgi_encoded_rows(2, 1, 1, [[0x02, 7]]),
         "rle-literal-past-stored-bytes": sgi_encoded_rows(4, 1, 1, [[0x84, 1, 2]]),
         "rle-repeat-without-value": sgi_encoded_rows(4, 1, 1, [[0x04]]),
     })

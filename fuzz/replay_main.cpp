@@ -3,6 +3,11 @@
 // usage: replay_<target> FILE|DIR...   (a folder is replayed file by file, in name order)
 // For debugging a saved input under gdb or valgrind, and for replaying the whole corpus in a
 // build made with any compiler (the sanitizers, when built in, report as usual).
+//
+// The corpus's named seeds say what the loader must do with them: a file whose name begins with
+// "ok-" or "real-" must load, one beginning with "bad-", "cut-", "size-", "index-" or "rle-" must
+// be refused (see fuzz/README.md, bad input policy). Other names (fuzzer finds) only must not
+// crash. Exit status 1 when an expectation fails.
 #include <dirent.h>
 #include <sys/stat.h>
 
@@ -12,9 +17,21 @@
 #include <string>
 #include <vector>
 
+#include "fuzz_support.h"
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
 
 namespace {
+
+// 1: must load, 0: must be refused, -1: no expectation.
+int expectation(const std::string& path) {
+    const std::string name = path.substr(path.find_last_of('/') + 1);
+    for (const char* p : {"ok-", "real-"})
+        if (name.rfind(p, 0) == 0) return 1;
+    for (const char* p : {"bad-", "cut-", "size-", "index-", "rle-"})
+        if (name.rfind(p, 0) == 0) return 0;
+    return -1;
+}
 
 bool readFile(const std::string& path, std::vector<std::uint8_t>& out) {
     std::FILE* f = std::fopen(path.c_str(), "rb");
@@ -54,13 +71,23 @@ int main(int argc, char** argv) {
     std::vector<std::string> files;
     for (int i = 1; i < argc; ++i) collect(argv[i], files);
     std::vector<std::uint8_t> bytes;
+    int wrong = 0;
     for (const std::string& f : files) {
         if (!readFile(f, bytes)) {
             std::fprintf(stderr, "cannot read %s\n", f.c_str());
             return 2;
         }
+        fuzzLastInputLoaded = -1;
         LLVMFuzzerTestOneInput(bytes.data(), bytes.size());
+        const int expected = expectation(f);
+        if (expected >= 0 && fuzzLastInputLoaded != expected) {
+            std::fprintf(stderr, "%s: %s, expected it to be %s\n", f.c_str(),
+                         fuzzLastInputLoaded ? "loaded" : "refused",
+                         expected ? "loaded" : "refused");
+            ++wrong;
+        }
     }
-    std::printf("replayed %zu inputs\n", files.size());
-    return files.empty() ? 2 : 0;
+    std::printf("replayed %zu inputs, %d against expectation\n", files.size(), wrong);
+    if (files.empty()) return 2;
+    return wrong ? 1 : 0;
 }
