@@ -2,7 +2,9 @@
 # sanitize.sh - builds the whole test suite with AddressSanitizer and UndefinedBehaviorSanitizer
 # (-DQB_SANITIZE=ON) in its own build folder and runs it: unit, rendering, tool and package
 # tests, the replay of every fuzz corpus (with the compiler at hand, no libFuzzer needed), and
-# the end-to-end sessions of the real demonstrator.
+# the end-to-end sessions of the real demonstrator. The installed-package test is left out: it
+# links the installed (here instrumented) static library into a program built without the
+# sanitizers, which cannot link; the plain build runs it.
 #
 # usage: scripts/sanitize.sh [extra ctest arguments]
 # environment: SANITIZE_BUILD_DIR (default build-asan in the source tree)
@@ -22,7 +24,7 @@ cmake --build "$BUILD" -j2
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 cd "$BUILD"
 status=0
-ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -E '^e2e_' "$@" || status=1
+ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -E '^(e2e_|package_)' "$@" || status=1
 # The program itself line-buffers its output (no stdbuf), but a test wrapper that preloads a
 # library would trip ASan's link-order check, which is harmless here.
 ASAN_OPTIONS=detect_leaks=0:verify_asan_link_order=0 E2E_TIMEOUT=60 \
