@@ -570,20 +570,12 @@ bool writeFile(const std::string& path, const std::vector<std::uint8_t>& bytes) 
 // Large blocks come from fresh pages of the system by default; on this kind of virtual machine
 // a fresh page costs tens of microseconds, which swamps a decoder's work. The warm setting keeps
 // freed memory in the heap (no mmap for large blocks, no trimming), as in a program that has
-// been running a while; the cold setting is the C library's default.
+// been running a while; cold samples hand the heap's free memory back first.
 const char kWarmHeapEnv[] = "MALLOC_MMAP_MAX_=0 MALLOC_TRIM_THRESHOLD_=4294967295 ";
 
 void useWarmHeap() {
     mallopt(M_MMAP_MAX, 0);
     mallopt(M_TRIM_THRESHOLD, 1 << 30);
-}
-
-// Untimed, before a warm sample: the heap holds enough touched memory for a whole decode.
-void prepareWarmHeap(std::size_t bytes) {
-    void* block = std::malloc(bytes);
-    if (block) std::memset(block, 1, bytes);
-    asm volatile("" : : "r"(block) : "memory");
-    std::free(block);
 }
 
 // Untimed, before a cold sample: the free memory at the top of the heap goes back to the system,
@@ -693,9 +685,8 @@ void addLoaderCases(std::vector<PeerCase>& cases, std::vector<PeerComparison>& c
             std::free(rgba);
         }
     };
-    // Room for the file, the result and the row buffers.
-    const std::size_t warmBytes = files.rgbaBytes + bmf.size() + (std::size_t{8} << 20);
-    decode.prepare = [warmBytes] { prepareWarmHeap(warmBytes); };
+    // Warm: one untimed decode first, so that the timed one finds the same blocks in the heap.
+    decode.prepare = [run = decode.run] { run(1); };
     cases.push_back(decode);
     PeerCase cold = decode;
     cold.key = "ours-sgi-decode-cold";
@@ -719,7 +710,7 @@ void addLoaderCases(std::vector<PeerCase>& cases, std::vector<PeerComparison>& c
             std::free(to);
         }
     };
-    copy.prepare = decode.prepare;
+    copy.prepare = [run = copy.run] { run(1); };
     cases.push_back(copy);
     PeerCase copyCold = copy;
     copyCold.key = "floor-sgi-memcpy-cold";
