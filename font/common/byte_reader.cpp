@@ -88,7 +88,8 @@ bool checkedAdd(std::size_t a, std::size_t b, std::size_t* out) {
     return true;
 }
 
-bool readRestOfFile(std::FILE* file, std::size_t maxBytes, unsigned char** out, std::size_t* size) {
+bool readRestOfFileAfter(std::FILE* file, std::size_t maxBytes, std::size_t prefix,
+                         unsigned char** out, std::size_t* size) {
     *out = nullptr;
     *size = 0;
     if (!file) return false;
@@ -97,15 +98,20 @@ bool readRestOfFile(std::FILE* file, std::size_t maxBytes, unsigned char** out, 
     long end = std::ftell(file);
     if (end < start || std::fseek(file, start, SEEK_SET) != 0) return false;
     std::size_t length = static_cast<std::size_t>(end - start);
-    if (length > maxBytes) return false;
+    std::size_t total;
+    if (length > maxBytes || !checkedAdd(prefix, length, &total)) return false;
     // malloc(0) may return null; ask for one byte so an empty rest is still a valid block.
-    unsigned char* block = static_cast<unsigned char*>(std::malloc(length ? length : 1));
+    unsigned char* block = static_cast<unsigned char*>(std::malloc(total ? total : 1));
     if (!block) return false;
-    if (length && std::fread(block, 1, length, file) != length) {
+    if (length && std::fread(block + prefix, 1, length, file) != length) {
         std::free(block);
         return false;
     }
     *out = block;
     *size = length;
     return true;
+}
+
+bool readRestOfFile(std::FILE* file, std::size_t maxBytes, unsigned char** out, std::size_t* size) {
+    return readRestOfFileAfter(file, maxBytes, 0, out, size);
 }

@@ -39,5 +39,10 @@ bool checkedAdd(std::size_t a, std::size_t b, std::size_t* out);
 // read, is larger than maxBytes, or the block cannot be allocated. A zero-length rest gives a
 // non-null block of size 0.
 bool readRestOfFile(std::FILE* file, std::size_t maxBytes, unsigned char** out, std::size_t* size);
+// The same, with `prefix` bytes of room left (uninitialised) ahead of the file's bytes in the
+// block, for a parser that builds its records in front of the data; *size counts the file's
+// bytes only.
+bool readRestOfFileAfter(std::FILE* file, std::size_t maxBytes, std::size_t prefix,
+                         unsigned char** out, std::size_t* size);
 
 #endif

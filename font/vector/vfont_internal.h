@@ -7,8 +7,8 @@
 
 #include "vfont.h"
 
-// One glyph: a small polygon mesh in the cell from -1 to 1. The record and its three arrays are
-// one allocation (freeing the record frees them). A loaded glyph is checked: every triangle index and contour end is below vertexCount, and
+// One glyph: a small polygon mesh in the cell from -1 to 1. The record and its three arrays live
+// in its font's glyph data block. A loaded glyph is checked: every triangle index and contour end is below vertexCount, and
 // a glyph with vertices has at least one contour.
 struct VectorSymbol {
     unsigned char vertexCount;    // V
@@ -26,6 +26,7 @@ struct VectorFont {
     char name[97];                     // the file's 96 name bytes, always terminated
     unsigned char symbolCount;         // records the file declared
     VectorSymbol* symbols[256];        // by character code read as an unsigned byte; null = no glyph
+    unsigned char* glyphData;          // one block with every glyph record and array; null = none
 };
 
 // The character grid: columns x rows bytes, row-major, 0 = empty cell.
@@ -69,7 +70,7 @@ VectorFont* vfontFontInSlot(int slot);
 // The glyph of character c in `slot`, or null (no font or no glyph).
 const VectorSymbol* vfontGlyphInSlot(int slot, char c);
 
-// Frees every glyph attached to a font and leaves its glyph table all null.
+// Frees every glyph attached to a font (its glyph data block) and leaves its glyph table all null.
 void vfontFreeGlyphs(VectorFont* font);
 // Frees a font record with every glyph attached to it; null is allowed.
 void vfontFreeFont(VectorFont* font);
@@ -78,7 +79,7 @@ void vfontFreeFont(VectorFont* font);
 // with every glyph it attached freed again and the glyph table back to all null. Prints the
 // loader's error lines while console messages are on.
 int vfontReadMemory(const unsigned char* data, std::size_t size, VectorFont* font);
-// Reads the file at `path` and parses it with vfontReadMemory; 0 or -1 likewise.
+// Reads the file at `path` and parses it as vfontReadMemory does; 0 or -1 likewise.
 int vfontReadFile(const char* path, VectorFont* font);
 
 // Frees the grid's cells and leaves the library with no grid.

@@ -1,9 +1,11 @@
 // vfont_loader.cpp - reads ".glf" vector font files into the slot table.
 //
-// The file is read into memory once and parsed through the checked byte cursor. Every record's
-// size is checked against the bytes left before anything is allocated for it, and a glyph whose
-// indexes point outside its own vertex list is refused, so that no drawer can read outside a
-// glyph's arrays.
+// The file is read once into a block that then becomes the font's glyph data: the glyph records
+// are built in the room left ahead of the file's bytes, and each glyph's arrays are moved back in
+// place (to align the vertices) rather than copied out, so a load costs one allocation. Every
+// record's size is checked against the bytes left through the checked byte cursor, and a glyph
+// whose indexes point outside its own vertex list is refused, so that no drawer can read outside
+// a glyph's arrays.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,6 +21,10 @@ constexpr std::size_t RESERVED_SIZE = 28;
 // Largest file a well-formed font can need: the header and 255 records of 255 vertices,
 // 255 triangles and 255 contour ends each (128 + 255 x 3064 bytes).
 constexpr std::size_t MAX_FILE_SIZE = HEADER_SIZE + 255 * (4 + 8 * 255 + 3 * 255 + 255);
+// Room ahead of the file's bytes in the glyph data block: one record for each possible glyph.
+// A multiple of 16, so that the file's bytes start as aligned as the block itself.
+constexpr std::size_t RECORD_AREA = 256 * sizeof(VectorSymbol);
+static_assert(RECORD_AREA % 16 == 0, "the file's bytes follow the records aligned");
 
 const char FORMAT_MESSAGE[] = "Error reading font file: incorrect file format\n";
 const char DUPLICATE_MESSAGE[] = "Error reading font file: encountered symbols in font\n";
@@ -97,43 +103,40 @@ void scanExtents(const float* xy, std::size_t v, VectorSymbol* g) {
     g->maxY = hi[1];
 }
 
-// Bytes of the one block that holds a glyph's record and its three arrays.
-std::size_t blockSize(unsigned v, unsigned t, unsigned k) {
-    return sizeof(VectorSymbol) + 8u * v + 3u * t + k;
-}
+enum class RecordResult { ok, duplicate, malformed };
 
-enum class RecordResult { ok, duplicate, malformed, noMemory };
-
-RecordResult readRecord(ByteCursor& cur, VectorFont* font, bool littleEndian) {
+// Reads record `index` of the file standing at data + RECORD_AREA: its record goes to slot
+// `index` of the record area, its arrays move back to `*write` (rounded up to a float boundary),
+// which then points past them. The write position never passes the record being read: each
+// record's arrays lose its 4 header bytes and gain at most 3 bytes of alignment.
+RecordResult readRecord(ByteCursor& cur, unsigned char* data, unsigned index, std::size_t* write,
+                        VectorFont* font, bool littleEndian) {
     unsigned char head[4];
     if (!cursorBytes(cur, head, sizeof head)) return RecordResult::malformed;
     const unsigned char code = head[0], v = head[1], t = head[2], k = head[3];
     if (font->symbols[code]) return RecordResult::duplicate;
-    // 8V + 3T + K is at most 3060 for byte counts, so it cannot overflow; the check against
-    // the bytes left comes before any allocation.
+    // 8V + 3T + K is at most 3060 for byte counts, so it cannot overflow.
     const std::size_t body = 8u * v + 3u * t + k;
     if (body > cursorRemaining(cur)) return RecordResult::malformed;
+    const std::size_t from = RECORD_AREA + cur.pos;
+    const std::size_t to = (*write + alignof(float) - 1) / alignof(float) * alignof(float);
+    std::memmove(data + to, data + from, body);
+    cursorSkip(cur, body);
+    *write = to + body;
 
-    // One block per glyph: the record, then the vertices (aligned, as the record's size is a
-    // multiple of its pointer alignment), the triangles and the contour ends.
-    static_assert(sizeof(VectorSymbol) % alignof(float) == 0, "vertices follow the record");
-    unsigned char* block = static_cast<unsigned char*>(std::malloc(blockSize(v, t, k)));
-    if (!block) return RecordResult::noMemory;
-    VectorSymbol* g = reinterpret_cast<VectorSymbol*>(block);
+    VectorSymbol* g = reinterpret_cast<VectorSymbol*>(data) + index;
     g->vertexCount = v;
     g->triangleCount = t;
     g->contourCount = k;
-    g->vertices = reinterpret_cast<float*>(block + sizeof(VectorSymbol));
-    g->triangles = block + sizeof(VectorSymbol) + 8u * v;
+    g->vertices = reinterpret_cast<float*>(data + to);
+    g->triangles = data + to + 8u * v;
     g->contourEnds = g->triangles + 3u * t;
-    // Attached before the checks below, so that one cleanup frees it on every path.
     font->symbols[code] = g;
 
-    // The vertex block is copied whole; the file's floats are little-endian, so on other hosts
-    // the four bytes of each are reversed in place.
-    cursorBytes(cur, g->vertices, 8u * v);
+    // The file's floats are little-endian, so on other hosts the four bytes of each are
+    // reversed in place.
     if (!littleEndian) {
-        unsigned char* b = reinterpret_cast<unsigned char*>(g->vertices);
+        unsigned char* b = data + to;
         for (std::size_t i = 0; i < 8u * v; i += 4) {
             unsigned char t0 = b[i], t1 = b[i + 1];
             b[i] = b[i + 3];
@@ -143,10 +146,46 @@ RecordResult readRecord(ByteCursor& cur, VectorFont* font, bool littleEndian) {
         }
     }
     scanExtents(g->vertices, v, g);
-    cursorBytes(cur, g->triangles, 3u * t);
-    cursorBytes(cur, g->contourEnds, k);
-    if (cur.failed || !indexesValid(*g)) return RecordResult::malformed;
+    if (!indexesValid(*g)) return RecordResult::malformed;
     return RecordResult::ok;
+}
+
+// Parses the `size` bytes of a file standing at data + RECORD_AREA, in place. On success the
+// font owns `data` as its glyph data; on failure `data` is freed and the glyph table is empty.
+int parseInPlace(unsigned char* data, std::size_t size, VectorFont* font) {
+    ByteCursor cur = cursorOver(data + RECORD_AREA, size);
+    char magic[4] = {0, 0, 0, 0};
+    // A file shorter than the magic leaves zeros behind, which compare unequal like a wrong magic.
+    cursorBytes(cur, magic, 3);
+    if (std::strcmp(magic, "GLF") != 0) {
+        std::free(data);
+        report(FORMAT_MESSAGE);
+        return -1;
+    }
+    const bool littleEndian = isLittleEndianHost() != 0;
+    std::memset(font->name, 0, sizeof font->name);
+    cursorBytes(cur, font->name, NAME_SIZE);
+    font->name[NAME_SIZE] = '\0';
+    font->symbolCount = cursorU8(cur);
+    for (VectorSymbol*& g : font->symbols) g = nullptr;
+    font->glyphData = data;
+    cursorSkip(cur, RESERVED_SIZE);
+    if (cur.failed) {
+        vfontFreeGlyphs(font);
+        report(FORMAT_MESSAGE);
+        return -1;
+    }
+
+    std::size_t write = RECORD_AREA + cur.pos;
+    for (unsigned i = 0; i < font->symbolCount; ++i) {
+        const RecordResult r = readRecord(cur, data, i, &write, font, littleEndian);
+        if (r == RecordResult::ok) continue;
+        vfontFreeGlyphs(font);
+        if (r == RecordResult::duplicate) report(DUPLICATE_MESSAGE);
+        if (r == RecordResult::malformed) report(FORMAT_MESSAGE);
+        return -1;
+    }
+    return 0;
 }
 
 }  // namespace
@@ -159,53 +198,28 @@ int isLittleEndianHost(void) {
 }
 
 int vfontReadMemory(const unsigned char* data, std::size_t size, VectorFont* font) {
-    ByteCursor cur = cursorOver(data, size);
-    char magic[4] = {0, 0, 0, 0};
-    // A file shorter than the magic leaves zeros behind, which compare unequal like a wrong magic.
-    cursorBytes(cur, magic, 3);
-    if (std::strcmp(magic, "GLF") != 0) {
-        report(FORMAT_MESSAGE);
-        return -1;
-    }
-    const bool littleEndian = isLittleEndianHost() != 0;
-    std::memset(font->name, 0, sizeof font->name);
-    cursorBytes(cur, font->name, NAME_SIZE);
-    font->name[NAME_SIZE] = '\0';
-    font->symbolCount = cursorU8(cur);
-    for (VectorSymbol*& g : font->symbols) g = nullptr;
-    cursorSkip(cur, RESERVED_SIZE);
-    if (cur.failed) {
-        report(FORMAT_MESSAGE);
-        return -1;
-    }
-
-    for (unsigned i = 0; i < font->symbolCount; ++i) {
-        const RecordResult r = readRecord(cur, font, littleEndian);
-        if (r == RecordResult::ok) continue;
-        vfontFreeGlyphs(font);
-        if (r == RecordResult::duplicate) report(DUPLICATE_MESSAGE);
-        if (r == RecordResult::malformed) report(FORMAT_MESSAGE);
-        return -1;
-    }
-    return 0;
+    // Bytes after the last record are never read, and every well-formed font fits MAX_FILE_SIZE.
+    const std::size_t used = size < MAX_FILE_SIZE ? size : MAX_FILE_SIZE;
+    unsigned char* block = static_cast<unsigned char*>(std::malloc(RECORD_AREA + used));
+    if (!block) return -1;
+    if (used) std::memcpy(block + RECORD_AREA, data, used);
+    return parseInPlace(block, used, font);
 }
 
 int vfontReadFile(const char* path, VectorFont* font) {
     if (!path) return -1;
     std::FILE* file = std::fopen(path, "rb");
     if (!file) return -1;
-    unsigned char* data = nullptr;
+    unsigned char* block = nullptr;
     std::size_t size = 0;
-    const bool read = readRestOfFile(file, MAX_FILE_SIZE, &data, &size);
+    const bool read = readRestOfFileAfter(file, MAX_FILE_SIZE, RECORD_AREA, &block, &size);
     std::fclose(file);
     if (!read) {
         // Larger than any font can be, or unreadable.
         report(FORMAT_MESSAGE);
         return -1;
     }
-    const int result = vfontReadMemory(data, size, font);
-    std::free(data);
-    return result;
+    return parseInPlace(block, size, font);
 }
 
 int vfontLoad(const char* path) {

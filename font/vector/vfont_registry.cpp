@@ -55,10 +55,9 @@ const VectorSymbol* vfontGlyphInSlot(int slot, char c) {
 }
 
 void vfontFreeGlyphs(VectorFont* font) {
-    for (VectorSymbol*& g : font->symbols) {
-        std::free(g);
-        g = nullptr;
-    }
+    std::free(font->glyphData);
+    font->glyphData = nullptr;
+    for (VectorSymbol*& g : font->symbols) g = nullptr;
 }
 
 void vfontFreeFont(VectorFont* font) {
