@@ -8,7 +8,7 @@
 # environment:
 #   FUZZ_SECONDS     fuzzing time per target, in seconds (default 60; 0 = corpus replay only)
 #   FUZZ_BUILD_DIR   build folder (default build-fuzz in the source tree)
-#   FUZZ_MERGE=1     afterwards, add the new inputs that widen coverage to fuzz/corpus/<target>/
+#   FUZZ_MERGE=1     afterwards, add the new inputs that reach new edges to fuzz/corpus/<target>/
 #   CC, CXX          compilers (default clang-14, clang++-14)
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
@@ -82,7 +82,8 @@ for t in "${TARGETS[@]}"; do
         keep_failure "$t"; failed+=("$t"); continue
     fi
     if [ "${FUZZ_MERGE:-0}" = 1 ]; then
-        "$bin" "${LIMITS[@]}" -merge=1 "$corpus" "$WORK/$t" >"$WORK/$t-merge.log" 2>&1
+        # Edges only (no hit-count buckets), which keeps the corpus to tens of files.
+        "$bin" "${LIMITS[@]}" -merge=1 -use_counters=0 "$corpus" "$WORK/$t" >"$WORK/$t-merge.log" 2>&1
         echo "  merged: fuzz/corpus/$t now holds $(ls "$corpus" | wc -l) files"
     fi
 done
