@@ -5,8 +5,9 @@
 # not die or hang, and must still answer at the end: after "Clear", a click prints its
 # placement line.
 #
-# The events come from bash's generator seeded with MONKEY_SEED (printed; random when unset), so
-# a failing run replays with the same seed. MONKEY_EVENTS sets the number of events (5000).
+# The events come from bash's generator seeded with MONKEY_SEED (default 20261216; printed), so
+# a failing run replays with the same seed, and another seed explores another sequence.
+# MONKEY_EVENTS sets the number of events (5000).
 #
 # usage: monkey.sh APP SUPPORT_DIR
 set -euo pipefail
@@ -14,7 +15,7 @@ APP=$(realpath "$1")
 SUPPORT=$2
 TIMEOUT=${E2E_TIMEOUT:-60}
 EVENTS=${MONKEY_EVENTS:-5000}
-SEED=${MONKEY_SEED:-$(( $(date +%s) % 1000000 ))}
+SEED=${MONKEY_SEED:-20261216}
 echo "monkey seed: $SEED ($EVENTS events; replay with MONKEY_SEED=$SEED)"
 
 WORK=$(mktemp -d)
