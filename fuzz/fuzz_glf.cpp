@@ -1,10 +1,10 @@
 // fuzz_glf.cpp - hostile ".glf" files: load, draw every glyph every way, unload.
 //
 // The bytes go through the public entry point (vfontLoad on a path), so the file reading is
-// fuzzed as well as the parser; each glyph's extents are checked against the rule itself. A font that loads is drawn through the GL call recorder: the
-// four string drawers over every character code, bounds, and the character grid, through the GL
-// stand-in of fuzz_gl.h. The last input byte picks the drawing settings, so the mutator explores
-// them too.
+// fuzzed as well as the parser, and each glyph's extents are checked against the rule itself.
+// A font that loads is drawn through the GL stand-in of fuzz_gl.h: the four string drawers over
+// every character code, bounds, and the character grid. The last input byte picks the drawing
+// settings, so the mutator explores them too.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
