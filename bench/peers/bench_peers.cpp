@@ -4,7 +4,7 @@
 //
 // Options: --rounds N (samples per case, default 15), --sample-ms M (target length of one
 // sample, default 20), --sgi-side S (side of the run-length picture, default 4096), --no-pillow,
-// --only PREFIX (only the cases whose key starts with PREFIX, for profiling).
+// --only PREFIX[,PREFIX...] (only the cases whose key starts with one of them, for profiling).
 #include <FTGL/ftgl.h>
 #include <GL/freeglut.h>
 #include <GL/gl.h>
@@ -52,16 +52,20 @@ struct Options {
 
 Options parseOptions(int argc, char** argv) {
     Options o;
-    for (int i = 1; i + 1 < argc; i += 2) {
+    for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
-        const int v = std::atoi(argv[i + 1]);
+        if (a == "--no-pillow") {
+            o.pillow = false;
+            continue;
+        }
+        if (i + 1 >= argc) break;
+        const char* value = argv[++i];
+        const int v = std::atoi(value);
         if (a == "--rounds" && v > 0) o.harness.rounds = v;
         if (a == "--sample-ms" && v > 0) o.harness.sampleSeconds = v / 1000.0;
         if (a == "--sgi-side" && v >= 16 && v <= 8192) o.sgiSide = v;
-        if (a == "--only") o.harness.only = argv[i + 1];
+        if (a == "--only") o.harness.only = value;
     }
-    for (int i = 1; i < argc; ++i)
-        if (std::string(argv[i]) == "--no-pillow") o.pillow = false;
     return o;
 }
 

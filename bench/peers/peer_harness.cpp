@@ -60,6 +60,20 @@ double spreadPercent(const PeerCase& c) {
     return m > 0 ? 100.0 * (q3 - q1) / m : 0.0;
 }
 
+// Whether a key starts with one of the comma-separated prefixes (all keys when there are none).
+bool selected(const std::string& key, const std::string& prefixes) {
+    if (prefixes.empty()) return true;
+    std::size_t start = 0;
+    while (start <= prefixes.size()) {
+        std::size_t end = prefixes.find(',', start);
+        if (end == std::string::npos) end = prefixes.size();
+        const std::string prefix = prefixes.substr(start, end - start);
+        if (!prefix.empty() && key.compare(0, prefix.size(), prefix) == 0) return true;
+        start = end + 1;
+    }
+    return false;
+}
+
 }  // namespace
 
 double medianSeconds(const PeerCase& c) {
@@ -75,7 +89,7 @@ void runCases(std::vector<PeerCase>& cases, const HarnessOptions& options) {
     // sizes the samples.
     for (PeerCase& c : cases) {
         if (c.external || !c.run) continue;
-        if (!options.only.empty() && c.key.rfind(options.only, 0) != 0) {
+        if (!selected(c.key, options.only)) {
             c.run = nullptr;
             continue;
         }
