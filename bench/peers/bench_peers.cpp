@@ -691,12 +691,14 @@ void addLoaderCases(std::vector<PeerCase>& cases, std::vector<PeerComparison>& c
     };
     // Warm: one untimed decode first, so that the timed one finds the same blocks in the heap.
     decode.prepare = [run = decode.run] { run(1); };
+    decode.warmUp = false;
     cases.push_back(decode);
     PeerCase cold = decode;
     cold.key = "ours-sgi-decode-cold";
     cold.label = "the same, every block from fresh pages";
     cold.prepare = prepareColdHeap;
     cold.fixedBatches = 1;
+    cold.warmUp = false;
     cases.push_back(cold);
     PeerCase copy;
     copy.key = "floor-sgi-memcpy";
@@ -715,12 +717,14 @@ void addLoaderCases(std::vector<PeerCase>& cases, std::vector<PeerComparison>& c
         }
     };
     copy.prepare = [run = copy.run] { run(1); };
+    copy.warmUp = false;
     cases.push_back(copy);
     PeerCase copyCold = copy;
     copyCold.key = "floor-sgi-memcpy-cold";
     copyCold.label = "the same memcpy into fresh pages";
     copyCold.prepare = prepareColdHeap;
     copyCold.fixedBatches = 1;
+    copyCold.warmUp = false;
     cases.push_back(copyCold);
     PeerCase pillow;
     pillow.key = "pillow-sgi-decode";

@@ -12,6 +12,7 @@ using Clock = std::chrono::steady_clock;
 
 double timeBatches(PeerCase& c, int batches) {
     if (c.prepare) c.prepare();
+    if (c.warmUp) c.run(1);
     const Clock::time_point start = Clock::now();
     c.run(batches);
     const std::chrono::duration<double> elapsed = Clock::now() - start;

@@ -30,6 +30,9 @@ struct PeerCase {
     // When positive, every sample is this many batches instead of a calibrated number (for
     // cases whose `prepare` sets up a condition that only the first batch sees).
     int fixedBatches = 0;
+    // One untimed batch after `prepare` and before every sample, so that whatever the previous
+    // case left behind (driver state, caches) is not charged to this one.
+    bool warmUp = true;
 };
 
 // A comparison of two cases: `kind` "peer" gives speed ours/peer (higher = ours faster), "floor"
