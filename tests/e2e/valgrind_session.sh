@@ -14,7 +14,9 @@ FONTS=$(realpath "$3")
 SUPP=$(realpath "$4")
 TIMEOUT=${E2E_TIMEOUT:-120}  # the first frame alone took up to 22 s under valgrind
 
-if ldd "$APP" | grep -q libasan; then
+# Read ldd's whole output first: with pipefail, grep -q stopping early would fail the pipe.
+deps=$(ldd "$APP" 2>/dev/null || true)
+if [[ $deps == *libasan* ]]; then
     echo "SKIP: $APP is built with AddressSanitizer"
     exit 77
 fi
