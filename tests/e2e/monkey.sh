@@ -152,7 +152,12 @@ cp "$OUT" "$WORK/before_final.bin"
 choose 4
 FX=$((123 + RANDOM % 500)) FY=$((50 + RANDOM % 500))
 expected=$(printf '1 번째 좌표 입력 x = %d , y = %d' "$FX" $((WH - FY)) | iconv -f UTF-8 -t CP949)
-answered() { tail -c +"$(($(stat -c %s "$WORK/before_final.bin") + 1))" "$OUT" | grep -qF -- "$expected"; }
+# The output since Clear, read whole before matching (grep -q ending a pipe early would fail it).
+answered() {
+    local since
+    since=$(tail -c +"$(($(stat -c %s "$WORK/before_final.bin") + 1))" "$OUT")
+    grep -qF -- "$expected" <<< "$since"
+}
 end=$((SECONDS + TIMEOUT))
 while ! answered && [ "$SECONDS" -lt "$end" ]; do
     kill -0 "$APP_PID" 2>/dev/null || fail "the program died at the end"
