@@ -105,8 +105,11 @@ void runCases(std::vector<PeerCase>& cases, const HarnessOptions& options) {
             c.pixels = c.verify();
         }
     }
+    // Every other round runs backwards, so that no case always comes right before or after
+    // the one it is compared with.
     for (int r = 0; r < options.rounds; ++r)
-        for (PeerCase& c : cases) {
+        for (std::size_t k = 0; k < cases.size(); ++k) {
+            PeerCase& c = cases[r % 2 ? cases.size() - 1 - k : k];
             if (c.external || !c.run) continue;
             const double t = timeBatches(c, c.batchesPerSample);
             c.samples.push_back(t / (static_cast<double>(c.batchesPerSample) * c.itemsPerBatch));

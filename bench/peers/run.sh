@@ -2,7 +2,8 @@
 # Runs the side-by-side benchmark: builds it in Release (unless QB_PEERS_BIN names a built
 # binary), starts a private Xvfb so that GLUT's fonts can be initialised, and prints the table.
 # Arguments go to the program (--rounds N, --sample-ms M, --sgi-side S, --no-pillow).
-# LP_NUM_THREADS and GALLIUM_DRIVER may be set by the caller; llvmpipe is the default.
+# GALLIUM_DRIVER defaults to llvmpipe and LP_NUM_THREADS to 0 (rasterising on the calling thread,
+# the steadier setting on a 2-core machine); set either to measure otherwise.
 set -eu
 ROOT=$(cd "$(dirname "$0")/../.." && pwd)
 BIN=${QB_PEERS_BIN:-}
@@ -20,5 +21,5 @@ if ! start_xvfb; then
 fi
 trap stop_xvfb EXIT
 status=0
-GALLIUM_DRIVER=${GALLIUM_DRIVER:-llvmpipe} "$BIN" "$@" || status=$?
+GALLIUM_DRIVER=${GALLIUM_DRIVER:-llvmpipe} LP_NUM_THREADS=${LP_NUM_THREADS:-0} "$BIN" "$@" || status=$?
 exit $status
