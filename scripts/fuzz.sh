@@ -8,6 +8,7 @@
 # environment:
 #   FUZZ_SECONDS     fuzzing time per target, in seconds (default 60; 0 = corpus replay only)
 #   FUZZ_BUILD_DIR   build folder (default build-fuzz in the source tree)
+#   FUZZ_FLAGS       further libFuzzer flags for every run (they override the limits below)
 #   FUZZ_MERGE=1     afterwards, add the new inputs that reach new edges to fuzz/corpus/<target>/
 #   CC, CXX          compilers (default clang-14, clang++-14)
 set -euo pipefail
@@ -19,7 +20,7 @@ TARGETS=("$@")
 
 # Limits of every run: 256 MB of resident memory, no single allocation above 256 MB, 25 s for
 # any one input (a loaded machine included).
-LIMITS=(-rss_limit_mb=256 -malloc_limit_mb=256 -timeout=25)
+LIMITS=(-rss_limit_mb=256 -malloc_limit_mb=256 -timeout=25 ${FUZZ_FLAGS:-})
 # Freed blocks that AddressSanitizer keeps back to catch late uses count as resident memory;
 # a smaller quarantine keeps the limit above about one largest load.
 export ASAN_OPTIONS=${ASAN_OPTIONS:-quarantine_size_mb=16:detect_leaks=1}
@@ -65,7 +66,7 @@ for t in "${TARGETS[@]}"; do
         "$corpus" >"$log" 2>&1; then
         echo "  corpus replay: ok ($(stats "$log"))"
     else
-        echo "  corpus replay: FAILED"; grep -E 'ERROR|SUMMARY|runtime error' "$log" | head -5
+        echo "  corpus replay: FAILED"; grep -E 'ERROR|SUMMARY|runtime error' "$log" | head -5 || true
         keep_failure "$t"; failed+=("$t"); continue
     fi
 
@@ -78,7 +79,7 @@ for t in "${TARGETS[@]}"; do
         -print_final_stats=1 -artifact_prefix="$WORK/$t-" "$WORK/$t" >"$log" 2>&1; then
         echo "  fuzzing ${SECONDS_EACH} s: ok ($(stats "$log"))"
     else
-        echo "  fuzzing: FAILED"; grep -E 'ERROR|SUMMARY|runtime error|Test unit written' "$log" | head -8
+        echo "  fuzzing: FAILED"; grep -E 'ERROR|SUMMARY|runtime error|Test unit written' "$log" | head -8 || true
         keep_failure "$t"; failed+=("$t"); continue
     fi
     if [ "${FUZZ_MERGE:-0}" = 1 ]; then
