@@ -1,7 +1,9 @@
 // The ".glf" loader: what a good file gives, and what every kind of bad file leaves behind.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
+#include <limits>
 #include <filesystem>
 
 #include "fake_gl.h"
@@ -81,6 +83,50 @@ TEST_F(Loader, GlyphRecordsAndExtents) {
     EXPECT_EQ(d->contourEnds[0], 1);
     EXPECT_EQ(d->contourEnds[1], 2);
     EXPECT_EQ(f->symbols[static_cast<unsigned char>('B')], nullptr);
+}
+
+// The extent rule applied literally, in file order, as the reference for the loader.
+void referenceExtents(const std::vector<float>& xy, float out[4]) {
+    out[0] = 10.0f, out[1] = -10.0f, out[2] = 10.0f, out[3] = -10.0f;
+    for (std::size_t j = 0; j + 1 < xy.size(); j += 2) {
+        if (xy[j] < out[0]) out[0] = xy[j];
+        if (xy[j] > out[1]) out[1] = xy[j];
+        if (xy[j + 1] < out[2]) out[2] = xy[j + 1];
+        if (xy[j + 1] > out[3]) out[3] = xy[j + 1];
+    }
+}
+
+TEST_F(Loader, ExtentsFollowTheRuleBitForBitAndArraysAreAligned) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    // Long glyphs (the loader scans several vertices at a time), signed zeros whose order decides
+    // which zero an extent keeps, NaN (never taken), and odd record sizes before each glyph.
+    const std::vector<std::vector<float>> shapes = {
+        {-0.0f, 0.0f, 0.0f, -0.0f, 0.5f, -0.5f, -0.5f, 0.5f, 0.0f, 0.0f},
+        {0.0f, -0.0f, -0.0f, 0.0f, 0.0f, 0.0f, -0.0f, -0.0f, 0.0f, -0.0f, -0.0f, 0.0f},
+        {nan, 0.25f, -0.75f, nan, 0.5f, 0.5f, nan, nan, -0.25f, 0.125f},
+        {3, 4, -3, -4, 2, 2, -2, -2, 1, 1, -1, -1, 0.5f, 0.5f, -0.5f, -0.5f, 0, 0},
+    };
+    std::vector<GlyphSpec> glyphs;
+    for (std::size_t i = 0; i < shapes.size(); ++i) {
+        const unsigned char v = static_cast<unsigned char>(shapes[i].size() / 2);
+        // One triangle and an extra contour end make the record's size odd.
+        glyphs.push_back({static_cast<unsigned char>('a' + i), shapes[i], {0, 1, 2},
+                          {static_cast<unsigned char>(v - 2), static_cast<unsigned char>(v - 1)}});
+    }
+    ASSERT_EQ(vfontLoad(writeTempFile(glfBytes(glyphs), "extents").c_str()), 0);
+    for (std::size_t i = 0; i < shapes.size(); ++i) {
+        const VectorSymbol* g = vectorFontState.fonts[0]->symbols['a' + i];
+        ASSERT_NE(g, nullptr);
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(g->vertices) % alignof(float), 0u) << i;
+        float want[4];
+        referenceExtents(shapes[i], want);
+        const float got[4] = {g->minX, g->maxX, g->minY, g->maxY};
+        for (int k = 0; k < 4; ++k)
+            EXPECT_EQ(std::memcmp(&got[k], &want[k], sizeof(float)), 0)
+                << "glyph " << i << " extent " << k << ": " << got[k] << " vs " << want[k];
+        EXPECT_EQ(std::memcmp(g->vertices, shapes[i].data(), shapes[i].size() * sizeof(float)), 0);
+        EXPECT_EQ(g->contourEnds[1], g->vertexCount - 1);
+    }
 }
 
 TEST_F(Loader, FloatsAreLittleEndian) {
