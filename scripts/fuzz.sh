@@ -61,20 +61,21 @@ for t in "${TARGETS[@]}"; do
     echo "== $t: $(ls "$corpus" | wc -l) corpus files"
 
     # 1. Regression: every committed input once, at full length.
-    log="$WORK/$t-replay.log"
+    log="$WORK/log-$t-replay"
     if "$bin" "${LIMITS[@]}" -runs=0 -print_final_stats=1 -artifact_prefix="$WORK/$t-" \
         "$corpus" >"$log" 2>&1; then
         echo "  corpus replay: ok ($(stats "$log"))"
     else
         echo "  corpus replay: FAILED"; grep -E 'ERROR|SUMMARY|runtime error' "$log" | head -5 || true
-        keep_failure "$t"; failed+=("$t"); continue
+        echo "  (the failing input is one of fuzz/corpus/$t; replay_$t FILE narrows it down)"
+        failed+=("$t"); continue
     fi
 
     # 2. Fuzzing from a copy of the corpus, so the committed folder only grows on request.
     [ "$SECONDS_EACH" -gt 0 ] || continue
     mkdir -p "$WORK/$t"
     cp "$corpus"/* "$WORK/$t/"
-    log="$WORK/$t-fuzz.log"
+    log="$WORK/log-$t-fuzz"
     if "$bin" "${LIMITS[@]}" -max_len="${MAX_LEN[$t]}" -max_total_time="$SECONDS_EACH" \
         -print_final_stats=1 -artifact_prefix="$WORK/$t-" "$WORK/$t" >"$log" 2>&1; then
         echo "  fuzzing ${SECONDS_EACH} s: ok ($(stats "$log"))"
@@ -84,7 +85,7 @@ for t in "${TARGETS[@]}"; do
     fi
     if [ "${FUZZ_MERGE:-0}" = 1 ]; then
         # Edges only (no hit-count buckets), which keeps the corpus to tens of files.
-        "$bin" "${LIMITS[@]}" -merge=1 -use_counters=0 "$corpus" "$WORK/$t" >"$WORK/$t-merge.log" 2>&1
+        "$bin" "${LIMITS[@]}" -merge=1 -use_counters=0 "$corpus" "$WORK/$t" >"$WORK/log-$t-merge" 2>&1
         echo "  merged: fuzz/corpus/$t now holds $(ls "$corpus" | wc -l) files"
     fi
 done
