@@ -9,6 +9,10 @@
 #include <cstring>
 #include <limits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "bfont.h"
 #include "common/byte_reader.h"
 
@@ -166,28 +170,62 @@ void bfontSgiClose(SgiImage* image) {
 bool sgiDecodeRunLengthRow(const unsigned char* stored, std::size_t storedLength,
                            unsigned char* destination, std::size_t width) {
     std::size_t in = 0, out = 0;
-    while (in < storedLength) {
+    // Most packets are decoded in the fast zone, where a packet of up to 16 samples and the 16
+    // bytes read or written for it are known to lie inside the stored bytes and the row; there
+    // only the packet's kind and size are tested, and it is copied or filled with one fixed
+    // 16-byte store (later packets overwrite the excess). Longer packets are written as 16-byte
+    // pieces, the last one ending at the packet's end, rather than through a memcpy or memset
+    // call, whose cost dominates at these lengths. Whatever the fast zone cannot take with
+    // certainty (the end of the row, a packet that would overrun) goes to the checked step below,
+    // which alone rejects a row.
+    const bool canFast = storedLength > 17 && width >= 16;
+    const std::size_t inFast = canFast ? storedLength - 17 : 0;
+    const std::size_t outFast = canFast ? width - 16 : 0;
+    for (;;) {
+        while (canFast && in <= inFast && out <= outFast) {
+            unsigned count = stored[in];
+            std::size_t n = count & 0x7F;
+            unsigned char* d = destination + out;
+            if (n - 1 < 16) {
+                if (count & 0x80) {
+                    std::memcpy(d, stored + in + 1, 16);
+                    in += n + 1;
+                } else {
+                    std::memset(d, stored[in + 1], 16);
+                    in += 2;
+                }
+            } else {
+                if (n == 0 || n > width - out) break;
+                if (count & 0x80) {
+                    if (n > storedLength - in - 1) break;
+                    const unsigned char* s = stored + in + 1;
+                    for (std::size_t k = 0; k + 16 < n; k += 16) std::memcpy(d + k, s + k, 16);
+                    std::memcpy(d + n - 16, s + n - 16, 16);
+                    in += n + 1;
+                } else {
+                    unsigned char v[16];
+                    std::memset(v, stored[in + 1], 16);
+                    for (std::size_t k = 0; k + 16 < n; k += 16) std::memcpy(d + k, v, 16);
+                    std::memcpy(d + n - 16, v, 16);
+                    in += 2;
+                }
+            }
+            out += n;
+        }
+
+        // One packet with every check.
+        if (in >= storedLength) break;
         unsigned count = stored[in++];
         std::size_t n = count & 0x7F;
         if (n == 0) break;  // end of row, whatever the high bit
         if (n > width - out) return false;
-        // Short packets dominate noisy pictures. Where 16 bytes remain in both the row and the
-        // stored bytes, copy or fill a fixed 16 (later packets overwrite the excess), which
-        // avoids a variable-length copy per packet.
-        const bool room = width - out >= 16 && n <= 16;
         if (count & 0x80) {
             if (n > storedLength - in) return false;
-            if (room && storedLength - in >= 16)
-                std::memcpy(destination + out, stored + in, 16);
-            else
-                std::memcpy(destination + out, stored + in, n);
+            std::memcpy(destination + out, stored + in, n);
             in += n;
         } else {
             if (in >= storedLength) return false;
-            if (room)
-                std::memset(destination + out, stored[in], 16);
-            else
-                std::memset(destination + out, stored[in], n);
+            std::memset(destination + out, stored[in], n);
             ++in;
         }
         out += n;
@@ -230,25 +268,70 @@ inline void storePixel(unsigned char* out, std::size_t i, std::uint32_t word) {
     std::memcpy(out + 4 * i, &word, 4);
 }
 
+// Writes 16 pixels from 16 bytes of each channel. Every packer goes through here, so that the
+// interleave is four byte and four word unpacks per 64 bytes on any compiler.
+#if defined(__SSE2__)
+inline void packSixteen(__m128i r, __m128i g, __m128i b, __m128i a, unsigned char* out) {
+    __m128i rgLow = _mm_unpacklo_epi8(r, g), rgHigh = _mm_unpackhi_epi8(r, g);
+    __m128i baLow = _mm_unpacklo_epi8(b, a), baHigh = _mm_unpackhi_epi8(b, a);
+    __m128i* o = reinterpret_cast<__m128i*>(out);
+    _mm_storeu_si128(o, _mm_unpacklo_epi16(rgLow, baLow));
+    _mm_storeu_si128(o + 1, _mm_unpackhi_epi16(rgLow, baLow));
+    _mm_storeu_si128(o + 2, _mm_unpacklo_epi16(rgHigh, baHigh));
+    _mm_storeu_si128(o + 3, _mm_unpackhi_epi16(rgHigh, baHigh));
+}
+
+inline __m128i loadSixteen(const unsigned char* p) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+#endif
+
 }  // namespace
 
 void bfontSgiPackL(const unsigned char* l, unsigned char* out, std::size_t n) {
-    for (std::size_t i = 0; i < n; ++i) storePixel(out, i, pixelWord(l[i], l[i], l[i], 255));
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i opaque = _mm_set1_epi8(static_cast<char>(255));
+    for (; i + 16 <= n; i += 16) {
+        __m128i v = loadSixteen(l + i);
+        packSixteen(v, v, v, opaque, out + 4 * i);
+    }
+#endif
+    for (; i < n; ++i) storePixel(out, i, pixelWord(l[i], l[i], l[i], 255));
 }
 
 void bfontSgiPackLA(const unsigned char* l, const unsigned char* a, unsigned char* out,
                     std::size_t n) {
-    for (std::size_t i = 0; i < n; ++i) storePixel(out, i, pixelWord(l[i], l[i], l[i], a[i]));
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    for (; i + 16 <= n; i += 16) {
+        __m128i v = loadSixteen(l + i);
+        packSixteen(v, v, v, loadSixteen(a + i), out + 4 * i);
+    }
+#endif
+    for (; i < n; ++i) storePixel(out, i, pixelWord(l[i], l[i], l[i], a[i]));
 }
 
 void bfontSgiPackRGB(const unsigned char* r, const unsigned char* g, const unsigned char* b,
                      unsigned char* out, std::size_t n) {
-    for (std::size_t i = 0; i < n; ++i) storePixel(out, i, pixelWord(r[i], g[i], b[i], 255));
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i opaque = _mm_set1_epi8(static_cast<char>(255));
+    for (; i + 16 <= n; i += 16)
+        packSixteen(loadSixteen(r + i), loadSixteen(g + i), loadSixteen(b + i), opaque, out + 4 * i);
+#endif
+    for (; i < n; ++i) storePixel(out, i, pixelWord(r[i], g[i], b[i], 255));
 }
 
 void bfontSgiPackRGBA(const unsigned char* r, const unsigned char* g, const unsigned char* b,
                       const unsigned char* a, unsigned char* out, std::size_t n) {
-    for (std::size_t i = 0; i < n; ++i) storePixel(out, i, pixelWord(r[i], g[i], b[i], a[i]));
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    for (; i + 16 <= n; i += 16)
+        packSixteen(loadSixteen(r + i), loadSixteen(g + i), loadSixteen(b + i), loadSixteen(a + i),
+                    out + 4 * i);
+#endif
+    for (; i < n; ++i) storePixel(out, i, pixelWord(r[i], g[i], b[i], a[i]));
 }
 
 unsigned char* bfontSgiLoad(FILE* file, int* width, int* height, int* channels) {

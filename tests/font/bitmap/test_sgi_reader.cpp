@@ -3,6 +3,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -303,3 +304,73 @@ TEST(SgiReader, BigEndianConversionIsHostIndependent) {
 }
 
 }  // namespace
+
+// Long rows go through the decoder's fast zone (fixed 16-byte stores, pieces for long packets),
+// short ones and row ends through its checked step. Rows of every packet size, valid and
+// damaged, must decode exactly as the plain packet-by-packet reading, and the byte behind the
+// row must never be written.
+TEST(SgiReader, LongRowsDecodeAsPacketByPacket) {
+    // The plain reading: false on a packet past the stored bytes or a row of the wrong length.
+    auto reference = [](const Bytes& stored, std::size_t width, Bytes& out) {
+        out.clear();
+        std::size_t in = 0;
+        while (in < stored.size()) {
+            unsigned c = stored[in++];
+            unsigned n = c & 0x7F;
+            if (n == 0) break;
+            if (c & 0x80) {
+                if (n > stored.size() - in) return false;
+                out.insert(out.end(), stored.begin() + long(in), stored.begin() + long(in + n));
+                in += n;
+            } else {
+                if (in >= stored.size()) return false;
+                out.insert(out.end(), n, stored[in++]);
+            }
+            if (out.size() > width) return false;
+        }
+        return out.size() == width;
+    };
+    unsigned seed = 12345;
+    auto next = [&seed](unsigned range) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % range;
+    };
+    int rejected = 0, accepted = 0;
+    for (int round = 0; round < 400; ++round) {
+        // A row of random packets of 1..127 samples, sizes drawn so that short and long both occur.
+        Bytes stored;
+        std::size_t width = 0;
+        int packets = 1 + int(next(60));
+        for (int p = 0; p < packets; ++p) {
+            unsigned n = next(4) == 0 ? 1 + next(127) : 1 + next(20);
+            if (next(2)) {
+                stored.push_back(std::uint8_t(0x80 | n));
+                for (unsigned k = 0; k < n; ++k) stored.push_back(std::uint8_t(next(256)));
+            } else {
+                stored.push_back(std::uint8_t(n));
+                stored.push_back(std::uint8_t(next(256)));
+            }
+            width += n;
+        }
+        if (next(2)) stored.push_back(next(2) ? 0x00 : 0x80);
+        // Damage: a wrong width, a cut row, or a changed count byte.
+        switch (next(6)) {
+        case 0: width += 1 + next(40); break;
+        case 1: width -= std::min<std::size_t>(width, 1 + next(40)); break;
+        case 2: stored.resize(stored.size() - std::min<std::size_t>(stored.size(), 1 + next(40))); break;
+        case 3: stored[next(unsigned(stored.size()))] = std::uint8_t(next(256)); break;
+        default: break;
+        }
+        Bytes expected;
+        bool expectOk = reference(stored, width, expected);
+        Bytes out(width + 1, 0xEE);
+        bool ok = sgiDecodeRunLengthRow(stored.data(), stored.size(), out.data(), width);
+        ASSERT_EQ(ok, expectOk) << "round " << round;
+        ASSERT_EQ(out[width], 0xEE) << "round " << round;
+        if (ok) ASSERT_EQ(Bytes(out.begin(), out.begin() + long(width)), expected) << "round " << round;
+        ++(ok ? accepted : rejected);
+    }
+    // Both outcomes must have been exercised for the comparison to mean anything.
+    EXPECT_GT(accepted, 50);
+    EXPECT_GT(rejected, 50);
+}
