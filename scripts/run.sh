@@ -4,7 +4,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/deps.sh"
-cmake -S "$root" -B "$root/build" -DQB_BUILD_TESTS=OFF -DQB_BUILD_BENCH=OFF >/dev/null
+cmake -S "$root" -B "$root/build" -DQB_BUILD_APP=ON >/dev/null
 cmake --build "$root/build" --target quillbrook -j"$(nproc)"
 cd "$root"
 exec "$root/build/app/quillbrook" "$@"

@@ -13,9 +13,10 @@ bash "$root/scripts/deps.sh"
 build="$root/build"
 
 echo "== plain build and tests"
-cmake -S "$root" -B "$build" >/dev/null
+# Every part on, whatever an earlier configure of this folder chose.
+cmake -S "$root" -B "$build" -DQB_BUILD_APP=ON -DQB_BUILD_TESTS=ON -DQB_BUILD_TOOLS=ON -DQB_BUILD_BENCH=ON -DQB_SANITIZE=OFF -DQB_BUILD_FUZZ=OFF >/dev/null
 cmake --build "$build" -j"$(nproc)"
-(cd "$build" && ctest --output-on-failure -j"$(nproc)")
+(cd "$build" && ctest --output-on-failure --no-tests=error -j"$(nproc)")
 
 if [ "${QB_TEST_QUICK:-0}" = 1 ]; then
     exit 0
