@@ -17,11 +17,9 @@ WORK=$(mktemp -d)
 OUT="$WORK/stdout.bin"
 APP_PID=
 source "$SUPPORT/xvfb.sh"
+source "$HERE/session_lib.sh"
 cleanup() {
-    if [ -n "$APP_PID" ] && kill -0 "$APP_PID" 2>/dev/null; then
-        kill "$APP_PID" 2>/dev/null
-        wait "$APP_PID" 2>/dev/null || true
-    fi
+    stop_app
     stop_xvfb
     rm -rf "$WORK"
 }
@@ -32,21 +30,6 @@ fail() {
     iconv -f CP949 -t UTF-8 < "$OUT" >&2 || xxd "$OUT" >&2
     [ -n "${SHOT:-}" ] && [ -n "$SHOTS" ] && cp "$SHOT" "$SHOTS/failure.png" 2>/dev/null
     exit 1
-}
-
-# poll CMD...: retries the command every 20 ms until it succeeds; gives up after TIMEOUT
-# seconds, or at once if the program has died.
-poll() {
-    local end=$((SECONDS + TIMEOUT))
-    while :; do
-        "$@" && return 0
-        if [ -n "$APP_PID" ] && ! kill -0 "$APP_PID" 2>/dev/null; then
-            echo "the program is no longer running" >&2
-            return 1
-        fi
-        [ "$SECONDS" -lt "$end" ] || return 1
-        sleep 0.02
-    done
 }
 
 # Called in a condition so that a lost race for a display number (which start_xvfb handles by
@@ -63,7 +46,6 @@ fi
 "$APP" > "$OUT" 2> "$WORK/stderr.txt" &
 APP_PID=$!
 
-find_window() { WID=$(xdotool search --onlyvisible --name '^Quillbrook$' 2>/dev/null | head -1); [ -n "$WID" ]; }
 poll find_window || fail "no window titled Quillbrook"
 eval "$(xdotool getwindowgeometry --shell "$WID")"
 [ "$WIDTH" = 800 ] && [ "$HEIGHT" = 600 ] || fail "window is ${WIDTH}x${HEIGHT}, not 800x600"
@@ -84,27 +66,11 @@ GREY="217 217 217"; POINT="76 128 26"; RED="255 0 0"; FILL="26 128 76"; CURVE="1
 
 poll shot_at 5 5 "$GREY" || fail "first frame is not the grey background"
 
-move() { xdotool mousemove --window "$WID" --sync "$1" "$2"; }
-click() { move "$1" "$2"; xdotool mousedown 1 mouseup 1; }
-
-menu_geometry() {
-    local g
-    g=$(xdotool search --onlyvisible --name '^freeglut menu$' getwindowgeometry --shell 2>/dev/null) || return 1
-    eval "$g"
-    MX=$X MY=$Y MW=$WIDTH MH=$HEIGHT
-}
-menu_closed() { ! xdotool search --onlyvisible --name '^freeglut menu$' >/dev/null 2>&1; }
-# choose N: a right click opens the menu, a left click on entry N of the four chooses it.
-# (Pressing, moving and releasing the right button does not choose here: while the button is
-# held the pointer events belong to the main window, and freeglut reads their coordinates
-# against the menu only when the main window sits at the screen origin.)
-choose() {
-    move 40 40  # the menu opens at the pointer, with room on the screen to its right
-    xdotool mousedown 3 mouseup 3
-    poll menu_geometry || fail "the pop-up menu did not open"
+# choose N, checking the menu's shape; with a screenshot folder, a picture of it open at entry 1.
+choose_checked() {
+    open_menu
     [ $(((MH - 4) % 4)) -eq 0 ] || fail "menu height $MH does not hold four equal entries"
-    local h=$(((MH - 4) / 4))
-    xdotool mousemove --sync $((MX + 10)) $((MY + 2 + ($1 - 1) * h + h / 2))
+    hover_entry "$1"
     if [ -n "$SHOTS" ] && [ "$1" = 1 ]; then
         xwd -root -silent | convert xwd:- -crop 700x420+300+200 "$SHOTS/menu.png"
     fi
@@ -118,7 +84,7 @@ poll lines_ge 1 || fail "no placement line"
 poll shot_count_ge 60 $POINT 115 95 124 104 || fail "no point square at (120, 500)"
 
 # --- Hermite mode: two more points, the curve, picking and a drag
-choose 2
+choose_checked 2
 click 300 300
 click 500 150
 poll lines_ge 3 || fail "Hermite placements missing"
@@ -133,7 +99,7 @@ poll shot_count_ge 40 $RED 345 315 354 324 || fail "the dragged point did not fo
 [ -n "$SHOTS" ] && cp "$SHOT" "$SHOTS/e2e_hermite_drag.png"
 
 # --- barycentric mode: the Hermite points go, three vertices, one query
-choose 1
+choose_checked 1
 click 100 500
 click 200 500
 click 100 400
@@ -174,7 +140,7 @@ printf '%s\n' \
 cmp "$WORK/first_part.bin" "$WORK/expected.bin" || fail "console bytes differ from the CP949 text"
 
 # --- spline mode: the triangle goes, two points and the curve between them
-choose 3
+choose_checked 3
 click 100 500
 click 300 400
 poll decoded_has "Spline 2 번째 좌표 입력 x = 300 , y = 200" || fail "spline placements missing"
@@ -183,7 +149,7 @@ poll shot_count_ge 100 $CURVE 100 399 300 500 || fail "no spline curve"
 decoded_has "Spline 1 번째 좌표 입력 x = 100 , y = 100" || fail "first spline point is not number 1"
 
 # --- Clear: only the background is left
-choose 4
+choose_checked 4
 poll shot_count_eq $((800 * 600)) $GREY 0 0 799 599 || fail "Clear left something on screen"
 
 # --- a resize: the new height converts y (the top row is the height)

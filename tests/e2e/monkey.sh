@@ -23,11 +23,9 @@ OUT="$WORK/stdout.bin"
 EVENT_LOG="$WORK/events.txt"
 APP_PID=
 source "$SUPPORT/xvfb.sh"
+source "$(dirname "$0")/session_lib.sh"
 cleanup() {
-    if [ -n "$APP_PID" ] && kill -0 "$APP_PID" 2>/dev/null; then
-        kill "$APP_PID" 2>/dev/null
-        wait "$APP_PID" 2>/dev/null || true
-    fi
+    stop_app
     stop_xvfb
     rm -rf "$WORK"
 }
@@ -41,16 +39,6 @@ fail() {
     exit 1
 }
 
-poll() {
-    local end=$((SECONDS + TIMEOUT))
-    while :; do
-        "$@" && return 0
-        kill -0 "$APP_PID" 2>/dev/null || { echo "the program is no longer running" >&2; return 1; }
-        [ "$SECONDS" -lt "$end" ] || return 1
-        sleep 0.02
-    done
-}
-
 start_xvfb || { echo "FAIL: no X display" >&2; exit 1; }
 cd "$WORK"  # no fonts/ here: the result line is drawn without a font, as in the plain session
 : > "$OUT"
@@ -58,27 +46,9 @@ cd "$WORK"  # no fonts/ here: the result line is drawn without a font, as in the
 "$APP" > "$OUT" 2> "$WORK/stderr.txt" &
 APP_PID=$!
 
-find_window() { WID=$(xdotool search --onlyvisible --name '^Quillbrook$' 2>/dev/null | head -1); [ -n "$WID" ]; }
 poll find_window || fail "no window titled Quillbrook"
 eval "$(xdotool getwindowgeometry --shell "$WID")"
 WX=$X WY=$Y WW=$WIDTH WH=$HEIGHT
-
-menu_open() { xdotool search --onlyvisible --name '^freeglut menu$' >/dev/null 2>&1; }
-menu_closed() { ! menu_open; }
-menu_geometry() {
-    local g
-    g=$(xdotool search --onlyvisible --name '^freeglut menu$' getwindowgeometry --shell 2>/dev/null) || return 1
-    eval "$g"
-    MX=$X MY=$Y MH=$HEIGHT
-}
-# choose N: a right click at window (40, 40) opens the menu, a left click on entry N chooses.
-choose() {
-    xdotool mousemove --sync $((WX + 40)) $((WY + 40)) mousedown 3 mouseup 3
-    poll menu_geometry || fail "the pop-up menu did not open"
-    local h=$(((MH - 4) / 4))
-    xdotool mousemove --sync $((MX + 10)) $((MY + 2 + ($1 - 1) * h + h / 2)) mousedown 1 mouseup 1
-    poll menu_closed || fail "the menu did not close"
-}
 
 # Random numbers from bash's own generator, read in this shell only (a subshell would not
 # advance it): the same seed gives the same event list.

@@ -27,11 +27,9 @@ OUT="$WORK/stdout.bin"
 VGLOG="$WORK/memcheck.log"
 APP_PID=
 source "$SUPPORT/xvfb.sh"
+source "$(dirname "$0")/session_lib.sh"
 cleanup() {
-    if [ -n "$APP_PID" ] && kill -0 "$APP_PID" 2>/dev/null; then
-        kill "$APP_PID" 2>/dev/null
-        wait "$APP_PID" 2>/dev/null || true
-    fi
+    stop_app
     stop_xvfb
     if [ -n "${KEEP_VGLOG:-}" ]; then cp "$VGLOG" "$KEEP_VGLOG"; fi
     rm -rf "$WORK"
@@ -44,17 +42,7 @@ fail() {
     exit 1
 }
 
-# poll CMD...: retries every 50 ms until CMD succeeds; gives up after TIMEOUT seconds, or at
-# once when the program has died.
-poll() {
-    local end=$((SECONDS + TIMEOUT))
-    while :; do
-        "$@" && return 0
-        kill -0 "$APP_PID" 2>/dev/null || { echo "the program is no longer running" >&2; return 1; }
-        [ "$SECONDS" -lt "$end" ] || return 1
-        sleep 0.05
-    done
-}
+POLL_INTERVAL=0.05  # memcheck slows the program; no need to ask more often
 
 start_xvfb || { echo "FAIL: no X display" >&2; exit 1; }
 mkdir -p "$WORK/run"
@@ -69,32 +57,11 @@ GALLIUM_DRIVER=softpipe valgrind --tool=memcheck --log-file="$VGLOG" --keep-debu
     --suppressions="$SUPP" "$APP" > "$OUT" 2> "$WORK/stderr.txt" &
 APP_PID=$!
 
-find_window() { WID=$(xdotool search --onlyvisible --name '^Quillbrook$' 2>/dev/null | head -1); [ -n "$WID" ]; }
 poll find_window || fail "no window titled Quillbrook"
 lines() { iconv -f CP949 -t UTF-8 < "$OUT" 2>/dev/null | grep -c -- "$1" || true; }
 lines_ge() { [ "$(lines "$1")" -ge "$2" ]; }
 
-move() { xdotool mousemove --window "$WID" --sync "$1" "$2"; }
-click() { move "$1" "$2"; xdotool mousedown 1 mouseup 1; }
 drag() { move "$1" "$2"; xdotool mousedown 1; move "$3" "$4"; move "$5" "$6"; xdotool mouseup 1; }
-menu_geometry() {
-    local g
-    g=$(xdotool search --onlyvisible --name '^freeglut menu$' getwindowgeometry --shell 2>/dev/null) || return 1
-    eval "$g"
-    MX=$X MY=$Y MH=$HEIGHT
-}
-menu_closed() { ! xdotool search --onlyvisible --name '^freeglut menu$' >/dev/null 2>&1; }
-# choose N: entry N of Barycentric (1), Hermite (2), Spline (3), Clear (4).
-choose() {
-    move 40 40
-    xdotool mousedown 3 mouseup 3
-    poll menu_geometry || fail "the pop-up menu did not open"
-    local h=$(((MH - 4) / 4))
-    xdotool mousemove --sync $((MX + 10)) $((MY + 2 + ($1 - 1) * h + h / 2))
-    xdotool mousedown 1 mouseup 1
-    poll menu_closed || fail "the menu did not close"
-}
-
 # No mode, then Hermite: five points, one dragged.
 click 120 100
 click 250 300
