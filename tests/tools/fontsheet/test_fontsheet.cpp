@@ -1,4 +1,4 @@
-// The specimen tool run as a program: on each shipped font its PNG has ink in every panel's
+// The fontsheet tool run as a program: on each shipped font its PNG has ink in every panel's
 // caption and text box and nothing anywhere else, each panel shows what its name promises, and
 // unreadable or foreign files end with a message and a non-zero status and leave no picture.
 #include <gtest/gtest.h>
@@ -70,17 +70,17 @@ std::string shellQuoted(const std::string& s) {
     return q + "'";
 }
 
-class SpecimenTest : public ::testing::Test {
+class FontsheetTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/qb_specimen_XXXXXX";
+        char pattern[] = "/tmp/qb_fontsheet_XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         dir_ = pattern;
     }
     void TearDown() override { std::system(("rm -rf " + shellQuoted(dir_)).c_str()); }
 
-    ToolRun specimen(const std::vector<std::string>& args) const {
-        std::string command = shellQuoted(QB_SPECIMEN);
+    ToolRun fontsheet(const std::vector<std::string>& args) const {
+        std::string command = shellQuoted(QB_FONTSHEET);
         for (const std::string& a : args) command += " " + shellQuoted(a);
         command += " >" + shellQuoted(dir_ + "/out.txt") + " 2>" + shellQuoted(dir_ + "/err.txt");
         ToolRun run;
@@ -188,7 +188,7 @@ std::vector<std::string> shippedFonts(const char* extension) {
 // the caption and content boxes every pixel is its panel's background (or the backdrop between
 // panels), and every box has ink, spread over most of the box along the direction it was
 // fitted in.
-TEST_F(SpecimenTest, ShippedFontsHaveInkInEveryPanelAndNowhereElse) {
+TEST_F(FontsheetTest, ShippedFontsHaveInkInEveryPanelAndNowhereElse) {
     struct FontCase {
         std::string font;
         const std::vector<std::string>* panels;
@@ -203,7 +203,7 @@ TEST_F(SpecimenTest, ShippedFontsHaveInkInEveryPanelAndNowhereElse) {
     for (const FontCase& c : cases) {
         SCOPED_TRACE(c.font);
         const std::string png = path("sheet.png");
-        const ToolRun run = specimen({c.font, "Quillbrook", png, "--layout"});
+        const ToolRun run = fontsheet({c.font, "Quillbrook", png, "--layout"});
         ASSERT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(run.err, "");
         const Layout layout = parseLayout(run.out);
@@ -250,9 +250,9 @@ bool isBlack(const Colour& c) { return c == Colour{0, 0, 0}; }
 
 // What each vector panel promises: horizontal directions run wide and vertical ones tall, the
 // lit 3D glyphs are shaded, and the bounds box encloses the string it was measured for.
-TEST_F(SpecimenTest, VectorPanelsShowTheirDirectionShadingAndBounds) {
+TEST_F(FontsheetTest, VectorPanelsShowTheirDirectionShadingAndBounds) {
     const std::string png = path("g.png");
-    const ToolRun run = specimen({std::string(QB_SOURCE_DIR) + "/fonts/garamond1.glf", "Quillbrook",
+    const ToolRun run = fontsheet({std::string(QB_SOURCE_DIR) + "/fonts/garamond1.glf", "Quillbrook",
                               png, "--layout"});
     ASSERT_EQ(run.status, 0) << run.err;
     const Layout layout = parseLayout(run.out);
@@ -317,9 +317,9 @@ TEST_F(SpecimenTest, VectorPanelsShowTheirDirectionShadingAndBounds) {
 
 // Plain bitmap text carries its black glyph cells onto the coloured background; masked text
 // lets the colour show between and around the glyphs.
-TEST_F(SpecimenTest, MaskedBitmapTextShowsTheBackgroundThroughItsCells) {
+TEST_F(FontsheetTest, MaskedBitmapTextShowsTheBackgroundThroughItsCells) {
     const std::string png = path("b.png");
-    const ToolRun run = specimen({std::string(QB_SOURCE_DIR) + "/fonts/dejavusans24.bmf",
+    const ToolRun run = fontsheet({std::string(QB_SOURCE_DIR) + "/fonts/dejavusans24.bmf",
                               "Quillbrook", png, "--layout"});
     ASSERT_EQ(run.status, 0) << run.err;
     const Layout layout = parseLayout(run.out);
@@ -344,7 +344,7 @@ TEST_F(SpecimenTest, MaskedBitmapTextShowsTheBackgroundThroughItsCells) {
 
 // Files the tool cannot use: each ends with status 1, one line naming the file and the reason,
 // and no picture.
-TEST_F(SpecimenTest, UnusableFontFilesFailWithAMessageAndNoPicture) {
+TEST_F(FontsheetTest, UnusableFontFilesFailWithAMessageAndNoPicture) {
     auto write = [&](const std::string& name, const std::string& bytes) {
         std::ofstream(path(name), std::ios::binary) << bytes;
         return path(name);
@@ -363,16 +363,16 @@ TEST_F(SpecimenTest, UnusableFontFilesFailWithAMessageAndNoPicture) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.font);
-        const ToolRun run = specimen({c.font, "Ab", path("out.png")});
+        const ToolRun run = fontsheet({c.font, "Ab", path("out.png")});
         EXPECT_EQ(run.status, 1);
-        EXPECT_EQ(run.err.rfind("specimen: ", 0), 0u) << run.err;
+        EXPECT_EQ(run.err.rfind("fontsheet: ", 0), 0u) << run.err;
         EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
         EXPECT_FALSE(exists("out.png"));
     }
 }
 
 // Command lines and texts the tool cannot serve.
-TEST_F(SpecimenTest, BadCommandLinesAndEmptyTextsAreRefused) {
+TEST_F(FontsheetTest, BadCommandLinesAndEmptyTextsAreRefused) {
     const std::string glf = std::string(QB_SOURCE_DIR) + "/fonts/garamond1.glf";
     const std::string bmf = std::string(QB_SOURCE_DIR) + "/fonts/dejavusans24.bmf";
     const struct {
@@ -380,10 +380,10 @@ TEST_F(SpecimenTest, BadCommandLinesAndEmptyTextsAreRefused) {
         int status;
         const char* message;
     } cases[] = {
-        {{}, 2, "usage: specimen"},
-        {{glf, "Ab"}, 2, "usage: specimen"},
-        {{glf, "Ab", path("out.png"), "extra"}, 2, "usage: specimen"},
-        {{glf, "Ab", path("out.png"), "--bogus"}, 2, "usage: specimen"},
+        {{}, 2, "usage: fontsheet"},
+        {{glf, "Ab"}, 2, "usage: fontsheet"},
+        {{glf, "Ab", path("out.png"), "extra"}, 2, "usage: fontsheet"},
+        {{glf, "Ab", path("out.png"), "--bogus"}, 2, "usage: fontsheet"},
         {{glf, "Ab", path("out.png"), "--depth", "-1"}, 2, "depth must be"},
         {{glf, "Ab", path("out.png"), "--depth", "x"}, 2, "depth must be"},
         {{glf, std::string(1001, 'A'), path("out.png")}, 2, "longer than 1000 bytes"},
@@ -394,7 +394,7 @@ TEST_F(SpecimenTest, BadCommandLinesAndEmptyTextsAreRefused) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);
-        const ToolRun run = specimen(c.args);
+        const ToolRun run = fontsheet(c.args);
         EXPECT_EQ(run.status, c.status);
         EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
         EXPECT_FALSE(exists("out.png"));

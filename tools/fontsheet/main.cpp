@@ -1,6 +1,6 @@
-// specimen - renders a font through the font library into a PNG specimen sheet, offscreen.
+// fontsheet - renders a font through the font library into a PNG font sheet, offscreen.
 //
-//   specimen FONT.glf|FONT.bmf TEXT OUT.png [--layout] [--depth D]
+//   fontsheet FONT.glf|FONT.bmf TEXT OUT.png [--layout] [--depth D]
 //
 // The kind of font comes from the file's first three bytes ("GLF" or "BMF"), not its name. A
 // vector font gets ten panels: the four glyph styles (wire, solid, 3D wire, 3D solid lit, the 3D
@@ -30,7 +30,7 @@ constexpr std::size_t kMaxTextBytes = 1000;
 
 void usage() {
     std::fprintf(stderr,
-                 "usage: specimen FONT.glf|FONT.bmf TEXT OUT.png [--layout] [--depth D]\n");
+                 "usage: fontsheet FONT.glf|FONT.bmf TEXT OUT.png [--layout] [--depth D]\n");
 }
 
 void printRect(const char* name, const PixelRect& r) {
@@ -54,7 +54,7 @@ void printLayout(const SheetLayout& layout) {
 bool fontKindOf(const char* path, FontKind* kind) {
     std::FILE* file = std::fopen(path, "rb");
     if (!file) {
-        std::fprintf(stderr, "specimen: cannot read '%s': %s\n", path, std::strerror(errno));
+        std::fprintf(stderr, "fontsheet: cannot read '%s': %s\n", path, std::strerror(errno));
         return false;
     }
     char magic[3] = {0, 0, 0};
@@ -62,7 +62,7 @@ bool fontKindOf(const char* path, FontKind* kind) {
     const int readError = std::ferror(file) ? errno : 0;
     std::fclose(file);
     if (readError != 0) {
-        std::fprintf(stderr, "specimen: cannot read '%s': %s\n", path, std::strerror(readError));
+        std::fprintf(stderr, "fontsheet: cannot read '%s': %s\n", path, std::strerror(readError));
         return false;
     }
     if (got == 3 && std::memcmp(magic, "GLF", 3) == 0) {
@@ -74,7 +74,7 @@ bool fontKindOf(const char* path, FontKind* kind) {
         return true;
     }
     std::fprintf(stderr,
-                 "specimen: '%s' is not a font: it begins with neither \"GLF\" (vector font) "
+                 "fontsheet: '%s' is not a font: it begins with neither \"GLF\" (vector font) "
                  "nor \"BMF\" (bitmap font)\n",
                  path);
     return false;
@@ -103,7 +103,7 @@ int main(int argc, char** argv) {
             layoutWanted = true;
         } else if (arg == "--depth" && i + 1 < argc) {
             if (!parseDepth(argv[++i], &depth)) {
-                std::fprintf(stderr, "specimen: the depth must be a number above 0 and at most "
+                std::fprintf(stderr, "fontsheet: the depth must be a number above 0 and at most "
                                      "10 (glyph cell units)\n");
                 return 2;
             }
@@ -128,7 +128,7 @@ int main(int argc, char** argv) {
     // Texts are measured unscaled inside a bounded range; a longer one would be clipped there
     // and then drawn past its panel.
     if (std::strlen(text) > kMaxTextBytes) {
-        std::fprintf(stderr, "specimen: the text is longer than %zu bytes\n", kMaxTextBytes);
+        std::fprintf(stderr, "fontsheet: the text is longer than %zu bytes\n", kMaxTextBytes);
         return 2;
     }
 
@@ -138,14 +138,14 @@ int main(int argc, char** argv) {
     const SheetLayout layout = sheetLayout(kind);
     Canvas canvas(layout.width, layout.height);
     if (!canvas.ok()) {
-        std::fprintf(stderr, "specimen: no offscreen OpenGL context (Mesa's OSMesa)\n");
+        std::fprintf(stderr, "fontsheet: no offscreen OpenGL context (Mesa's OSMesa)\n");
         return 1;
     }
 
     vfontInit();
     const bool loaded = kind == FontKind::Vector ? vfontLoad(fontPath) >= 0 : bfontLoad(fontPath) >= 0;
     if (!loaded) {
-        std::fprintf(stderr, "specimen: the %s font library cannot load '%s': the file is damaged "
+        std::fprintf(stderr, "fontsheet: the %s font library cannot load '%s': the file is damaged "
                              "or truncated\n",
                      kind == FontKind::Vector ? "vector" : "bitmap", fontPath);
         vfontClose();
@@ -158,11 +158,11 @@ int main(int argc, char** argv) {
     const std::vector<unsigned char> rgb = canvas.readRGB();
     vfontClose();
     if (!drawn) {
-        std::fprintf(stderr, "specimen: nothing to show for \"%s\": %s\n", text, error.c_str());
+        std::fprintf(stderr, "fontsheet: nothing to show for \"%s\": %s\n", text, error.c_str());
         return 1;
     }
     if (!writeRgbPng(outPath, rgb, layout.width, layout.height)) {
-        std::fprintf(stderr, "specimen: cannot write '%s'%s%s\n", outPath, errno ? ": " : "",
+        std::fprintf(stderr, "fontsheet: cannot write '%s'%s%s\n", outPath, errno ? ": " : "",
                      errno ? std::strerror(errno) : "");
         return 1;
     }

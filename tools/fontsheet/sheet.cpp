@@ -1,4 +1,4 @@
-// sheet.cpp - lays out and draws the specimen sheet.
+// sheet.cpp - lays out and draws the font sheet.
 //
 // Every text is placed by measuring it first: it is drawn once in feedback mode, which returns
 // the window positions of every vertex without rasterising anything, and the box of those

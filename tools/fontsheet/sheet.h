@@ -1,7 +1,7 @@
-// sheet.h - the specimen sheet: a fixed grid of panels, each showing one way the font library
+// sheet.h - the font sheet: a fixed grid of panels, each showing one way the font library
 // draws a text, rendered offscreen through Mesa.
-#ifndef QUILLBROOK_SPECIMEN_SHEET_H
-#define QUILLBROOK_SPECIMEN_SHEET_H
+#ifndef QUILLBROOK_FONTSHEET_SHEET_H
+#define QUILLBROOK_FONTSHEET_SHEET_H
 
 #include <GL/osmesa.h>
 

@@ -1,6 +1,6 @@
 // png_file.h - writes an RGB picture as a PNG file through libpng.
-#ifndef QUILLBROOK_SPECIMEN_PNG_FILE_H
-#define QUILLBROOK_SPECIMEN_PNG_FILE_H
+#ifndef QUILLBROOK_FONTSHEET_PNG_FILE_H
+#define QUILLBROOK_FONTSHEET_PNG_FILE_H
 
 #include <string>
 #include <vector>
