@@ -5,9 +5,13 @@
 // before anything is allocated from it, and rows are decoded from memory with checked indexes.
 #include "sgi_reader.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+
+#include <pthread.h>
+#include <unistd.h>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -334,34 +338,33 @@ void bfontSgiPackRGBA(const unsigned char* r, const unsigned char* g, const unsi
     for (; i < n; ++i) storePixel(out, i, pixelWord(r[i], g[i], b[i], a[i]));
 }
 
-unsigned char* bfontSgiLoad(FILE* file, int* width, int* height, int* channels) {
-    SgiImage* image = bfontSgiOpen(file);
-    if (!image) return nullptr;
-    if (width) *width = image->xsize;
-    if (height) *height = image->ysize;
-    if (channels) *channels = image->zsize;
+namespace {
 
-    // Both sizes are at most 65535 * 65535 * 4, which size_t holds on every supported host.
-    std::size_t x = image->xsize;
-    std::size_t rgbaRow = x * 4;
-    std::size_t resultBytes = rgbaRow * image->ysize;
-    unsigned char* result = static_cast<unsigned char*>(std::malloc(resultBytes ? resultBytes : 1));
-    // One block for the red, green, blue and alpha row buffers.
-    unsigned char* rows = static_cast<unsigned char*>(std::malloc(rgbaRow ? rgbaRow : 1));
-    if (!result || !rows) {
-        std::free(result);
-        std::free(rows);
-        bfontSgiClose(image);
-        return nullptr;
-    }
-    unsigned char* r = rows;
-    unsigned char* g = rows + x;
-    unsigned char* b = rows + 2 * x;
-    unsigned char* a = rows + 3 * x;
+// Pictures whose RGBA result is at least this large are decoded by two threads, each taking half
+// of the rows: rows are independent, and decoding is bound by each packet's wait for its count
+// byte, which a second core halves. Below it, starting a thread costs more than it saves.
+constexpr std::size_t kTwoThreadBytes = std::size_t{4} << 20;
 
+// A run of rows [first, last) decoded into the result by one thread with its own row buffers.
+struct RowBand {
+    const SgiImage* image;
+    unsigned char* result;
+    unsigned char* rows; // 4 * xsize bytes: red, green, blue and alpha rows
+    int first, last;
+    std::atomic<bool>* failed; // set by the band that meets a corrupt row; stops the other early
+};
+
+bool decodeBand(const RowBand& band) {
+    const SgiImage* image = band.image;
+    const std::size_t x = image->xsize;
+    unsigned char* r = band.rows;
+    unsigned char* g = band.rows + x;
+    unsigned char* b = band.rows + 2 * x;
+    unsigned char* a = band.rows + 3 * x;
     bool ok = true;
-    for (int y = 0; ok && y < image->ysize; ++y) {
-        unsigned char* out = result + static_cast<std::size_t>(y) * rgbaRow;
+    for (int y = band.first; ok && y < band.last; ++y) {
+        if (band.failed->load(std::memory_order_relaxed)) return false;
+        unsigned char* out = band.result + static_cast<std::size_t>(y) * x * 4;
         switch (channelsRead(image->zsize)) {
         case 4:
             ok = bfontSgiReadRow(image, r, y, 0) && bfontSgiReadRow(image, g, y, 1) &&
@@ -383,8 +386,68 @@ unsigned char* bfontSgiLoad(FILE* file, int* width, int* height, int* channels) 
             break;
         }
     }
-    bfontSgiClose(image);
+    if (!ok) band.failed->store(true, std::memory_order_relaxed);
+    return ok;
+}
+
+struct ThreadedBand {
+    RowBand band;
+    bool ok;
+};
+
+void* decodeBandOnThread(void* arg) {
+    ThreadedBand* t = static_cast<ThreadedBand*>(arg);
+    t->ok = decodeBand(t->band);
+    return nullptr;
+}
+
+bool twoThreadsPay(std::size_t resultBytes, int ysize) {
+    if (resultBytes < kTwoThreadBytes || ysize < 2) return false;
+    static const long processors = sysconf(_SC_NPROCESSORS_ONLN);
+    return processors >= 2;
+}
+
+}  // namespace
+
+bool bfontSgiDecodeRows(const SgiImage* image, unsigned char* result, bool allowThreads) {
+    const std::size_t rgbaRow = static_cast<std::size_t>(image->xsize) * 4;
+    const std::size_t resultBytes = rgbaRow * image->ysize;
+    const bool split = allowThreads && twoThreadsPay(resultBytes, image->ysize);
+    // One block holds the row buffers of both bands.
+    unsigned char* rows =
+        static_cast<unsigned char*>(std::malloc(rgbaRow ? (split ? 2 : 1) * rgbaRow : 1));
+    if (!rows) return false;
+    std::atomic<bool> failed{false};
+    const int half = split ? image->ysize / 2 : image->ysize;
+    RowBand lower{image, result, rows, 0, half, &failed};
+    ThreadedBand upper{{image, result, rows + rgbaRow, half, image->ysize, &failed}, true};
+
+    pthread_t thread;
+    const bool threaded = split && pthread_create(&thread, nullptr, decodeBandOnThread, &upper) == 0;
+    bool ok = decodeBand(lower);
+    if (threaded) {
+        pthread_join(thread, nullptr);
+        ok = ok && upper.ok;
+    } else if (split) {
+        // No thread could be started: the same rows, one after the other.
+        ok = ok && decodeBand(upper.band);
+    }
     std::free(rows);
+    return ok;
+}
+
+unsigned char* bfontSgiLoad(FILE* file, int* width, int* height, int* channels) {
+    SgiImage* image = bfontSgiOpen(file);
+    if (!image) return nullptr;
+    if (width) *width = image->xsize;
+    if (height) *height = image->ysize;
+    if (channels) *channels = image->zsize;
+
+    // The size is at most 65535 * 65535 * 4, which size_t holds on every supported host.
+    const std::size_t resultBytes = static_cast<std::size_t>(image->xsize) * 4 * image->ysize;
+    unsigned char* result = static_cast<unsigned char*>(std::malloc(resultBytes ? resultBytes : 1));
+    const bool ok = result && bfontSgiDecodeRows(image, result, true);
+    bfontSgiClose(image);
     if (!ok) {
         std::free(result);
         return nullptr;

@@ -37,6 +37,12 @@ bool bfontSgiReadRow(const SgiImage* image, unsigned char* destination, int y, i
 
 void bfontSgiClose(SgiImage* image);
 
+// Decodes every row of an opened image into `result` (xsize * ysize * 4 bytes, bottom row
+// first). With `allowThreads`, a large picture is split between this thread and one more, each
+// decoding half of the rows into its own part of the result. False when a row is corrupt (the
+// result's contents are then unspecified) or the row buffers cannot be allocated.
+bool bfontSgiDecodeRows(const SgiImage* image, unsigned char* result, bool allowThreads);
+
 // Turn `count` big-endian values in place into host-order values, on any host.
 void bfontSgiBigEndian16(std::uint16_t* buffer, std::size_t count);
 void bfontSgiBigEndian32(std::uint32_t* buffer, std::size_t count);

@@ -33,11 +33,24 @@ struct FontPoint {
     double x, y; // font units
 };
 
+// A contour point where two segments of the outline meet, with what the flattening saw on either
+// side: the bulge of the neighbouring chord (signed, positive to the left of the direction of
+// travel; 0 beside a straight segment) and the outline's direction arriving and leaving.
+struct Junction {
+    size_t index;
+    double bulgeIn = 0, bulgeOut = 0;
+    FontPoint dirIn{0, 0}, dirOut{0, 0};
+    bool curveIn = false, curveOut = false; // the segment arriving or leaving is a curve
+};
+
 struct Flattener {
     double tolerance; // font units
     std::vector<std::vector<FontPoint>> contours;
+    std::vector<std::vector<Junction>> junctions; // one list per contour
     FontPoint last{0, 0};
 };
+
+bool samePoint(const FontPoint& a, const FontPoint& b) { return a.x == b.x && a.y == b.y; }
 
 FontPoint toPoint(const FT_Vector* v)
 {
@@ -49,14 +62,31 @@ int onMoveTo(const FT_Vector* to, void* user)
     Flattener* f = static_cast<Flattener*>(user);
     f->last = toPoint(to);
     f->contours.push_back({f->last});
+    f->junctions.push_back({Junction{0}});
     return 0;
+}
+
+// Records a segment leaving the current point and arriving at `to`, its points already added.
+void joinSegment(Flattener* f, const FontPoint& to, bool curve, double bulgeOut, FontPoint dirOut,
+                 double bulgeIn, FontPoint dirIn)
+{
+    Junction& from = f->junctions.back().back();
+    from.bulgeOut = bulgeOut;
+    from.dirOut = dirOut;
+    from.curveOut = curve;
+    f->contours.back().push_back(to);
+    f->junctions.back().push_back(
+        Junction{f->contours.back().size() - 1, bulgeIn, 0, dirIn, {0, 0}, curve, false});
+    f->last = to;
 }
 
 int onLineTo(const FT_Vector* to, void* user)
 {
     Flattener* f = static_cast<Flattener*>(user);
-    f->last = toPoint(to);
-    f->contours.back().push_back(f->last);
+    const FontPoint p = toPoint(to);
+    if (samePoint(p, f->last)) return 0;
+    const FontPoint dir{p.x - f->last.x, p.y - f->last.y};
+    joinSegment(f, p, false, 0, dir, 0, dir);
     return 0;
 }
 
@@ -98,25 +128,112 @@ double chordError(const Curve& curve, double t0, double t1)
     return worst;
 }
 
-// Greedy flattening: from each point, the longest chord along the curve that stays within the
-// tolerance (found by bisection on the end parameter). Bends get short chords, flat stretches
-// long ones, and no more points are spent than the tolerance needs.
-void flattenCurve(Flattener* f, const Curve& curve)
+// Signed distance of the curve's farthest sample from the chord a-b: positive to the left of a->b.
+double signedChordDeviation(const Curve& curve, double t0, double t1)
+{
+    constexpr int SAMPLES = 32;
+    const FontPoint a = curve.at(t0), b = curve.at(t1);
+    const double dx = b.x - a.x, dy = b.y - a.y, len = std::hypot(dx, dy);
+    if (len == 0) return 0;
+    double worst = 0;
+    for (int k = 1; k < SAMPLES; ++k) {
+        const FontPoint p = curve.at(t0 + (t1 - t0) * k / SAMPLES);
+        const double d = (dx * (p.y - a.y) - dy * (p.x - a.x)) / len;
+        if (std::fabs(d) > std::fabs(worst)) worst = d;
+    }
+    return worst;
+}
+
+// The longest chord from t0 along the curve that stays within `tolerance` of it (bisection on
+// the end parameter); a chord too short to bisect further is taken anyway.
+double longestChord(const Curve& curve, double t0, double tolerance)
 {
     constexpr int BISECTIONS = 24;
-    double t0 = 0;
-    while (t0 < 1) {
-        double t1 = 1;
-        if (chordError(curve, t0, 1) > f->tolerance) {
-            double good = t0, bad = 1;
-            for (int i = 0; i < BISECTIONS; ++i) {
-                const double mid = (good + bad) / 2;
-                (chordError(curve, t0, mid) <= f->tolerance ? good : bad) = mid;
-            }
-            t1 = good > t0 ? good : bad; // a chord too short to bisect further is taken anyway
-        }
-        f->contours.back().push_back(t1 == 1 ? curve.p[curve.order] : curve.at(t1));
-        t0 = t1;
+    if (chordError(curve, t0, 1) <= tolerance) return 1;
+    double good = t0, bad = 1;
+    for (int i = 0; i < BISECTIONS; ++i) {
+        const double mid = (good + bad) / 2;
+        (chordError(curve, t0, mid) <= tolerance ? good : bad) = mid;
+    }
+    return good > t0 ? good : bad;
+}
+
+// How much the chords of a bent stretch are moved out towards the curve, as a share of the mean
+// bulge of the two chords meeting at a point: a quarter moves each chord out by half its bulge,
+// so the curve crosses it and strays to either side by about half the bulge.
+constexpr double CHORD_SHIFT = 0.25;
+// The chords of a curve are chosen with this many times the tolerance. Moved out, they keep the
+// ink of plain chords chosen with the tolerance itself (measured on EB Garamond and DejaVu Sans
+// at 256 pixels a cell unit) with about a fifth fewer points.
+constexpr double CHORD_SPREAD = 1.8;
+
+// Balanced flattening. A chord lies wholly inside a convex bend, so a polyline of chords always
+// loses ink. Here the chords are chosen greedily with a wider tolerance and each point between
+// two chords is moved out along the curve's normal, so that the polyline crosses the curve
+// instead of cutting inside it: fewer points for the same ink. The curve's end points are moved
+// later, and only where the outline is smooth (see shiftSmoothJunctions). A curve that one chord
+// already follows within the tolerance is left as that chord.
+void flattenCurve(Flattener* f, const Curve& curve)
+{
+    const FontPoint end = curve.p[curve.order];
+    FontPoint dirOut{0, 0}, dirIn{0, 0};
+    for (int k = 1; k <= curve.order && dirOut.x == 0 && dirOut.y == 0; ++k)
+        dirOut = {curve.p[k].x - curve.p[0].x, curve.p[k].y - curve.p[0].y};
+    for (int k = curve.order - 1; k >= 0 && dirIn.x == 0 && dirIn.y == 0; --k)
+        dirIn = {end.x - curve.p[k].x, end.y - curve.p[k].y};
+    if (samePoint(curve.p[0], end) && dirOut.x == 0 && dirOut.y == 0) return; // a curve of no length
+
+    if (chordError(curve, 0, 1) <= f->tolerance) {
+        const double bulge = signedChordDeviation(curve, 0, 1);
+        joinSegment(f, end, true, bulge, dirOut, bulge, dirIn);
+        return;
+    }
+    std::vector<double> ts{0};
+    while (ts.back() < 1) ts.push_back(longestChord(curve, ts.back(), CHORD_SPREAD * f->tolerance));
+    std::vector<double> bulge(ts.size() - 1);
+    for (size_t i = 0; i + 1 < ts.size(); ++i) bulge[i] = signedChordDeviation(curve, ts[i], ts[i + 1]);
+    for (size_t i = 1; i + 1 < ts.size(); ++i) {
+        const FontPoint p = curve.at(ts[i]);
+        const FontPoint before = curve.at(ts[i - 1]), after = curve.at(ts[i + 1]);
+        const double tx = after.x - before.x, ty = after.y - before.y, len = std::hypot(tx, ty);
+        const double shift = len > 0 ? CHORD_SHIFT * (bulge[i - 1] + bulge[i]) / len : 0;
+        f->contours.back().push_back({p.x - ty * shift, p.y + tx * shift}); // left normal
+    }
+    joinSegment(f, end, true, bulge.front(), dirOut, bulge.back(), dirIn);
+}
+
+// Moves each point where two segments meet smoothly (the outline's direction the same on both
+// sides, as at nearly every point inside a curve run) out along the normal, like the points
+// between chords, so that the chords next to it cross the curve too. Corners stay put.
+void shiftSmoothJunctions(std::vector<FontPoint>& contour, std::vector<Junction>& junctions)
+{
+    if (junctions.size() < 2) return;
+    // The closing segment ends on the contour's first point: one junction, seen from both ends.
+    Junction& first = junctions.front();
+    Junction& closing = junctions.back();
+    const bool closed = closing.index == contour.size() - 1 && closing.index > 0 &&
+                        samePoint(contour[closing.index], contour[first.index]);
+    if (closed) {
+        first.bulgeIn = closing.bulgeIn;
+        first.dirIn = closing.dirIn;
+        first.curveIn = closing.curveIn;
+    }
+    constexpr double SMOOTH_SINE = 0.02; // about a degree
+    for (size_t j = 0; j < junctions.size(); ++j) {
+        const Junction& k = junctions[j];
+        if (closed && j + 1 == junctions.size()) break;
+        const double inLen = std::hypot(k.dirIn.x, k.dirIn.y);
+        const double outLen = std::hypot(k.dirOut.x, k.dirOut.y);
+        // beside a straight segment the point stays: moving it would tilt the whole segment
+        if (inLen == 0 || outLen == 0 || !k.curveIn || !k.curveOut) continue;
+        const FontPoint a{k.dirIn.x / inLen, k.dirIn.y / inLen};
+        const FontPoint b{k.dirOut.x / outLen, k.dirOut.y / outLen};
+        if (std::fabs(a.x * b.y - a.y * b.x) > SMOOTH_SINE || a.x * b.x + a.y * b.y <= 0) continue;
+        const double tx = a.x + b.x, ty = a.y + b.y, len = std::hypot(tx, ty);
+        const double shift = CHORD_SHIFT * (k.bulgeIn + k.bulgeOut) / len;
+        contour[k.index].x -= ty * shift;
+        contour[k.index].y += tx * shift;
+        if (closed && j == 0) contour[closing.index] = contour[k.index];
     }
 }
 
@@ -124,7 +241,6 @@ int onConicTo(const FT_Vector* control, const FT_Vector* to, void* user)
 {
     Flattener* f = static_cast<Flattener*>(user);
     flattenCurve(f, Curve{{f->last, toPoint(control), toPoint(to), {0, 0}}, 2});
-    f->last = toPoint(to);
     return 0;
 }
 
@@ -132,7 +248,6 @@ int onCubicTo(const FT_Vector* c1, const FT_Vector* c2, const FT_Vector* to, voi
 {
     Flattener* f = static_cast<Flattener*>(user);
     flattenCurve(f, Curve{{f->last, toPoint(c1), toPoint(c2), toPoint(to)}, 3});
-    f->last = toPoint(to);
     return 0;
 }
 
@@ -155,7 +270,7 @@ struct GlyphSource {
 bool buildGlyph(FT_Outline* outline, const GlfFont& font, double tolerance, GlfGlyph* glyph,
                 bool* fits, std::string* error)
 {
-    Flattener flat{tolerance / font.scale, {}, {0, 0}};
+    Flattener flat{tolerance / font.scale, {}, {}, {0, 0}};
     FT_Outline_Funcs funcs{};
     funcs.move_to = onMoveTo;
     funcs.line_to = onLineTo;
@@ -169,6 +284,8 @@ bool buildGlyph(FT_Outline* outline, const GlfFont& font, double tolerance, GlfG
     // Outer contours run clockwise in the file (filled on the right); FreeType flags outlines
     // whose outer contours run the other way (PostScript and CFF outlines).
     const bool reverse = (outline->flags & FT_OUTLINE_REVERSE_FILL) != 0;
+    for (size_t c = 0; c < flat.contours.size(); ++c)
+        shiftSmoothJunctions(flat.contours[c], flat.junctions[c]);
     std::vector<GridContour> contours;
     for (const std::vector<FontPoint>& src : flat.contours) {
         GridContour k;

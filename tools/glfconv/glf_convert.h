@@ -14,8 +14,10 @@ constexpr int GLF_NAME_BYTES = 96;
 constexpr double GLF_DEFAULT_TOLERANCE = 0.25 / 200.0;
 
 struct GlfOptions {
-    double tolerance = GLF_DEFAULT_TOLERANCE; // largest distance of a chord from its curve
-    std::string name;                         // empty: "<family> <style>" from the font
+    // Flattening precision: a curve that one chord follows within it becomes that chord; longer
+    // curves get balanced chords that keep as much ink (see flattenCurve in glf_convert.cpp).
+    double tolerance = GLF_DEFAULT_TOLERANCE;
+    std::string name; // empty: "<family> <style>" from the font
 };
 
 // One converted glyph with what the conversion measured about it.

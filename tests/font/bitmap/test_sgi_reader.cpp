@@ -374,3 +374,53 @@ TEST(SgiReader, LongRowsDecodeAsPacketByPacket) {
     EXPECT_GT(accepted, 50);
     EXPECT_GT(rejected, 50);
 }
+
+// A picture with a 4 MiB result or more is decoded by two threads, each writing half of the rows.
+// The result must equal the single-threaded decoding and the planes themselves, and a corrupt
+// row in either half must fail the whole load.
+TEST(SgiReader, LargePicturesDecodeAlikeOnTwoThreads) {
+    const std::uint16_t width = 1024, height = 1024 + 3;  // an odd row count: unequal halves
+    std::vector<Bytes> planes(2, Bytes(std::size_t(width) * height));
+    unsigned seed = 777;
+    for (Bytes& plane : planes)
+        for (std::size_t i = 0; i < plane.size(); ++i) {
+            seed = seed * 1103515245u + 12345u;
+            // runs and noise, so that both packet kinds occur in every row
+            plane[i] = (i / 37) % 3 == 0 ? std::uint8_t(seed >> 24) : std::uint8_t(i / 37);
+        }
+    const Bytes sgi = sgiRunLength(width, height, planes);
+    const Bytes good = bmfFile({}, sgi);
+
+    Picture p = readPicture(good);
+    ASSERT_TRUE(p.ok);
+    ASSERT_EQ(p.rgba.size(), std::size_t(width) * height * 4);
+    for (std::size_t i = 0; i < std::size_t(width) * height; i += 4099) {
+        const Bytes pixel(p.rgba.begin() + long(4 * i), p.rgba.begin() + long(4 * i + 4));
+        ASSERT_EQ(pixel, (Bytes{planes[0][i], planes[0][i], planes[0][i], planes[1][i]})) << i;
+    }
+    // the last row belongs to the second thread
+    const std::size_t last = std::size_t(width) * (height - 1) + 5;
+    EXPECT_EQ(p.rgba[4 * last + 3], planes[1][last]);
+
+    std::string path = writeTempFile(good, "large.bmf");
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    std::fseek(f, BFONT_SGI_OFFSET, SEEK_SET);
+    SgiImage* image = bfontSgiOpen(f);
+    ASSERT_NE(image, nullptr);
+    Bytes single(p.rgba.size());
+    EXPECT_TRUE(bfontSgiDecodeRows(image, single.data(), false));
+    bfontSgiClose(image);
+    std::fclose(f);
+    EXPECT_EQ(single, p.rgba);
+
+    // Row y of channel z starts at the entry y + z * ysize of the start table (at 512 in the picture).
+    for (int y : {3, height - 2}) {
+        Bytes bad = sgi;
+        const std::size_t entry = 512 + 4 * std::size_t(y + height);  // channel 1 (alpha)
+        const std::size_t start = std::size_t(bad[entry]) << 24 | std::size_t(bad[entry + 1]) << 16 |
+                                  std::size_t(bad[entry + 2]) << 8 | bad[entry + 3];
+        bad[start] = 0x7F;  // the row's first packet now claims 127 samples of a run
+        EXPECT_FALSE(readPicture(bmfFile({}, bad)).ok) << "corrupt row " << y;
+    }
+}

@@ -360,7 +360,7 @@ TEST(GlfConvert, SimplifiesOnlyTheGlyphsOverTheLimits)
 {
     if (!fileExists(GARAMOND)) GTEST_SKIP() << GARAMOND << " is not installed (fonts-ebgaramond)";
     GlfOptions fine;
-    fine.tolerance = GLF_DEFAULT_TOLERANCE / 4;
+    fine.tolerance = GLF_DEFAULT_TOLERANCE / 6.25;
     GlfFont font;
     std::string error;
     ASSERT_TRUE(glfConvertFont(GARAMOND, fine, &font, &error)) << error;
