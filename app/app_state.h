@@ -14,13 +14,13 @@ constexpr EditMode MODE_HERMITE = 3;
 constexpr EditMode MODE_SPLINE = 5;
 constexpr EditMode MODE_CLEAR = 9;
 
-constexpr int APP_MAX_POINTS = 100;        // slots of hermitePoints and splinePoints
+constexpr int APP_MAX_POINTS = 100;         // slots of hermitePoints and splinePoints
 constexpr int APP_MAX_HERMITE_COUNT = 100;  // hermiteCount never exceeds this
 // splineCount never exceeds this (98 points): the spline also reads the slot at splineCount.
 constexpr int APP_MAX_SPLINE_COUNT = APP_MAX_POINTS - 1;
 constexpr int APP_TRIANGLE_VERTICES = 3;
-constexpr int APP_RESULT_TEXT_SIZE = 256;   // including the terminator
-constexpr int APP_PICK_RADIUS = 10;         // half-size of the picking box, pixels
+constexpr int APP_RESULT_TEXT_SIZE = 256;  // including the terminator
+constexpr int APP_PICK_RADIUS = 10;        // half-size of the picking box, pixels
 
 struct AppState {
     EditMode mode = MODE_NONE;

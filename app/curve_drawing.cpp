@@ -23,8 +23,8 @@ Point2d splineSamples[SPLINE_MAX_SAMPLES_PER_INTERVAL * APP_MAX_SPLINE_COUNT];
 
 void drawHermiteCurve() {
     assert(appState.hermiteCount >= 0 && appState.hermiteCount <= APP_MAX_HERMITE_COUNT);
-    const int count = computeHermiteVertices(appState.hermitePoints, appState.hermiteCount,
-                                             hermiteVertices);
+    const int count =
+        computeHermiteVertices(appState.hermitePoints, appState.hermiteCount, hermiteVertices);
     curveColor();
     glBegin(GL_LINE_STRIP);
     for (int i = 0; i < count; ++i) glVertex2d(hermiteVertices[i].x, hermiteVertices[i].y);
@@ -45,7 +45,8 @@ void drawSplineCurve() {
         for (int i = 0; i < count; ++i)
             // Finite coefficients can still overflow far from the knots; such a vertex would
             // throw a line across the window.
-            if (std::isfinite(splineSamples[i].y)) glVertex2d(splineSamples[i].x, splineSamples[i].y);
+            if (std::isfinite(splineSamples[i].y))
+                glVertex2d(splineSamples[i].x, splineSamples[i].y);
     }
     glEnd();
 }

@@ -19,7 +19,8 @@ void drawTriangle() {
     glBegin(GL_POINTS);
     for (int i = 0; i < s.triangleCount; ++i) {
         pointColor();
-        glVertex2i(static_cast<int>(s.trianglePoints[i].x), static_cast<int>(s.trianglePoints[i].y));
+        glVertex2i(static_cast<int>(s.trianglePoints[i].x),
+                   static_cast<int>(s.trianglePoints[i].y));
     }
     glEnd();
     if (s.triangleCount == APP_TRIANGLE_VERTICES) {
@@ -84,8 +85,7 @@ void drawScene() {
             clearTriangleSet();
             clearSplineSet();
             break;
-        default:
-            break;
+        default: break;
     }
     if (s.resultVisible == 1) drawResultOverlay();
 }

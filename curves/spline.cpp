@@ -7,7 +7,9 @@
 
 namespace {
 
-double evalSegment(const SplineSegment& s, double u) { return ((s.a * u + s.b) * u + s.c) * u + s.d; }
+double evalSegment(const SplineSegment& s, double u) {
+    return ((s.a * u + s.b) * u + s.c) * u + s.d;
+}
 
 }  // namespace
 
@@ -126,7 +128,8 @@ int sampleSpline(int n, const Point2d* K, const SplineSegment* seg, Point2d* out
         // Repeated addition, not multiplication: that decides whether a 101st sample appears.
         for (int taken = 0; x < end && taken < SPLINE_MAX_SAMPLES_PER_INTERVAL; ++taken) {
             if (count == capacity) return count;
-            const int j = indexed ? findSplineInterval(&index, x) : findSplineIntervalLinear(n, K, x);
+            const int j =
+                indexed ? findSplineInterval(&index, x) : findSplineIntervalLinear(n, K, x);
             out[count].x = x;
             out[count].y = j < 0 ? 0.0 : evalSegment(seg[j], x - K[j].x);
             ++count;

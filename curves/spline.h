@@ -45,9 +45,9 @@ double evalSpline(int n, const Point2d* K, const SplineSegment* seg, double x);
 // The same answer as evalSpline's scan, found by binary search: the real line is cut at the
 // knots' x values into elementary pieces, and each piece records the first interval covering it.
 struct SplineIntervalIndex {
-    int pieces;                                // number of breakpoints
-    double breaks[SPLINE_MAX_INTERVALS + 1];   // distinct knot x values, ascending
-    int owner[SPLINE_MAX_INTERVALS + 1];       // interval holding [breaks[k], breaks[k+1]), or -1
+    int pieces;                               // number of breakpoints
+    double breaks[SPLINE_MAX_INTERVALS + 1];  // distinct knot x values, ascending
+    int owner[SPLINE_MAX_INTERVALS + 1];      // interval holding [breaks[k], breaks[k+1]), or -1
 };
 
 // Builds the index for n intervals (1 <= n <= SPLINE_MAX_INTERVALS). Returns 0 if n is out of

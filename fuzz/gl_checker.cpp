@@ -119,8 +119,8 @@ void glGetBooleanv(GLenum pname, GLboolean* out) {
 void glGetFloatv(GLenum pname, GLfloat* out) {
     stateCall();
     const int n = pname == GL_MODELVIEW_MATRIX || pname == GL_PROJECTION_MATRIX ? 16
-                  : pname == GL_CURRENT_COLOR                                      ? 4
-                                                                                   : 1;
+                  : pname == GL_CURRENT_COLOR                                   ? 4
+                                                                                : 1;
     for (int i = 0; i < n; ++i) out[i] = 0.0f;
 }
 void glBindTexture(GLenum, GLuint) { stateCall(); }

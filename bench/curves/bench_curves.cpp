@@ -49,7 +49,8 @@ void BM_SplineRedraw(benchmark::State& state) {
     int count = 0;
     for (auto _ : state) {
         computeSplineSegments(99, s.K.data(), s.seg.data());
-        count = sampleSpline(99, s.K.data(), s.seg.data(), s.out.data(), static_cast<int>(s.out.size()));
+        count = sampleSpline(99, s.K.data(), s.seg.data(), s.out.data(),
+                             static_cast<int>(s.out.size()));
         benchmark::DoNotOptimize(count);
         benchmark::ClobberMemory();
     }
@@ -67,7 +68,8 @@ void BM_SplineRedrawLinearScan(benchmark::State& state) {
         for (int i = 1; i <= 98; ++i) {
             const double step = (s.K[i + 1].x - s.K[i].x) / 100.0;
             for (double x = s.K[i].x; x < s.K[i + 1].x; x = x + step) {
-                s.out[static_cast<std::size_t>(count)] = {x, evalSpline(99, s.K.data(), s.seg.data(), x)};
+                s.out[static_cast<std::size_t>(count)] = {
+                    x, evalSpline(99, s.K.data(), s.seg.data(), x)};
                 ++count;
             }
         }

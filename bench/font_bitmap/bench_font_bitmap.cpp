@@ -7,8 +7,8 @@
 //                    tiled, long black runs between antialiased glyphs.
 //   MemcpyRgba       copying the same number of RGBA bytes: the floor.
 //   DrawString/...   one 43-character string of the sample font per iteration, through OSMesa.
-// Set QB_BENCH_SGI_OUT=prefix to also write the pictures (prefix0.sgi, prefix1.sgi) as a stand-alone SGI file, for timing
-// Pillow on the very same image (see bench/README.md).
+// Set QB_BENCH_SGI_OUT=prefix to also write the pictures (prefix0.sgi, prefix1.sgi) as a
+// stand-alone SGI file, for timing Pillow on the very same image (see bench/README.md).
 #include <GL/gl.h>
 #include <benchmark/benchmark.h>
 

@@ -10,9 +10,9 @@
 
 // One drawn glyph: where the library put it and its geometry in the library's call order.
 struct BareGlyph {
-    GLfloat modelview[16];        // the matrix the library drew the glyph with
-    std::vector<float> triangles;  // x, y of each triangle vertex in file order
-    std::vector<float> vertices;   // x, y of each vertex in vertex order
+    GLfloat modelview[16];                        // the matrix the library drew the glyph with
+    std::vector<float> triangles;                 // x, y of each triangle vertex in file order
+    std::vector<float> vertices;                  // x, y of each vertex in vertex order
     std::vector<int> contourFirst, contourCount;  // the closed outlines over `vertices`
 };
 

@@ -207,7 +207,7 @@ void drawFtgl(const FtglString& f, int scale, bool threeD) {
 // ---- Cases ------------------------------------------------------------------------------------
 
 struct VectorSetup {
-    float capHeightCells = 0;  // height of our H in cell units
+    float capHeightCells = 0;        // height of our H in cell units
     std::map<int, BareString> bare;  // captured at each scale, 2D and tilted 3D
     std::map<int, BareString> bare3D;
 };
@@ -231,7 +231,8 @@ BareString captureAt(int scale, bool threeD) {
 void addOurString(std::vector<PeerCase>& cases, const std::string& style, int scale,
                   void (*draw)(const char*), bool threeD) {
     const std::string sz = std::to_string(scale);
-    cases.push_back(drawCase("ours-" + style + "-" + sz, "our " + style + " string, " + sz + " px/unit",
+    cases.push_back(drawCase("ours-" + style + "-" + sz,
+                             "our " + style + " string, " + sz + " px/unit",
                              threeD ? prepare3D : prepare2D, [=] {
                                  glPushMatrix();
                                  placeOurs(scale, threeD);
@@ -278,12 +279,13 @@ void addVectorCases(std::vector<PeerCase>& cases, std::vector<PeerComparison>& c
         if (ftOk)
             cases.push_back(drawCase("ftgl-polygon-" + sz, "FTPolygonFont", prepare2D,
                                      [=] { drawFtgl(ftPolygon, scale, false); }));
-        cases.push_back(drawCase("ours-solid-culled-" + sz, "our solid string, culled", prepareCulled, [=] {
-            glPushMatrix();
-            placeOurs(scale, false);
-            vfontDrawSolidString(kText);
-            glPopMatrix();
-        }));
+        cases.push_back(
+            drawCase("ours-solid-culled-" + sz, "our solid string, culled", prepareCulled, [=] {
+                glPushMatrix();
+                placeOurs(scale, false);
+                vfontDrawSolidString(kText);
+                glPopMatrix();
+            }));
         cases.push_back(drawCase("floor-solid-culled-" + sz, "bare calls, culled", prepareCulled,
                                  [bare] { drawBareSolid(*bare); }));
         if (ftOk)
@@ -291,8 +293,10 @@ void addVectorCases(std::vector<PeerCase>& cases, std::vector<PeerComparison>& c
                                      prepareCulled, [=] { drawFtgl(ftPolygon, scale, false); }));
         cmp.push_back({"ours-solid-" + sz, "ftgl-polygon-" + sz, "peer", 1.8, ""});
         cmp.push_back({"ours-solid-" + sz, "floor-solid-" + sz, "floor", 1.1, ""});
-        cmp.push_back({"ours-solid-culled-" + sz, "ftgl-polygon-culled-" + sz, "peer", 0, "no rasterisation"});
-        cmp.push_back({"ours-solid-culled-" + sz, "floor-solid-culled-" + sz, "floor", 1.1, "no rasterisation"});
+        cmp.push_back({"ours-solid-culled-" + sz, "ftgl-polygon-culled-" + sz, "peer", 0,
+                       "no rasterisation"});
+        cmp.push_back({"ours-solid-culled-" + sz, "floor-solid-culled-" + sz, "floor", 1.1,
+                       "no rasterisation"});
         cmp.push_back({"floor-solid-culled-" + sz, "floor-solid-" + sz, "floor", 0,
                        "share of the vertex path in the floor"});
 
@@ -319,7 +323,8 @@ void addVectorCases(std::vector<PeerCase>& cases, std::vector<PeerComparison>& c
             }));
         }
         cmp.push_back({"ours-wire-" + sz, "ftgl-outline-" + sz, "peer", 4.0, ""});
-        cmp.push_back({"ours-wire-" + sz, "glut-stroke-" + sz, "peer", 0, "a different, simpler font"});
+        cmp.push_back(
+            {"ours-wire-" + sz, "glut-stroke-" + sz, "peer", 0, "a different, simpler font"});
         cmp.push_back({"ours-wire-" + sz, "floor-wire-" + sz, "floor", 1.1, ""});
 
         // 3D wire and 3D solid.
@@ -340,8 +345,8 @@ void addVectorCases(std::vector<PeerCase>& cases, std::vector<PeerComparison>& c
                                      vfontDraw3DSolidString(kText);
                                      glPopMatrix();
                                  }));
-        cases.push_back(drawCase("floor-3D-solid-culled-" + sz, "bare calls, culled", prepareCulled3D,
-                                 [bare3D] { drawBare3DSolid(*bare3D); }));
+        cases.push_back(drawCase("floor-3D-solid-culled-" + sz, "bare calls, culled",
+                                 prepareCulled3D, [bare3D] { drawBare3DSolid(*bare3D); }));
         cmp.push_back({"ours-3D-solid-" + sz, "ftgl-extrude-" + sz, "peer", 1.0, ""});
         cmp.push_back({"ours-3D-solid-" + sz, "floor-3D-solid-" + sz, "floor", 1.1, ""});
         cmp.push_back({"ours-3D-solid-culled-" + sz, "floor-3D-solid-culled-" + sz, "floor", 1.1,
@@ -422,99 +427,122 @@ void addBitmapCases(std::vector<PeerCase>& cases, std::vector<PeerComparison>& c
     static GLboolean saved;
 
     auto noop = [] {};
-    cases.push_back(bitmapCase("ours-bitmap", "our bitmap string, plain", prepare2D, bfontBegin, [bp, y] {
-        glPushMatrix();
-        placeBitmap(*bp, y);
-        bfontDrawString(kText);
-        glPopMatrix();
-    }, bfontEnd));
+    cases.push_back(bitmapCase(
+        "ours-bitmap", "our bitmap string, plain", prepare2D, bfontBegin,
+        [bp, y] {
+            glPushMatrix();
+            placeBitmap(*bp, y);
+            bfontDrawString(kText);
+            glPopMatrix();
+        },
+        bfontEnd));
     // The same GL calls as bfontBegin, bfontDrawString and bfontEnd, with every value known.
-    cases.push_back(bitmapCase("floor-bitmap", "bare calls, same lists", prepare2D, [glyphTex] {
-        glGetBooleanv(GL_TEXTURE_2D, &saved);
-        glEnable(GL_TEXTURE_2D);
-        glBindTexture(GL_TEXTURE_2D, glyphTex);
-    }, [bp, y, listBase, length] {
-        glPushMatrix();
-        placeBitmap(*bp, y);
-        glListBase(listBase);
-        glCallLists(length, GL_UNSIGNED_BYTE, kText);
-        glPopMatrix();
-    }, [] { glDisable(GL_TEXTURE_2D); }));
+    cases.push_back(bitmapCase(
+        "floor-bitmap", "bare calls, same lists", prepare2D,
+        [glyphTex] {
+            glGetBooleanv(GL_TEXTURE_2D, &saved);
+            glEnable(GL_TEXTURE_2D);
+            glBindTexture(GL_TEXTURE_2D, glyphTex);
+        },
+        [bp, y, listBase, length] {
+            glPushMatrix();
+            placeBitmap(*bp, y);
+            glListBase(listBase);
+            glCallLists(length, GL_UNSIGNED_BYTE, kText);
+            glPopMatrix();
+        },
+        [] { glDisable(GL_TEXTURE_2D); }));
     // The same quads as immediate-mode calls instead of display lists.
-    cases.push_back(bitmapCase("imm-bitmap", "same quads, immediate mode", prepare2D, [glyphTex] {
-        glEnable(GL_TEXTURE_2D);
-        glBindTexture(GL_TEXTURE_2D, glyphTex);
-    }, [bp, y] {
-        glPushMatrix();
-        placeBitmap(*bp, y);
-        for (const unsigned char* p = reinterpret_cast<const unsigned char*>(kText); *p; ++p) {
-            const BitmapGlyph& g = bp->glyphs[*p];
-            glBegin(GL_QUADS);
-            glTexCoord2f(g.x, g.y);
-            glVertex2f(0.0f, 0.0f);
-            glTexCoord2f(g.x + g.width, g.y);
-            glVertex2f(g.width, 0.0f);
-            glTexCoord2f(g.x + g.width, g.y + g.height);
-            glVertex2f(g.width, g.height);
-            glTexCoord2f(g.x, g.y + g.height);
-            glVertex2f(0.0f, g.height);
-            glEnd();
-            glTranslatef(BFONT_SPACING + g.width, 0.0f, 0.0f);
-        }
-        glPopMatrix();
-    }, [] { glDisable(GL_TEXTURE_2D); }));
+    cases.push_back(bitmapCase(
+        "imm-bitmap", "same quads, immediate mode", prepare2D,
+        [glyphTex] {
+            glEnable(GL_TEXTURE_2D);
+            glBindTexture(GL_TEXTURE_2D, glyphTex);
+        },
+        [bp, y] {
+            glPushMatrix();
+            placeBitmap(*bp, y);
+            for (const unsigned char* p = reinterpret_cast<const unsigned char*>(kText); *p; ++p) {
+                const BitmapGlyph& g = bp->glyphs[*p];
+                glBegin(GL_QUADS);
+                glTexCoord2f(g.x, g.y);
+                glVertex2f(0.0f, 0.0f);
+                glTexCoord2f(g.x + g.width, g.y);
+                glVertex2f(g.width, 0.0f);
+                glTexCoord2f(g.x + g.width, g.y + g.height);
+                glVertex2f(g.width, g.height);
+                glTexCoord2f(g.x, g.y + g.height);
+                glVertex2f(0.0f, g.height);
+                glEnd();
+                glTranslatef(BFONT_SPACING + g.width, 0.0f, 0.0f);
+            }
+            glPopMatrix();
+        },
+        [] { glDisable(GL_TEXTURE_2D); }));
 
-    cases.push_back(bitmapCase("ours-bitmap-masked", "our bitmap string, masked", prepareMasked,
-                               bfontBegin, [bp, y] {
-                                   glPushMatrix();
-                                   placeBitmap(*bp, y);
-                                   bfontDrawMaskedString(kText);
-                                   glPopMatrix();
-                               }, bfontEnd));
-    cases.push_back(bitmapCase("floor-bitmap-masked", "bare calls, same two passes", prepareMasked,
-                               [glyphTex] {
-                                   glGetBooleanv(GL_TEXTURE_2D, &saved);
-                                   glEnable(GL_TEXTURE_2D);
-                                   glBindTexture(GL_TEXTURE_2D, glyphTex);
-                               }, [bp, y, listBase, length, glyphTex, maskTex] {
-                                   glPushMatrix();
-                                   placeBitmap(*bp, y);
-                                   glPushMatrix();
-                                   glPushAttrib(GL_CURRENT_BIT);
-                                   glColor3ub(255, 255, 255);
-                                   glBlendFunc(GL_DST_COLOR, GL_ZERO);
-                                   glBindTexture(GL_TEXTURE_2D, maskTex);
-                                   glListBase(listBase);
-                                   glCallLists(length, GL_UNSIGNED_BYTE, kText);
-                                   glPopAttrib();
-                                   glPopMatrix();
-                                   glBindTexture(GL_TEXTURE_2D, glyphTex);
-                                   glBlendFunc(GL_ONE, GL_ONE);
-                                   glListBase(listBase);
-                                   glCallLists(length, GL_UNSIGNED_BYTE, kText);
-                                   glPopMatrix();
-                               }, [] { glDisable(GL_TEXTURE_2D); }));
+    cases.push_back(bitmapCase(
+        "ours-bitmap-masked", "our bitmap string, masked", prepareMasked, bfontBegin,
+        [bp, y] {
+            glPushMatrix();
+            placeBitmap(*bp, y);
+            bfontDrawMaskedString(kText);
+            glPopMatrix();
+        },
+        bfontEnd));
+    cases.push_back(bitmapCase(
+        "floor-bitmap-masked", "bare calls, same two passes", prepareMasked,
+        [glyphTex] {
+            glGetBooleanv(GL_TEXTURE_2D, &saved);
+            glEnable(GL_TEXTURE_2D);
+            glBindTexture(GL_TEXTURE_2D, glyphTex);
+        },
+        [bp, y, listBase, length, glyphTex, maskTex] {
+            glPushMatrix();
+            placeBitmap(*bp, y);
+            glPushMatrix();
+            glPushAttrib(GL_CURRENT_BIT);
+            glColor3ub(255, 255, 255);
+            glBlendFunc(GL_DST_COLOR, GL_ZERO);
+            glBindTexture(GL_TEXTURE_2D, maskTex);
+            glListBase(listBase);
+            glCallLists(length, GL_UNSIGNED_BYTE, kText);
+            glPopAttrib();
+            glPopMatrix();
+            glBindTexture(GL_TEXTURE_2D, glyphTex);
+            glBlendFunc(GL_ONE, GL_ONE);
+            glListBase(listBase);
+            glCallLists(length, GL_UNSIGNED_BYTE, kText);
+            glPopMatrix();
+        },
+        [] { glDisable(GL_TEXTURE_2D); }));
 
     static FTTextureFont* texture = new FTTextureFont(kDejaVuTtf);
     if (!texture->Error()) {
         texture->FaceSize(24);
-        cases.push_back(bitmapCase("ftgl-texture", "FTTextureFont, DejaVu Sans 24 px", prepare2D,
-                                   noop, [y] {
-                                       glPushMatrix();
-                                       glTranslatef(20.0f, y, 0.0f);
-                                       texture->Render(kText);
-                                       glPopMatrix();
-                                   }, noop));
+        cases.push_back(bitmapCase(
+            "ftgl-texture", "FTTextureFont, DejaVu Sans 24 px", prepare2D, noop,
+            [y] {
+                glPushMatrix();
+                glTranslatef(20.0f, y, 0.0f);
+                texture->Render(kText);
+                glPopMatrix();
+            },
+            noop));
     }
     if (glut)
-        cases.push_back(bitmapCase("glut-bitmap", "GLUT bitmap Times Roman 24", prepare2D, noop, [y] {
-            glRasterPos2f(20.0f, y);
-            glutBitmapString(GLUT_BITMAP_TIMES_ROMAN_24, reinterpret_cast<const unsigned char*>(kText));
-        }, noop));
+        cases.push_back(bitmapCase(
+            "glut-bitmap", "GLUT bitmap Times Roman 24", prepare2D, noop,
+            [y] {
+                glRasterPos2f(20.0f, y);
+                glutBitmapString(GLUT_BITMAP_TIMES_ROMAN_24,
+                                 reinterpret_cast<const unsigned char*>(kText));
+            },
+            noop));
 
     cmp.push_back({"ours-bitmap", "floor-bitmap", "floor", 1.1, ""});
     cmp.push_back({"ours-bitmap-masked", "floor-bitmap-masked", "floor", 1.1, ""});
-    cmp.push_back({"ours-bitmap", "imm-bitmap", "floor", 0, "display lists against immediate mode"});
+    cmp.push_back(
+        {"ours-bitmap", "imm-bitmap", "floor", 0, "display lists against immediate mode"});
     cmp.push_back({"ours-bitmap", "ftgl-texture", "peer", 0, ""});
     cmp.push_back({"ours-bitmap", "glut-bitmap", "peer", 0, ""});
     cmp.push_back({"ours-bitmap-masked", "ftgl-texture", "peer", 0, "two passes against one"});
@@ -554,7 +582,8 @@ SgiPicture makeAtlas(int side) {
         for (int y = 0; y < side; ++y)
             for (int x = 0; x < side; ++x)
                 p.planes[(static_cast<std::size_t>(z) * side + y) * side + x] =
-                    rgba[(static_cast<std::size_t>((y + shiftY[z]) % h) * w + (x + shiftX[z]) % w) * 4];
+                    rgba[(static_cast<std::size_t>((y + shiftY[z]) % h) * w + (x + shiftX[z]) % w) *
+                         4];
     std::free(rgba);
     return p;
 }
@@ -609,9 +638,12 @@ std::vector<double> pillowSamples(const std::string& sgiPath, int rounds, bool w
             s = end;
             while (*s == ' ') ++s;
             double scale = 1.0;
-            if (!std::strncmp(s, "nsec", 4)) scale = 1e-9;
-            else if (!std::strncmp(s, "usec", 4)) scale = 1e-6;
-            else if (!std::strncmp(s, "msec", 4)) scale = 1e-3;
+            if (!std::strncmp(s, "nsec", 4))
+                scale = 1e-9;
+            else if (!std::strncmp(s, "usec", 4))
+                scale = 1e-6;
+            else if (!std::strncmp(s, "msec", 4))
+                scale = 1e-3;
             out.push_back(v * scale);
             while (*s && *s != ',') ++s;
             if (*s == ',') ++s;
@@ -668,13 +700,15 @@ void addLoaderCases(std::vector<PeerCase>& cases, std::vector<PeerComparison>& c
         return;
     }
     files.rgbaBytes = static_cast<std::size_t>(o.sgiSide) * o.sgiSide * 4;
-    std::printf("SGI picture: %d x %d RGBA, run-length encoded, %zu bytes on disk, %zu bytes RGBA\n",
-                o.sgiSide, o.sgiSide, sgi.size(), files.rgbaBytes);
+    std::printf(
+        "SGI picture: %d x %d RGBA, run-length encoded, %zu bytes on disk, %zu bytes RGBA\n",
+        o.sgiSide, o.sgiSide, sgi.size(), files.rgbaBytes);
 
     const std::string side = std::to_string(o.sgiSide);
     PeerCase decode;
     decode.key = "ours-sgi-decode";
-    decode.label = "bfontSgiLoad of a " + side + "x" + side + " RGBA RLE picture (file read included)";
+    decode.label =
+        "bfontSgiLoad of a " + side + "x" + side + " RGBA RLE picture (file read included)";
     decode.unit = "images";
     const std::string bmfPath = files.bmf;
     decode.run = [bmfPath](int batches) {
@@ -795,10 +829,11 @@ void addFrameCases(std::vector<PeerCase>& cases, std::vector<PeerComparison>& cm
     };
     cases.push_back(frame("frame-hermite", "whole frame, 100 Hermite points", frameHermite));
     cases.push_back(frame("frame-spline", "whole frame, 98 spline points", frameSpline));
-    cases.push_back(frame("frame-barycentric", "whole frame, triangle and result line", frameBarycentric));
-    cases.push_back(drawCase("frame-empty", "cleared frame, nothing drawn", frameHermite, [] {
-        glClear(GL_COLOR_BUFFER_BIT);
-    }, 1, "frames"));
+    cases.push_back(
+        frame("frame-barycentric", "whole frame, triangle and result line", frameBarycentric));
+    cases.push_back(drawCase(
+        "frame-empty", "cleared frame, nothing drawn", frameHermite,
+        [] { glClear(GL_COLOR_BUFFER_BIT); }, 1, "frames"));
     for (const char* k : {"frame-hermite", "frame-spline", "frame-barycentric"})
         cmp.push_back({k, "frame-empty", "floor", 0, "against a cleared frame"});
 }
@@ -879,8 +914,8 @@ int main(int argc, char** argv) {
     if (options.pillow && !files.sgi.empty())
         for (PeerCase& c : cases)
             if (c.key == "pillow-sgi-decode" || c.key == "pillow-sgi-decode-cold")
-                c.samples = pillowSamples(files.sgi, options.harness.rounds,
-                                          c.key == "pillow-sgi-decode");
+                c.samples =
+                    pillowSamples(files.sgi, options.harness.rounds, c.key == "pillow-sgi-decode");
 
     printTable(cases, cmp, options.harness);
     return 0;

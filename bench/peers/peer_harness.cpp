@@ -126,8 +126,8 @@ int printTable(const std::vector<PeerCase>& cases, const std::vector<PeerCompari
         const double m = medianSeconds(c);
         const std::string pixels = c.pixels < 0 ? "-" : std::to_string(c.pixels);
         if (m <= 0) {
-            std::printf("| %s | %s | not measured | - | - | %s |\n", c.key.c_str(),
-                        c.label.c_str(), pixels.c_str());
+            std::printf("| %s | %s | not measured | - | - | %s |\n", c.key.c_str(), c.label.c_str(),
+                        pixels.c_str());
             continue;
         }
         std::printf("| %s | %s | %s | %s %s | %.0f%% | %s |\n", c.key.c_str(), c.label.c_str(),
@@ -136,8 +136,9 @@ int printTable(const std::vector<PeerCase>& cases, const std::vector<PeerCompari
     }
 
     int missed = 0;
-    std::printf("\nRatios in this run. speed ours/peer: higher = ours faster; "
-                "time ours/floor: 1.00 = nothing beyond the floor.\n");
+    std::printf(
+        "\nRatios in this run. speed ours/peer: higher = ours faster; "
+        "time ours/floor: 1.00 = nothing beyond the floor.\n");
     std::printf("| ours | against | ratio | goal | result | note |\n");
     std::printf("|---|---|---|---|---|---|\n");
     for (const PeerComparison& k : comparisons) {

@@ -47,7 +47,8 @@ struct PeerComparison {
 struct HarnessOptions {
     int rounds = 15;              // samples per case
     double sampleSeconds = 0.02;  // target duration of one sample
-    std::string only;  // when set, only cases whose key starts with one of its comma-separated prefixes
+    std::string
+        only;  // when set, only cases whose key starts with one of its comma-separated prefixes
 };
 
 // Calibrates every case, then takes `rounds` samples of each, round-robin.

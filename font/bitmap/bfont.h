@@ -22,27 +22,27 @@ extern "C" {
 #endif
 
 #define BFONT_MAX_FONTS 256
-#define BFONT_SPACING 0.001f        /* gap compiled behind every glyph */
-#define BFONT_SGI_OFFSET 4195       /* where the SGI picture starts in a ".bmf" file */
-#define BFONT_SGI_DATA_OFFSET 4707  /* BFONT_SGI_OFFSET + the SGI format's 512-byte header */
+#define BFONT_SPACING 0.001f       /* gap compiled behind every glyph */
+#define BFONT_SGI_OFFSET 4195      /* where the SGI picture starts in a ".bmf" file */
+#define BFONT_SGI_DATA_OFFSET 4707 /* BFONT_SGI_OFFSET + the SGI format's 512-byte header */
 
 /* ---- Slots ---- */
 
 /* Loads a ".bmf" file into the lowest free slot and makes it current. Returns the slot, or -1
  * with every slot and the current slot unchanged. */
 int bfontLoad(const char* path);
-int bfontUnload(int slot);     /* 0, or -1 for a slot out of range or free */
-int bfontUnloadCurrent(void);  /* bfontUnload(current slot) */
-int bfontSelect(int slot);     /* 0, or -1 (current slot unchanged) */
-int bfontGetCurrent(void);     /* current slot, -1 when none */
+int bfontUnload(int slot);    /* 0, or -1 for a slot out of range or free */
+int bfontUnloadCurrent(void); /* bfontUnload(current slot) */
+int bfontSelect(int slot);    /* 0, or -1 (current slot unchanged) */
+int bfontGetCurrent(void);    /* current slot, -1 when none */
 /* New width x height x 4 block: (255,255,255,0) where the picture's RGB is black, else 0,0,0,0.
  * The caller frees it with free(); null when it cannot be allocated. */
 unsigned char* bfontMakeMask(const unsigned char* picture, int width, int height);
 
 /* ---- Text ---- */
 
-void bfontBegin(void);  /* saves and enables GL_TEXTURE_2D, binds the current glyph texture */
-void bfontEnd(void);    /* restores GL_TEXTURE_2D as the last bfontBegin found it */
+void bfontBegin(void); /* saves and enables GL_TEXTURE_2D, binds the current glyph texture */
+void bfontEnd(void);   /* restores GL_TEXTURE_2D as the last bfontBegin found it */
 void bfontDrawGlyph(unsigned char c);
 void bfontDrawString(const char* s);
 void bfontDrawMaskedGlyph(unsigned char c);

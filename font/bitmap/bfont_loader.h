@@ -25,10 +25,10 @@ struct BitmapFontState {
     float* widths[BFONT_MAX_FONTS];           // 256 entries each, owned by the slot
     GLuint glyphTexture[BFONT_MAX_FONTS];
     GLuint maskTexture[BFONT_MAX_FONTS];
-    GLuint listBase[BFONT_MAX_FONTS];         // list listBase + c draws code c
-    int currentSlot;                          // -1 when none
-    unsigned char centered;                   // strings centred only when exactly 1
-    GLboolean savedTexture2D;                 // GL_TEXTURE_2D as the last bfontBegin found it
+    GLuint listBase[BFONT_MAX_FONTS];  // list listBase + c draws code c
+    int currentSlot;                   // -1 when none
+    unsigned char centered;            // strings centred only when exactly 1
+    GLboolean savedTexture2D;          // GL_TEXTURE_2D as the last bfontBegin found it
 };
 
 BitmapFontState& bitmapFontState();

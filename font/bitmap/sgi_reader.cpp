@@ -73,7 +73,8 @@ bool readRowTables(SgiImage& image) {
 
     std::size_t planes = std::size_t{image.xsize} * image.ysize * channelsRead(image.zsize);
     std::size_t limit;
-    if (!checkedMul(image.byteCount, kMaxExpansion, &limit)) limit = std::numeric_limits<std::size_t>::max();
+    if (!checkedMul(image.byteCount, kMaxExpansion, &limit))
+        limit = std::numeric_limits<std::size_t>::max();
     std::size_t rgba = std::size_t{image.xsize} * image.ysize * 4;
     if (planes > limit && rgba > kSharedRowBudget) return false;
 
@@ -126,7 +127,8 @@ SgiImage* bfontSgiOpen(std::FILE* file) {
 
     std::uint16_t header[6];
     ByteCursor c = cursorOver(bytes, byteCount);
-    if (!cursorSeek(c, static_cast<std::size_t>(headerAt)) || !cursorBytes(c, header, sizeof header)) {
+    if (!cursorSeek(c, static_cast<std::size_t>(headerAt)) ||
+        !cursorBytes(c, header, sizeof header)) {
         std::free(bytes);
         return nullptr;
     }
@@ -249,7 +251,8 @@ bool bfontSgiReadRow(const SgiImage* image, unsigned char* destination, int y, i
     }
     // Verbatim: plane z, row y. A zsize of 0 still has its channel 0 plane here.
     std::size_t row, start;
-    if (!checkedMul(width, static_cast<std::size_t>(y) + static_cast<std::size_t>(z) * image->ysize, &row) ||
+    if (!checkedMul(width, static_cast<std::size_t>(y) + static_cast<std::size_t>(z) * image->ysize,
+                    &row) ||
         !checkedAdd(BFONT_SGI_DATA_OFFSET, row, &start) || !spanFits(*image, start, width))
         return false;
     if (width) std::memcpy(destination, image->bytes + start, width);
@@ -322,7 +325,8 @@ void bfontSgiPackRGB(const unsigned char* r, const unsigned char* g, const unsig
 #if defined(__SSE2__)
     const __m128i opaque = _mm_set1_epi8(static_cast<char>(255));
     for (; i + 16 <= n; i += 16)
-        packSixteen(loadSixteen(r + i), loadSixteen(g + i), loadSixteen(b + i), opaque, out + 4 * i);
+        packSixteen(loadSixteen(r + i), loadSixteen(g + i), loadSixteen(b + i), opaque,
+                    out + 4 * i);
 #endif
     for (; i < n; ++i) storePixel(out, i, pixelWord(r[i], g[i], b[i], 255));
 }
@@ -349,9 +353,9 @@ constexpr std::size_t kTwoThreadBytes = std::size_t{4} << 20;
 struct RowBand {
     const SgiImage* image;
     unsigned char* result;
-    unsigned char* rows; // 4 * xsize bytes: red, green, blue and alpha rows
+    unsigned char* rows;  // 4 * xsize bytes: red, green, blue and alpha rows
     int first, last;
-    std::atomic<bool>* failed; // set by the band that meets a corrupt row; stops the other early
+    std::atomic<bool>* failed;  // set by the band that meets a corrupt row; stops the other early
 };
 
 bool decodeBand(const RowBand& band) {
@@ -366,24 +370,24 @@ bool decodeBand(const RowBand& band) {
         if (band.failed->load(std::memory_order_relaxed)) return false;
         unsigned char* out = band.result + static_cast<std::size_t>(y) * x * 4;
         switch (channelsRead(image->zsize)) {
-        case 4:
-            ok = bfontSgiReadRow(image, r, y, 0) && bfontSgiReadRow(image, g, y, 1) &&
-                 bfontSgiReadRow(image, b, y, 2) && bfontSgiReadRow(image, a, y, 3);
-            if (ok) bfontSgiPackRGBA(r, g, b, a, out, x);
-            break;
-        case 3:
-            ok = bfontSgiReadRow(image, r, y, 0) && bfontSgiReadRow(image, g, y, 1) &&
-                 bfontSgiReadRow(image, b, y, 2);
-            if (ok) bfontSgiPackRGB(r, g, b, out, x);
-            break;
-        case 2:
-            ok = bfontSgiReadRow(image, r, y, 0) && bfontSgiReadRow(image, a, y, 1);
-            if (ok) bfontSgiPackLA(r, a, out, x);
-            break;
-        default:
-            ok = bfontSgiReadRow(image, r, y, 0);
-            if (ok) bfontSgiPackL(r, out, x);
-            break;
+            case 4:
+                ok = bfontSgiReadRow(image, r, y, 0) && bfontSgiReadRow(image, g, y, 1) &&
+                     bfontSgiReadRow(image, b, y, 2) && bfontSgiReadRow(image, a, y, 3);
+                if (ok) bfontSgiPackRGBA(r, g, b, a, out, x);
+                break;
+            case 3:
+                ok = bfontSgiReadRow(image, r, y, 0) && bfontSgiReadRow(image, g, y, 1) &&
+                     bfontSgiReadRow(image, b, y, 2);
+                if (ok) bfontSgiPackRGB(r, g, b, out, x);
+                break;
+            case 2:
+                ok = bfontSgiReadRow(image, r, y, 0) && bfontSgiReadRow(image, a, y, 1);
+                if (ok) bfontSgiPackLA(r, a, out, x);
+                break;
+            default:
+                ok = bfontSgiReadRow(image, r, y, 0);
+                if (ok) bfontSgiPackL(r, out, x);
+                break;
         }
     }
     if (!ok) band.failed->store(true, std::memory_order_relaxed);
@@ -423,7 +427,8 @@ bool bfontSgiDecodeRows(const SgiImage* image, unsigned char* result, bool allow
     ThreadedBand upper{{image, result, rows + rgbaRow, half, image->ysize, &failed}, true};
 
     pthread_t thread;
-    const bool threaded = split && pthread_create(&thread, nullptr, decodeBandOnThread, &upper) == 0;
+    const bool threaded =
+        split && pthread_create(&thread, nullptr, decodeBandOnThread, &upper) == 0;
     bool ok = decodeBand(lower);
     if (threaded) {
         pthread_join(thread, nullptr);

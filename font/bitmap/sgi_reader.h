@@ -13,11 +13,11 @@
 struct SgiImage {
     // The six header fields in host order; `format` is storage << 8 | bytes per channel.
     std::uint16_t magic, format, dimension, xsize, ysize, zsize;
-    std::FILE* file;             // borrowed; never closed by the reader
-    unsigned char* bytes;        // the whole font file, read once at open
+    std::FILE* file;       // borrowed; never closed by the reader
+    unsigned char* bytes;  // the whole font file, read once at open
     std::size_t byteCount;
-    std::uint32_t* rowOffsets;   // run-length encoded images only, else null
-    std::uint32_t* rowLengths;   // (ysize * zsize entries each, index y + z * ysize)
+    std::uint32_t* rowOffsets;  // run-length encoded images only, else null
+    std::uint32_t* rowLengths;  // (ysize * zsize entries each, index y + z * ysize)
 };
 
 // True when the image's rows are run-length encoded (storage byte 1).

@@ -63,7 +63,7 @@ float vfontGetSpaceWidth(void);
 void vfontSetDepth(float value);
 float vfontGetDepth(void);
 void vfontSetContourColor(float red, float green, float blue, float alpha);
-void vfontEnable(int code);  /* codes other than 10, 11, 12, 30 are ignored */
+void vfontEnable(int code); /* codes other than 10, 11, 12, 30 are ignored */
 void vfontDisable(int code);
 void vfontSetDirection(int code); /* 1..4; other values are ignored */
 int vfontGetDirection(void);

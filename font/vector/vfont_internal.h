@@ -8,8 +8,8 @@
 #include "vfont.h"
 
 // One glyph: a small polygon mesh in the cell from -1 to 1. The record and its three arrays live
-// in its font's glyph data block. A loaded glyph is checked: every triangle index and contour end is below vertexCount, and
-// a glyph with vertices has at least one contour.
+// in its font's glyph data block. A loaded glyph is checked: every triangle index and contour end
+// is below vertexCount, and a glyph with vertices has at least one contour.
 struct VectorSymbol {
     unsigned char vertexCount;    // V
     unsigned char triangleCount;  // T
@@ -23,10 +23,10 @@ struct VectorSymbol {
 
 // One loaded font, owned by its slot.
 struct VectorFont {
-    char name[97];                     // the file's 96 name bytes, always terminated
-    unsigned char symbolCount;         // records the file declared
-    VectorSymbol* symbols[256];        // by character code read as an unsigned byte; null = no glyph
-    unsigned char* glyphData;          // one block with every glyph record and array; null = none
+    char name[97];               // the file's 96 name bytes, always terminated
+    unsigned char symbolCount;   // records the file declared
+    VectorSymbol* symbols[256];  // by character code read as an unsigned byte; null = no glyph
+    unsigned char* glyphData;    // one block with every glyph record and array; null = none
 };
 
 // The character grid: columns x rows bytes, row-major, 0 = empty cell.

@@ -8,19 +8,19 @@
 // Static values: the fields that vfontInit leaves alone (spacing, space width, depth, rotation,
 // the grid's font slot) keep these until a setter changes them.
 VectorFontState vectorFontState = {
-    {},              // fonts
-    -1,              // currentFont
-    0.2f,            // symbolSpacing
-    2.0f,            // spaceWidth
-    0.2f,            // depth
-    VFONT_OFF,       // consoleMessages
-    VFONT_OFF,       // texturing
-    VFONT_OFF,       // contouring
-    VFONT_OFF,       // consoleCursor (switched on by vfontInit)
-    {0, 0, 0, 0},    // contourColor
+    {},            // fonts
+    -1,            // currentFont
+    0.2f,          // symbolSpacing
+    2.0f,          // spaceWidth
+    0.2f,          // depth
+    VFONT_OFF,     // consoleMessages
+    VFONT_OFF,     // texturing
+    VFONT_OFF,     // contouring
+    VFONT_OFF,     // consoleCursor (switched on by vfontInit)
+    {0, 0, 0, 0},  // contourColor
     VFONT_LEFT_TO_RIGHT,
-    1,               // centered
-    0.0f,            // rotation
+    1,                                    // centered
+    0.0f,                                 // rotation
     {nullptr, 0, 0, 0, 0, 0, 10, 10, 1},  // console: no grid yet, font slot 0
 };
 
@@ -148,7 +148,8 @@ void vfontDisable(int code) {
 }
 
 void vfontSetDirection(int code) {
-    if (code >= VFONT_LEFT_TO_RIGHT && code <= VFONT_TOP_TO_BOTTOM) vectorFontState.direction = code;
+    if (code >= VFONT_LEFT_TO_RIGHT && code <= VFONT_TOP_TO_BOTTOM)
+        vectorFontState.direction = code;
 }
 
 int vfontGetDirection(void) { return vectorFontState.direction; }

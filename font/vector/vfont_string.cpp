@@ -137,9 +137,7 @@ void vfontDrawStringWith(const char* text, VectorSymbolDrawer drawer) {
 void vfontDrawWireString(const char* text) { vfontDrawStringWith(text, vfontDrawWireSymbol); }
 void vfontDrawSolidString(const char* text) { vfontDrawStringWith(text, vfontDrawSolidSymbol); }
 void vfontDraw3DWireString(const char* text) { vfontDrawStringWith(text, vfontDraw3DWireSymbol); }
-void vfontDraw3DSolidString(const char* text) {
-    vfontDrawStringWith(text, vfontDraw3DSolidSymbol);
-}
+void vfontDraw3DSolidString(const char* text) { vfontDrawStringWith(text, vfontDraw3DSolidSymbol); }
 
 void vfontDrawWireStringInFont(int slot, const char* text) {
     stringInFont(slot, text, vfontDrawWireSymbol);

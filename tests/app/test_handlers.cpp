@@ -65,8 +65,8 @@ TEST_F(HandlerTest, ReshapeSetsAPixelProjectionAndTheNewHeightDrivesY) {
     onReshape(1000, 700);
     std::vector<std::string> names;
     for (const auto& c : fakegl::calls()) names.push_back(c.name);
-    const std::vector<std::string> want = {"glClearColor", "glViewport", "glMatrixMode",
-                                           "glLoadIdentity", "glOrtho", "glMatrixMode",
+    const std::vector<std::string> want = {"glClearColor",   "glViewport", "glMatrixMode",
+                                           "glLoadIdentity", "glOrtho",    "glMatrixMode",
                                            "glLoadIdentity", "glLineWidth"};
     EXPECT_EQ(names, want);
     const auto& calls = fakegl::calls();
@@ -137,10 +137,8 @@ TEST_F(HandlerTest, EmptyingRulesPerMode) {
         int hermite, spline, triangle, visible;
         EditMode after;
     } cases[] = {
-        {MODE_NONE, 2, 3, 0, 0, MODE_NONE},
-        {MODE_BARYCENTRIC, 0, 1, 3, 1, MODE_BARYCENTRIC},
-        {MODE_HERMITE, 2, 1, 0, 0, MODE_HERMITE},
-        {MODE_SPLINE, 0, 3, 0, 0, MODE_SPLINE},
+        {MODE_NONE, 2, 3, 0, 0, MODE_NONE},       {MODE_BARYCENTRIC, 0, 1, 3, 1, MODE_BARYCENTRIC},
+        {MODE_HERMITE, 2, 1, 0, 0, MODE_HERMITE}, {MODE_SPLINE, 0, 3, 0, 0, MODE_SPLINE},
         {MODE_CLEAR, 0, 1, 0, 0, MODE_NONE},
     };
     for (const auto& c : cases) {
@@ -174,8 +172,8 @@ TEST_F(HandlerTest, PickingBoxBounds) {
     struct {
         int x, y;
         bool hit;
-    } cases[] = {{190, 300, true},  {210, 300, true},  {189, 300, false}, {211, 300, false},
-                 {200, 290, false}, {200, 291, true},  {200, 310, true},  {200, 311, false},
+    } cases[] = {{190, 300, true},  {210, 300, true}, {189, 300, false}, {211, 300, false},
+                 {200, 290, false}, {200, 291, true}, {200, 310, true},  {200, 311, false},
                  {190, 291, true},  {210, 310, true}};
     for (const auto& c : cases) {
         for (EditMode mode : {MODE_HERMITE, MODE_SPLINE}) {
@@ -186,7 +184,8 @@ TEST_F(HandlerTest, PickingBoxBounds) {
             appState.splinePoints[1] = {200, 300};
             appState.splineCount = 2;
             hover(c.x, c.y);
-            const int selected = mode == MODE_HERMITE ? appState.selectedHermite : appState.selectedSpline;
+            const int selected =
+                mode == MODE_HERMITE ? appState.selectedHermite : appState.selectedSpline;
             EXPECT_EQ(selected, c.hit ? (mode == MODE_HERMITE ? 0 : 1) : -1)
                 << c.x << "," << c.y << " mode " << mode;
         }
@@ -227,7 +226,8 @@ TEST_F(HandlerTest, SplineAndTrianglePlacementNumbering) {
     EXPECT_EQ(appState.splinePoints[1].x, 10);
     EXPECT_EQ(appState.splinePoints[10].x, 100);
     EXPECT_EQ(appState.splinePoints[0].x, 0);  // slot 0 stays the origin
-    EXPECT_EQ(out.substr(0, out.find('\n') + 1), cp949("Spline 1 번째 좌표 입력 x = 10 , y = 50\n"));
+    EXPECT_EQ(out.substr(0, out.find('\n') + 1),
+              cp949("Spline 1 번째 좌표 입력 x = 10 , y = 50\n"));
     EXPECT_NE(out.find(cp949("Spline 10 번째 좌표 입력 x = 100 , y = 50\n")), std::string::npos);
 
     appState.mode = MODE_BARYCENTRIC;

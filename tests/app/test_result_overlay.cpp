@@ -24,7 +24,7 @@ void inDirectory(const char* dir, F f) {
 }
 
 class OverlayTest : public AppTest {
-protected:
+  protected:
     void TearDown() override { vfontClose(); }
 };
 
@@ -67,7 +67,8 @@ TEST_F(OverlayTest, DrawsTheLineCentredOnX400ThirtyPixelsBelowTheTop) {
         EXPECT_EQ(fakegl::count("glBegin"), 38u);
         for (const auto& c : fakegl::callsNamed("glBegin")) EXPECT_EQ(c.args[0], GL_TRIANGLES);
         EXPECT_EQ(fakegl::modelviewDepth(), 1);
-        EXPECT_EQ(fakegl::modelview(), fakegl::Mat4({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}));
+        EXPECT_EQ(fakegl::modelview(),
+                  fakegl::Mat4({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}));
     }
 }
 

@@ -44,11 +44,17 @@ using SceneCalls = AppTest;
 TEST_F(SceneCalls, PointSetDrawsSquaresThenPolyline) {
     const Point2d pts[] = {{0, 0}, {10, 20}, {30.0, 40}};
     drawPointSet(pts, 1, 3, 2);
-    const std::vector<std::string> want = {
-        "glBegin(0)",        "glColor3f(0.300000012,0.5,0.100000001)", "glVertex2i(10,20)",
-        "glColor3f(1,0,0)",  "glVertex2i(30,40)",                      "glEnd()",
-        "glColor3f(0.100000001,0.5,0.300000012)",                      "glBegin(3)",
-        "glVertex2d(10,20)", "glVertex2d(30,40)",                      "glEnd()"};
+    const std::vector<std::string> want = {"glBegin(0)",
+                                           "glColor3f(0.300000012,0.5,0.100000001)",
+                                           "glVertex2i(10,20)",
+                                           "glColor3f(1,0,0)",
+                                           "glVertex2i(30,40)",
+                                           "glEnd()",
+                                           "glColor3f(0.100000001,0.5,0.300000012)",
+                                           "glBegin(3)",
+                                           "glVertex2d(10,20)",
+                                           "glVertex2d(30,40)",
+                                           "glEnd()"};
     EXPECT_EQ(fakegl::lines(), want);
 }
 

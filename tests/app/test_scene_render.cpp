@@ -31,7 +31,7 @@ bool near(const RGB& a, const RGB& b) {
 }
 
 class SceneRender : public ::testing::Test {
-protected:
+  protected:
     OffscreenContext ctx{800, 600};
     std::vector<unsigned char> rgb;
 
@@ -129,9 +129,9 @@ TEST_F(SceneRender, BarycentricFillsTheCompleteTriangleOverItsVertices) {
     EXPECT_TRUE(near(at(96, 96), POINT));       // the rest of the square shows
     EXPECT_TRUE(near(at(304, 104), POINT));
     EXPECT_TRUE(near(at(95, 95), POINT));
-    EXPECT_TRUE(near(at(94, 95), GREY));        // 10 pixels wide: columns 95 .. 104
+    EXPECT_TRUE(near(at(94, 95), GREY));  // 10 pixels wide: columns 95 .. 104
     EXPECT_TRUE(near(at(305, 104), GREY));
-    EXPECT_TRUE(near(at(250, 250), GREY));      // outside the hypotenuse
+    EXPECT_TRUE(near(at(250, 250), GREY));  // outside the hypotenuse
 }
 
 TEST_F(SceneRender, ClearLeavesOnlyTheBackground) {
@@ -191,4 +191,3 @@ TEST_F(SceneRender, BarycentricResultLineLiesCentredOnTopOfTheTriangle) {
 }
 
 }  // namespace
-

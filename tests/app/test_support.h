@@ -27,7 +27,7 @@ inline std::string cp949(const std::string& utf8) {
 
 // Resets the recorder and the editing state before each test.
 class AppTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         fakegl::reset();
         resetAppState();

@@ -8,7 +8,8 @@
 #include <limits>
 
 TEST(ByteReader, ReadsBothByteOrdersAndStopsAtTheEnd) {
-    const unsigned char bytes[] = {0x00, 0x00, 0x80, 0x3F, 0x01, 0xDA, 0x12, 0x34, 0x56, 0x78, 0xFF};
+    const unsigned char bytes[] = {0x00, 0x00, 0x80, 0x3F, 0x01, 0xDA,
+                                   0x12, 0x34, 0x56, 0x78, 0xFF};
     ByteCursor c = cursorOver(bytes, sizeof bytes);
     EXPECT_EQ(cursorF32LE(c), 1.0f);
     EXPECT_EQ(cursorU16BE(c), 474);

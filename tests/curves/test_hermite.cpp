@@ -9,7 +9,8 @@
 namespace {
 
 std::vector<Point2d> vertices(const std::vector<Point2d>& p) {
-    std::vector<Point2d> out(static_cast<std::size_t>(hermiteVertexCount(static_cast<int>(p.size()))) + 1);
+    std::vector<Point2d> out(
+        static_cast<std::size_t>(hermiteVertexCount(static_cast<int>(p.size()))) + 1);
     int n = computeHermiteVertices(p.data(), static_cast<int>(p.size()), out.data());
     EXPECT_EQ(n, hermiteVertexCount(static_cast<int>(p.size())));
     out.resize(static_cast<std::size_t>(n));
@@ -36,8 +37,11 @@ TEST(Hermite, ThreePointsUseChordTangents) {
     struct {
         int index;
         double x, y, tol;
-    } cases[] = {{0, 100, 100, 0},          {50, 137.5, 225, 1e-9},        {100, 200, 300, 0},
-                 {150, 262.5, 225, 1e-9},   {199, 299.0099, 102.0198, 1e-4}};
+    } cases[] = {{0, 100, 100, 0},
+                 {50, 137.5, 225, 1e-9},
+                 {100, 200, 300, 0},
+                 {150, 262.5, 225, 1e-9},
+                 {199, 299.0099, 102.0198, 1e-4}};
     for (const auto& c : cases) {
         EXPECT_NEAR(v[c.index].x, c.x, c.tol) << c.index;
         EXPECT_NEAR(v[c.index].y, c.y, c.tol) << c.index;

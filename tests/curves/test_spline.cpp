@@ -57,7 +57,7 @@ TEST(Spline, TwoPlacedPointsWorkedExample) {
     ASSERT_EQ(s.ok, 1);
     EXPECT_NEAR(s.seg[1].b, -0.0025 / 2, 1e-15);  // b = M[i] / 2
     EXPECT_NEAR(s.seg[2].b, -0.0075 / 2, 1e-15);
-    EXPECT_EQ(s.seg[0].b, 0);                      // M[0] = 0
+    EXPECT_EQ(s.seg[0].b, 0);  // M[0] = 0
     struct {
         double x, y;
     } cases[] = {{100, 100}, {150, 142.1875}, {200, 175}, {250, 195.3125}};
@@ -80,8 +80,8 @@ TEST(Spline, EvaluationPicksTheFirstHoldingInterval) {
     struct {
         double x;
         int interval;  // -1: no interval, value 0.0
-    } cases[] = {{0, 0}, {50, 0}, {100, 1}, {199.5, 1}, {200, 2}, {299, 2},
-                 {300, -1}, {450, -1}, {-1, -1}, {nan, -1}};
+    } cases[] = {{0, 0},   {50, 0},   {100, 1},  {199.5, 1}, {200, 2},
+                 {299, 2}, {300, -1}, {450, -1}, {-1, -1},   {nan, -1}};
     for (const auto& c : cases) {
         EXPECT_EQ(findSplineIntervalLinear(s.n, s.K.data(), c.x), c.interval) << c.x;
         const double y = evalSpline(s.n, s.K.data(), s.seg.data(), c.x);
@@ -139,8 +139,9 @@ TEST(Spline, IndexedSearchMatchesTheLinearScanExactly) {
         for (int i = 0; i < placedCount; ++i)
             placed.push_back({double(int(rng() % range) - (trial % 5 == 0 ? range / 4 : 0)),
                               double(rng() % 600)});
-        if (trial % 4 == 1) std::sort(placed.begin(), placed.end(),
-                                      [](const Point2d& a, const Point2d& b) { return a.x < b.x; });
+        if (trial % 4 == 1)
+            std::sort(placed.begin(), placed.end(),
+                      [](const Point2d& a, const Point2d& b) { return a.x < b.x; });
         Solved s = solve(placed);
         SplineIntervalIndex index;
         ASSERT_EQ(buildSplineIntervalIndex(s.n, s.K.data(), &index), 1);

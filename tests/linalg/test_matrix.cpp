@@ -50,7 +50,7 @@ TEST(Matrix, VectorsAreUsableAtTheirBoundsAndMatricesStartZero) {
     expectNear(read(m, 2, 3), {{0, 0, 0}, {0, 0, 0}}, 0);
     freeMatrix(m, 1, 2, 1, 3);
     EXPECT_EQ(allocMatrix(1, 0, 1, 3), nullptr);  // empty bounds
-    freeMatrix(nullptr, 1, 2, 1, 3);             // releasing nothing is harmless
+    freeMatrix(nullptr, 1, 2, 1, 3);              // releasing nothing is harmless
 }
 
 TEST(GaussJordan, IdentityStaysIdentityAndBUnchanged) {

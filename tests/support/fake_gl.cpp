@@ -111,10 +111,22 @@ void execute(const Call& c) {
         if (len == 0) return;
         x /= len, y /= len, z /= len;
         double co = std::cos(a), si = std::sin(a), t = 1 - co;
-        Mat4 m = {t * x * x + co,     t * x * y + si * z, t * x * z - si * y, 0,
-                  t * x * y - si * z, t * y * y + co,     t * y * z + si * x, 0,
-                  t * x * z + si * y, t * y * z - si * x, t * z * z + co,     0,
-                  0,                  0,                  0,                  1};
+        Mat4 m = {t * x * x + co,
+                  t * x * y + si * z,
+                  t * x * z - si * y,
+                  0,
+                  t * x * y - si * z,
+                  t * y * y + co,
+                  t * y * z + si * x,
+                  0,
+                  t * x * z + si * y,
+                  t * y * z - si * x,
+                  t * z * z + co,
+                  0,
+                  0,
+                  0,
+                  0,
+                  1};
         multiply(m);
     } else if (n == "glOrtho") {
         double l = arg(c, 0), r = arg(c, 1), b = arg(c, 2), t = arg(c, 3), ne = arg(c, 4),
@@ -262,9 +274,13 @@ void glTexCoord2f(GLfloat s, GLfloat t) { rec("glTexCoord2f", {s, t}); }
 void glColor3f(GLfloat r, GLfloat g, GLfloat b) { rec("glColor3f", {r, g, b}); }
 void glColor4f(GLfloat r, GLfloat g, GLfloat b, GLfloat a) { rec("glColor4f", {r, g, b, a}); }
 void glColor4fv(const GLfloat* v) { rec("glColor4fv", {v[0], v[1], v[2], v[3]}); }
-void glColor3ub(GLubyte r, GLubyte g, GLubyte b) { rec("glColor3ub", {double(r), double(g), double(b)}); }
+void glColor3ub(GLubyte r, GLubyte g, GLubyte b) {
+    rec("glColor3ub", {double(r), double(g), double(b)});
+}
 void glClear(GLbitfield mask) { rec("glClear", {double(mask)}); }
-void glClearColor(GLclampf r, GLclampf g, GLclampf b, GLclampf a) { rec("glClearColor", {r, g, b, a}); }
+void glClearColor(GLclampf r, GLclampf g, GLclampf b, GLclampf a) {
+    rec("glClearColor", {r, g, b, a});
+}
 void glPointSize(GLfloat size) { rec("glPointSize", {size}); }
 void glLineWidth(GLfloat width) { rec("glLineWidth", {width}); }
 void glFlush() { rec("glFlush", {}); }
@@ -311,7 +327,9 @@ void glGetIntegerv(GLenum pname, GLint* out) {
 void glPushAttrib(GLbitfield mask) { rec("glPushAttrib", {double(mask)}); }
 void glPopAttrib() { rec("glPopAttrib", {}); }
 void glBlendFunc(GLenum src, GLenum dst) { rec("glBlendFunc", {double(src), double(dst)}); }
-void glBindTexture(GLenum target, GLuint name) { rec("glBindTexture", {double(target), double(name)}); }
+void glBindTexture(GLenum target, GLuint name) {
+    rec("glBindTexture", {double(target), double(name)});
+}
 void glGenTextures(GLsizei n, GLuint* names) {
     rec("glGenTextures", {double(n)});
     for (GLsizei i = 0; i < n; ++i) names[i] = fakegl::S().nextTexture++;
@@ -353,7 +371,9 @@ void glEndList() {
     s.building.active = false;
     rec("glEndList", {});
 }
-void glDeleteLists(GLuint list, GLsizei range) { rec("glDeleteLists", {double(list), double(range)}); }
+void glDeleteLists(GLuint list, GLsizei range) {
+    rec("glDeleteLists", {double(list), double(range)});
+}
 void glCallList(GLuint list) { rec("glCallList", {double(list)}); }
 void glListBase(GLuint base) { rec("glListBase", {double(base)}); }
 void glCallLists(GLsizei n, GLenum type, const GLvoid* lists) {

@@ -22,7 +22,7 @@ namespace fakegl {
 struct Call {
     std::string name;          // "glVertex2d"
     std::vector<double> args;  // every numeric argument, converted exactly to double
-    std::string text;          // string arguments (glutCreateWindow title, menu labels, glCallLists bytes)
+    std::string text;  // string arguments (glutCreateWindow title, menu labels, glCallLists bytes)
 };
 
 using Mat4 = std::array<double, 16>;  // column-major, as OpenGL stores it
@@ -44,7 +44,7 @@ std::string line(const Call& c);
 // Tracked state.
 Mat4 modelview();
 Mat4 projection();
-int modelviewDepth();                 // 1 when nothing is pushed
+int modelviewDepth();  // 1 when nothing is pushed
 std::array<float, 4> currentColor();
 bool isEnabled(GLenum cap);
 void setEnabled(GLenum cap, bool on);  // preset state that the code under test queries

@@ -10,7 +10,7 @@
 #include <vector>
 
 class OffscreenContext {
-public:
+  public:
     // Creates and makes current a width x height RGBA context (no depth buffer unless asked),
     // with a viewport over the whole buffer and a pixel-exact orthographic projection
     // (origin bottom-left, one unit one pixel). ok() tells whether it worked.
@@ -30,7 +30,7 @@ public:
     // Writes the buffer as a PNG file (top row first, as image viewers expect).
     bool writePNG(const std::string& path) const;
 
-private:
+  private:
     OSMesaContext ctx_ = nullptr;
     std::vector<unsigned char> buffer_;
     int width_, height_;

@@ -146,7 +146,8 @@ int packRows(std::vector<Glyph>& glyphs, int width, int cellHeight, int padding)
 void putFloatLE(std::vector<unsigned char>& b, std::size_t at, float f) {
     std::uint32_t bits;
     std::memcpy(&bits, &f, 4);
-    for (int i = 0; i < 4; ++i) b[at + static_cast<std::size_t>(i)] = static_cast<unsigned char>(bits >> (8 * i));
+    for (int i = 0; i < 4; ++i)
+        b[at + static_cast<std::size_t>(i)] = static_cast<unsigned char>(bits >> (8 * i));
 }
 
 }  // namespace
@@ -182,7 +183,8 @@ int main(int argc, char** argv) {
         g.top = slot->bitmap_top;
         g.inkWidth = static_cast<int>(slot->bitmap.width);
         g.inkRows = static_cast<int>(slot->bitmap.rows);
-        g.coverage.resize(static_cast<std::size_t>(g.inkWidth) * static_cast<std::size_t>(g.inkRows));
+        g.coverage.resize(static_cast<std::size_t>(g.inkWidth) *
+                          static_cast<std::size_t>(g.inkRows));
         for (int r = 0; r < g.inkRows; ++r)
             std::memcpy(&g.coverage[static_cast<std::size_t>(r * g.inkWidth)],
                         slot->bitmap.buffer + static_cast<std::ptrdiff_t>(r) * slot->bitmap.pitch,
@@ -208,12 +210,14 @@ int main(int argc, char** argv) {
         int h = nextPowerOfTwo(packRows(glyphs, w, cellHeight, o.padding));
         if (h > kMaxSide) continue;
         long area = long(w) * h, bestArea = long(bestW) * bestH;
-        if (!bestW || area < bestArea || (area == bestArea && std::max(w, h) < std::max(bestW, bestH))) {
+        if (!bestW || area < bestArea ||
+            (area == bestArea && std::max(w, h) < std::max(bestW, bestH))) {
             bestW = w;
             bestH = h;
         }
     }
-    if (!bestW) return fail("the glyphs do not fit a picture of 8192 by 8192 pixels; try a smaller --size");
+    if (!bestW)
+        return fail("the glyphs do not fit a picture of 8192 by 8192 pixels; try a smaller --size");
     packRows(glyphs, bestW, cellHeight, o.padding);
 
     // Paint the picture: black background, glyph coverage in the glyph colour.

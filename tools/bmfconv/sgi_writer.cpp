@@ -54,7 +54,8 @@ std::vector<std::uint8_t> writeSgi(const SgiPicture& p, bool runLength, const st
     std::memcpy(&b[24], name.data(), name.size() < 79 ? name.size() : 79);
 
     const std::size_t w = static_cast<std::size_t>(p.width);
-    const std::size_t rows = static_cast<std::size_t>(p.height) * static_cast<std::size_t>(p.channels);
+    const std::size_t rows =
+        static_cast<std::size_t>(p.height) * static_cast<std::size_t>(p.channels);
     if (!runLength) {
         b.resize(512 + w * rows);
         if (!p.planes.empty()) std::memcpy(&b[512], p.planes.data(), w * rows);

@@ -15,7 +15,8 @@ struct SgiPicture {
 // The whole image: the 512-byte header, then the planes (verbatim) or the two row tables and
 // the encoded rows (run-length). Row-table offsets count from the image's first byte, so the
 // image can be embedded anywhere. `name` fills the header's 80-byte name field (cut to 79).
-std::vector<std::uint8_t> writeSgi(const SgiPicture& picture, bool runLength, const std::string& name);
+std::vector<std::uint8_t> writeSgi(const SgiPicture& picture, bool runLength,
+                                   const std::string& name);
 
 // One row as run-length packets (runs of 3 or more repeated, the rest literal), ended by 0.
 void encodeSgiRow(const std::uint8_t* row, std::size_t n, std::vector<std::uint8_t>& out);

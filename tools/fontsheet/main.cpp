@@ -38,8 +38,8 @@ void printRect(const char* name, const PixelRect& r) {
 }
 
 void printLayout(const SheetLayout& layout) {
-    std::printf("sheet %d %d backdrop %d %d %d\n", layout.width, layout.height,
-                layout.backdrop[0], layout.backdrop[1], layout.backdrop[2]);
+    std::printf("sheet %d %d backdrop %d %d %d\n", layout.width, layout.height, layout.backdrop[0],
+                layout.backdrop[1], layout.backdrop[2]);
     for (const Panel& p : layout.panels) {
         std::printf("panel %s", p.name);
         printRect("area", p.area);
@@ -89,7 +89,7 @@ bool parseDepth(const char* text, float* depth) {
     return true;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv) {
     const char* fontPath = nullptr;
@@ -103,8 +103,9 @@ int main(int argc, char** argv) {
             layoutWanted = true;
         } else if (arg == "--depth" && i + 1 < argc) {
             if (!parseDepth(argv[++i], &depth)) {
-                std::fprintf(stderr, "fontsheet: the depth must be a number above 0 and at most "
-                                     "10 (glyph cell units)\n");
+                std::fprintf(stderr,
+                             "fontsheet: the depth must be a number above 0 and at most "
+                             "10 (glyph cell units)\n");
                 return 2;
             }
         } else if (arg.size() > 1 && arg[0] == '-' && arg[1] == '-') {
@@ -143,10 +144,12 @@ int main(int argc, char** argv) {
     }
 
     vfontInit();
-    const bool loaded = kind == FontKind::Vector ? vfontLoad(fontPath) >= 0 : bfontLoad(fontPath) >= 0;
+    const bool loaded =
+        kind == FontKind::Vector ? vfontLoad(fontPath) >= 0 : bfontLoad(fontPath) >= 0;
     if (!loaded) {
-        std::fprintf(stderr, "fontsheet: the %s font library cannot load '%s': the file is damaged "
-                             "or truncated\n",
+        std::fprintf(stderr,
+                     "fontsheet: the %s font library cannot load '%s': the file is damaged "
+                     "or truncated\n",
                      kind == FontKind::Vector ? "vector" : "bitmap", fontPath);
         vfontClose();
         return 1;

@@ -31,18 +31,19 @@ bool writeRows(std::FILE* file, png_bytep* rows, int width, int height) {
     return true;
 }
 
-} // namespace
+}  // namespace
 
-bool writeRgbPng(const std::string& path, const std::vector<unsigned char>& bottomUpRgb,
-                 int width, int height) {
+bool writeRgbPng(const std::string& path, const std::vector<unsigned char>& bottomUpRgb, int width,
+                 int height) {
     const std::size_t stride = static_cast<std::size_t>(width) * 3;
-    if (width <= 0 || height <= 0 || bottomUpRgb.size() != stride * static_cast<std::size_t>(height))
+    if (width <= 0 || height <= 0 ||
+        bottomUpRgb.size() != stride * static_cast<std::size_t>(height))
         return false;
     // PNG stores the top row first; the framebuffer gives the bottom row first.
     std::vector<png_bytep> rows(static_cast<std::size_t>(height));
     for (int y = 0; y < height; ++y)
-        rows[static_cast<std::size_t>(y)] = const_cast<png_bytep>(
-            &bottomUpRgb[static_cast<std::size_t>(height - 1 - y) * stride]);
+        rows[static_cast<std::size_t>(y)] =
+            const_cast<png_bytep>(&bottomUpRgb[static_cast<std::size_t>(height - 1 - y) * stride]);
 
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (!file) return false;

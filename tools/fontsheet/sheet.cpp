@@ -82,10 +82,13 @@ Box measure(const Drawing& draw) {
     Box box;
     // Window coordinates back to model units of the measuring projection.
     auto addVertex = [&](GLint i) {
-        const float x = (buffer[static_cast<std::size_t>(i)] * 2.0f / static_cast<float>(canvasWidth) - 1.0f) *
-                        kMeasureRange;
-        const float y = (buffer[static_cast<std::size_t>(i) + 1] * 2.0f / static_cast<float>(canvasHeight) - 1.0f) *
-                        kMeasureRange;
+        const float x =
+            (buffer[static_cast<std::size_t>(i)] * 2.0f / static_cast<float>(canvasWidth) - 1.0f) *
+            kMeasureRange;
+        const float y =
+            (buffer[static_cast<std::size_t>(i) + 1] * 2.0f / static_cast<float>(canvasHeight) -
+             1.0f) *
+            kMeasureRange;
         box.add(x, y);
     };
     for (GLint i = 0; i < used;) {
@@ -108,9 +111,7 @@ Box measure(const Drawing& draw) {
                 break;
             case GL_BITMAP_TOKEN:
             case GL_DRAW_PIXEL_TOKEN:
-            case GL_COPY_PIXEL_TOKEN:
-                i += 2;
-                break;
+            case GL_COPY_PIXEL_TOKEN: i += 2; break;
             default:  // GL_PASS_THROUGH_TOKEN and anything unknown carry one value
                 i += 1;
                 break;
@@ -214,7 +215,7 @@ float firstGlyphShift(const std::string& text) {
     return hasGlyph ? 1.0f - std::fabs(left) : 0.0f;
 }
 
-} // namespace
+}  // namespace
 
 SheetLayout sheetLayout(FontKind kind) {
     SheetLayout layout;
@@ -276,7 +277,8 @@ Canvas::~Canvas() {
 }
 
 std::vector<unsigned char> Canvas::readRGB() const {
-    std::vector<unsigned char> rgb(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) * 3);
+    std::vector<unsigned char> rgb(static_cast<std::size_t>(width_) *
+                                   static_cast<std::size_t>(height_) * 3);
     glFinish();
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, width_, height_, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());

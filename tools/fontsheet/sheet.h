@@ -16,11 +16,11 @@ struct PixelRect {
 };
 
 struct Panel {
-    const char* name;    // one word, for --layout
-    const char* label;   // caption drawn in the panel, in the font itself
-    PixelRect area;      // the whole panel, filled with `background`
-    PixelRect caption;   // where the caption is fitted
-    PixelRect content;   // where the text is fitted; nothing is drawn outside caption and content
+    const char* name;   // one word, for --layout
+    const char* label;  // caption drawn in the panel, in the font itself
+    PixelRect area;     // the whole panel, filled with `background`
+    PixelRect caption;  // where the caption is fitted
+    PixelRect content;  // where the text is fitted; nothing is drawn outside caption and content
     unsigned char background[3];
 };
 
@@ -36,7 +36,7 @@ SheetLayout sheetLayout(FontKind kind);
 // lives. The font must be loaded after it exists: a bitmap font's textures and display lists
 // belong to it.
 class Canvas {
-public:
+  public:
     Canvas(int width, int height);
     ~Canvas();
     Canvas(const Canvas&) = delete;
@@ -45,7 +45,7 @@ public:
     // glFinish, then the colour buffer as RGB, bottom row first.
     std::vector<unsigned char> readRGB() const;
 
-private:
+  private:
     OSMesaContext context_ = nullptr;
     std::vector<unsigned char> buffer_;
     int width_, height_;

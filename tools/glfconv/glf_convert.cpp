@@ -15,8 +15,7 @@
 #include <cstdio>
 #include <cstring>
 
-std::vector<int> glfCharacterCodes()
-{
+std::vector<int> glfCharacterCodes() {
     std::vector<int> codes;
     for (int c = 33; c <= 126; ++c) codes.push_back(c);
     for (int c = 161; c <= 255; ++c) codes.push_back(c);
@@ -30,7 +29,7 @@ constexpr double SIMPLIFY_STEP = 1.25;
 constexpr int SIMPLIFY_ATTEMPTS = 40;
 
 struct FontPoint {
-    double x, y; // font units
+    double x, y;  // font units
 };
 
 // A contour point where two segments of the outline meet, with what the flattening saw on either
@@ -40,25 +39,23 @@ struct Junction {
     size_t index;
     double bulgeIn = 0, bulgeOut = 0;
     FontPoint dirIn{0, 0}, dirOut{0, 0};
-    bool curveIn = false, curveOut = false; // the segment arriving or leaving is a curve
+    bool curveIn = false, curveOut = false;  // the segment arriving or leaving is a curve
 };
 
 struct Flattener {
-    double tolerance; // font units
+    double tolerance;  // font units
     std::vector<std::vector<FontPoint>> contours;
-    std::vector<std::vector<Junction>> junctions; // one list per contour
+    std::vector<std::vector<Junction>> junctions;  // one list per contour
     FontPoint last{0, 0};
 };
 
 bool samePoint(const FontPoint& a, const FontPoint& b) { return a.x == b.x && a.y == b.y; }
 
-FontPoint toPoint(const FT_Vector* v)
-{
+FontPoint toPoint(const FT_Vector* v) {
     return {static_cast<double>(v->x), static_cast<double>(v->y)};
 }
 
-int onMoveTo(const FT_Vector* to, void* user)
-{
+int onMoveTo(const FT_Vector* to, void* user) {
     Flattener* f = static_cast<Flattener*>(user);
     f->last = toPoint(to);
     f->contours.push_back({f->last});
@@ -68,8 +65,7 @@ int onMoveTo(const FT_Vector* to, void* user)
 
 // Records a segment leaving the current point and arriving at `to`, its points already added.
 void joinSegment(Flattener* f, const FontPoint& to, bool curve, double bulgeOut, FontPoint dirOut,
-                 double bulgeIn, FontPoint dirIn)
-{
+                 double bulgeIn, FontPoint dirIn) {
     Junction& from = f->junctions.back().back();
     from.bulgeOut = bulgeOut;
     from.dirOut = dirOut;
@@ -80,8 +76,7 @@ void joinSegment(Flattener* f, const FontPoint& to, bool curve, double bulgeOut,
     f->last = to;
 }
 
-int onLineTo(const FT_Vector* to, void* user)
-{
+int onLineTo(const FT_Vector* to, void* user) {
     Flattener* f = static_cast<Flattener*>(user);
     const FontPoint p = toPoint(to);
     if (samePoint(p, f->last)) return 0;
@@ -91,8 +86,7 @@ int onLineTo(const FT_Vector* to, void* user)
 }
 
 // Distance of p from the segment a-b.
-double segmentDistance(const FontPoint& a, const FontPoint& b, const FontPoint& p)
-{
+double segmentDistance(const FontPoint& a, const FontPoint& b, const FontPoint& p) {
     const double dx = b.x - a.x, dy = b.y - a.y, len2 = dx * dx + dy * dy;
     double t = len2 > 0 ? ((p.x - a.x) * dx + (p.y - a.y) * dy) / len2 : 0.0;
     t = std::clamp(t, 0.0, 1.0);
@@ -102,10 +96,9 @@ double segmentDistance(const FontPoint& a, const FontPoint& b, const FontPoint& 
 // A quadratic (3 points) or cubic (4 points) Bezier curve.
 struct Curve {
     FontPoint p[4];
-    int order; // 2 or 3
+    int order;  // 2 or 3
 
-    FontPoint at(double t) const
-    {
+    FontPoint at(double t) const {
         const double u = 1 - t;
         if (order == 2)
             return {u * u * p[0].x + 2 * u * t * p[1].x + t * t * p[2].x,
@@ -118,8 +111,7 @@ struct Curve {
 
 // How far the curve between t0 and t1 strays from the chord, sampled finely enough that the
 // unsampled peak exceeds the sampled one by well under a thousandth of it.
-double chordError(const Curve& curve, double t0, double t1)
-{
+double chordError(const Curve& curve, double t0, double t1) {
     constexpr int SAMPLES = 32;
     const FontPoint a = curve.at(t0), b = curve.at(t1);
     double worst = 0;
@@ -129,8 +121,7 @@ double chordError(const Curve& curve, double t0, double t1)
 }
 
 // Signed distance of the curve's farthest sample from the chord a-b: positive to the left of a->b.
-double signedChordDeviation(const Curve& curve, double t0, double t1)
-{
+double signedChordDeviation(const Curve& curve, double t0, double t1) {
     constexpr int SAMPLES = 32;
     const FontPoint a = curve.at(t0), b = curve.at(t1);
     const double dx = b.x - a.x, dy = b.y - a.y, len = std::hypot(dx, dy);
@@ -146,8 +137,7 @@ double signedChordDeviation(const Curve& curve, double t0, double t1)
 
 // The longest chord from t0 along the curve that stays within `tolerance` of it (bisection on
 // the end parameter); a chord too short to bisect further is taken anyway.
-double longestChord(const Curve& curve, double t0, double tolerance)
-{
+double longestChord(const Curve& curve, double t0, double tolerance) {
     constexpr int BISECTIONS = 24;
     if (chordError(curve, t0, 1) <= tolerance) return 1;
     double good = t0, bad = 1;
@@ -173,15 +163,15 @@ constexpr double CHORD_SPREAD = 1.8;
 // instead of cutting inside it: fewer points for the same ink. The curve's end points are moved
 // later, and only where the outline is smooth (see shiftSmoothJunctions). A curve that one chord
 // already follows within the tolerance is left as that chord.
-void flattenCurve(Flattener* f, const Curve& curve)
-{
+void flattenCurve(Flattener* f, const Curve& curve) {
     const FontPoint end = curve.p[curve.order];
     FontPoint dirOut{0, 0}, dirIn{0, 0};
     for (int k = 1; k <= curve.order && dirOut.x == 0 && dirOut.y == 0; ++k)
         dirOut = {curve.p[k].x - curve.p[0].x, curve.p[k].y - curve.p[0].y};
     for (int k = curve.order - 1; k >= 0 && dirIn.x == 0 && dirIn.y == 0; --k)
         dirIn = {end.x - curve.p[k].x, end.y - curve.p[k].y};
-    if (samePoint(curve.p[0], end) && dirOut.x == 0 && dirOut.y == 0) return; // a curve of no length
+    if (samePoint(curve.p[0], end) && dirOut.x == 0 && dirOut.y == 0)
+        return;  // a curve of no length
 
     if (chordError(curve, 0, 1) <= f->tolerance) {
         const double bulge = signedChordDeviation(curve, 0, 1);
@@ -191,13 +181,14 @@ void flattenCurve(Flattener* f, const Curve& curve)
     std::vector<double> ts{0};
     while (ts.back() < 1) ts.push_back(longestChord(curve, ts.back(), CHORD_SPREAD * f->tolerance));
     std::vector<double> bulge(ts.size() - 1);
-    for (size_t i = 0; i + 1 < ts.size(); ++i) bulge[i] = signedChordDeviation(curve, ts[i], ts[i + 1]);
+    for (size_t i = 0; i + 1 < ts.size(); ++i)
+        bulge[i] = signedChordDeviation(curve, ts[i], ts[i + 1]);
     for (size_t i = 1; i + 1 < ts.size(); ++i) {
         const FontPoint p = curve.at(ts[i]);
         const FontPoint before = curve.at(ts[i - 1]), after = curve.at(ts[i + 1]);
         const double tx = after.x - before.x, ty = after.y - before.y, len = std::hypot(tx, ty);
         const double shift = len > 0 ? CHORD_SHIFT * (bulge[i - 1] + bulge[i]) / len : 0;
-        f->contours.back().push_back({p.x - ty * shift, p.y + tx * shift}); // left normal
+        f->contours.back().push_back({p.x - ty * shift, p.y + tx * shift});  // left normal
     }
     joinSegment(f, end, true, bulge.front(), dirOut, bulge.back(), dirIn);
 }
@@ -205,8 +196,7 @@ void flattenCurve(Flattener* f, const Curve& curve)
 // Moves each point where two segments meet smoothly (the outline's direction the same on both
 // sides, as at nearly every point inside a curve run) out along the normal, like the points
 // between chords, so that the chords next to it cross the curve too. Corners stay put.
-void shiftSmoothJunctions(std::vector<FontPoint>& contour, std::vector<Junction>& junctions)
-{
+void shiftSmoothJunctions(std::vector<FontPoint>& contour, std::vector<Junction>& junctions) {
     if (junctions.size() < 2) return;
     // The closing segment ends on the contour's first point: one junction, seen from both ends.
     Junction& first = junctions.front();
@@ -218,7 +208,7 @@ void shiftSmoothJunctions(std::vector<FontPoint>& contour, std::vector<Junction>
         first.dirIn = closing.dirIn;
         first.curveIn = closing.curveIn;
     }
-    constexpr double SMOOTH_SINE = 0.02; // about a degree
+    constexpr double SMOOTH_SINE = 0.02;  // about a degree
     for (size_t j = 0; j < junctions.size(); ++j) {
         const Junction& k = junctions[j];
         if (closed && j + 1 == junctions.size()) break;
@@ -237,22 +227,19 @@ void shiftSmoothJunctions(std::vector<FontPoint>& contour, std::vector<Junction>
     }
 }
 
-int onConicTo(const FT_Vector* control, const FT_Vector* to, void* user)
-{
+int onConicTo(const FT_Vector* control, const FT_Vector* to, void* user) {
     Flattener* f = static_cast<Flattener*>(user);
     flattenCurve(f, Curve{{f->last, toPoint(control), toPoint(to), {0, 0}}, 2});
     return 0;
 }
 
-int onCubicTo(const FT_Vector* c1, const FT_Vector* c2, const FT_Vector* to, void* user)
-{
+int onCubicTo(const FT_Vector* c1, const FT_Vector* c2, const FT_Vector* to, void* user) {
     Flattener* f = static_cast<Flattener*>(user);
     flattenCurve(f, Curve{{f->last, toPoint(c1), toPoint(c2), toPoint(to)}, 3});
     return 0;
 }
 
-long long toGrid(double cell)
-{
+long long toGrid(double cell) {
     const long long g = std::llround(cell * static_cast<double>(GLF_GRID));
     return std::clamp(g, -GLF_GRID, GLF_GRID);
 }
@@ -260,7 +247,7 @@ long long toGrid(double cell)
 struct GlyphSource {
     int code;
     FT_UInt index;
-    FT_BBox box; // exact ink box, font units
+    FT_BBox box;  // exact ink box, font units
 };
 
 // Flattens, normalises and triangulates one loaded outline at the given tolerance. Returns false
@@ -268,8 +255,7 @@ struct GlyphSource {
 // exceeded, or when the tessellator fails (with the reason in *error): another flattening may
 // succeed.
 bool buildGlyph(FT_Outline* outline, const GlfFont& font, double tolerance, GlfGlyph* glyph,
-                bool* fits, std::string* error)
-{
+                bool* fits, std::string* error) {
     Flattener flat{tolerance / font.scale, {}, {}, {0, 0}};
     FT_Outline_Funcs funcs{};
     funcs.move_to = onMoveTo;
@@ -332,17 +318,16 @@ bool buildGlyph(FT_Outline* outline, const GlfFont& font, double tolerance, GlfG
 
 void putU8(std::vector<unsigned char>& out, int v) { out.push_back(static_cast<unsigned char>(v)); }
 
-void putF32LE(std::vector<unsigned char>& out, float v)
-{
+void putF32LE(std::vector<unsigned char>& out, float v) {
     std::uint32_t bits;
     std::memcpy(&bits, &v, sizeof bits);
     for (int i = 0; i < 4; ++i) out.push_back(static_cast<unsigned char>(bits >> (8 * i)));
 }
 
-} // namespace
+}  // namespace
 
-bool glfConvertFont(const char* path, const GlfOptions& options, GlfFont* font, std::string* error)
-{
+bool glfConvertFont(const char* path, const GlfOptions& options, GlfFont* font,
+                    std::string* error) {
     if (!(options.tolerance > 0.0) || !std::isfinite(options.tolerance)) {
         *error = "the tolerance must be a positive number";
         return false;
@@ -473,15 +458,14 @@ bool glfConvertFont(const char* path, const GlfOptions& options, GlfFont* font, 
     return ok;
 }
 
-std::vector<unsigned char> glfEncodeFont(const GlfFont& font)
-{
+std::vector<unsigned char> glfEncodeFont(const GlfFont& font) {
     std::vector<unsigned char> out{'G', 'L', 'F'};
     for (int i = 0; i < GLF_NAME_BYTES; ++i)
         putU8(out, i < static_cast<int>(font.name.size())
                        ? static_cast<unsigned char>(font.name[static_cast<size_t>(i)])
                        : 0);
     putU8(out, static_cast<int>(font.glyphs.size()));
-    out.resize(128, 0); // reserved
+    out.resize(128, 0);  // reserved
     for (const GlfGlyph& g : font.glyphs) {
         putU8(out, g.code);
         putU8(out, static_cast<int>(g.vertices.size() / 2));
@@ -494,8 +478,7 @@ std::vector<unsigned char> glfEncodeFont(const GlfFont& font)
     return out;
 }
 
-bool glfWriteFile(const char* path, const std::vector<unsigned char>& bytes, std::string* error)
-{
+bool glfWriteFile(const char* path, const std::vector<unsigned char>& bytes, std::string* error) {
     FILE* f = std::fopen(path, "wb");
     if (!f) {
         *error = std::string("cannot write '") + path + "': " + std::strerror(errno);

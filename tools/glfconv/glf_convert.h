@@ -17,29 +17,29 @@ struct GlfOptions {
     // Flattening precision: a curve that one chord follows within it becomes that chord; longer
     // curves get balanced chords that keep as much ink (see flattenCurve in glf_convert.cpp).
     double tolerance = GLF_DEFAULT_TOLERANCE;
-    std::string name; // empty: "<family> <style>" from the font
+    std::string name;  // empty: "<family> <style>" from the font
 };
 
 // One converted glyph with what the conversion measured about it.
 struct GlfGlyph {
-    int code = 0;                           // Latin-1 code point
-    std::vector<float> vertices;            // x, y pairs in the cell -1..1
-    std::vector<unsigned char> triangles;   // three vertex indexes each, clockwise
-    std::vector<unsigned char> contourEnds; // last vertex of each contour, ascending
-    double inkCentreX = 0;                  // font units: x of the ink box centre (the origin)
-    double tolerance = 0;                   // flattening tolerance used, cell units
-    bool simplified = false;                // tolerance was raised to fit the byte limits
-    int zeroAreaTriangles = 0;              // triangles over collinear points
-    int crossingPoints = 0;                 // vertices added where edges cross or touch
+    int code = 0;                            // Latin-1 code point
+    std::vector<float> vertices;             // x, y pairs in the cell -1..1
+    std::vector<unsigned char> triangles;    // three vertex indexes each, clockwise
+    std::vector<unsigned char> contourEnds;  // last vertex of each contour, ascending
+    double inkCentreX = 0;                   // font units: x of the ink box centre (the origin)
+    double tolerance = 0;                    // flattening tolerance used, cell units
+    bool simplified = false;                 // tolerance was raised to fit the byte limits
+    int zeroAreaTriangles = 0;               // triangles over collinear points
+    int crossingPoints = 0;                  // vertices added where edges cross or touch
 };
 
 struct GlfFont {
     std::string name;
     int unitsPerEm = 0;
-    double scale = 0;   // cell units per font unit, the same for every glyph
-    double centreY = 0; // font units: the height placed at y = 0 (baseline at -centreY*scale)
-    std::vector<GlfGlyph> glyphs;   // ascending codes
-    std::vector<std::string> notes; // codes left out, glyphs retried, and why
+    double scale = 0;    // cell units per font unit, the same for every glyph
+    double centreY = 0;  // font units: the height placed at y = 0 (baseline at -centreY*scale)
+    std::vector<GlfGlyph> glyphs;    // ascending codes
+    std::vector<std::string> notes;  // codes left out, glyphs retried, and why
 };
 
 // The character codes a converted font covers: 33..126 and 161..255.

@@ -9,14 +9,12 @@
 #include <map>
 #include <utility>
 
-long long orient2(const GridPoint& a, const GridPoint& b, const GridPoint& c)
-{
+long long orient2(const GridPoint& a, const GridPoint& b, const GridPoint& c) {
     // Grid coordinates lie within +-2^20, so every product stays far below 2^63.
     return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
 }
 
-long long contourArea2(const GridContour& contour)
-{
+long long contourArea2(const GridContour& contour) {
     long long sum = 0;
     const size_t n = contour.size();
     for (size_t i = 0; i < n; ++i) {
@@ -29,8 +27,7 @@ long long contourArea2(const GridContour& contour)
 
 namespace {
 
-void dropRepeats(GridContour& contour)
-{
+void dropRepeats(GridContour& contour) {
     GridContour out;
     out.reserve(contour.size());
     for (const GridPoint& p : contour)
@@ -39,19 +36,16 @@ void dropRepeats(GridContour& contour)
     contour.swap(out);
 }
 
-long long dot(const GridPoint& a, const GridPoint& b, const GridPoint& c)
-{
+long long dot(const GridPoint& a, const GridPoint& b, const GridPoint& c) {
     return (b.x - a.x) * (c.x - a.x) + (b.y - a.y) * (c.y - a.y);
 }
 
 // p is collinear with segment a-b: is it strictly between the two ends?
-bool strictlyInside(const GridPoint& a, const GridPoint& b, const GridPoint& p)
-{
+bool strictlyInside(const GridPoint& a, const GridPoint& b, const GridPoint& p) {
     return dot(a, b, p) > 0 && dot(b, a, p) > 0;
 }
 
-bool boxesOverlap(const GridPoint& a, const GridPoint& b, const GridPoint& c, const GridPoint& d)
-{
+bool boxesOverlap(const GridPoint& a, const GridPoint& b, const GridPoint& c, const GridPoint& d) {
     return std::max(a.x, b.x) >= std::min(c.x, d.x) && std::max(c.x, d.x) >= std::min(a.x, b.x) &&
            std::max(a.y, b.y) >= std::min(c.y, d.y) && std::max(c.y, d.y) >= std::min(a.y, b.y);
 }
@@ -60,7 +54,7 @@ int sign(long long v) { return (v > 0) - (v < 0); }
 
 struct EdgeRef {
     int contour;
-    int index; // the edge runs from point `index` to the next point of the contour
+    int index;  // the edge runs from point `index` to the next point of the contour
 };
 
 struct Split {
@@ -70,8 +64,7 @@ struct Split {
 };
 
 // One sweep over all edge pairs; returns the points to add to each edge.
-std::vector<Split> findSplits(const std::vector<GridContour>& contours)
-{
+std::vector<Split> findSplits(const std::vector<GridContour>& contours) {
     std::vector<EdgeRef> edges;
     for (int c = 0; c < static_cast<int>(contours.size()); ++c)
         for (int i = 0; i < static_cast<int>(contours[c].size()); ++i) edges.push_back({c, i});
@@ -114,8 +107,7 @@ std::vector<Split> findSplits(const std::vector<GridContour>& contours)
 }
 
 // Adds the split points to their edges, ordered along each edge. Returns the number added.
-int applySplits(std::vector<GridContour>& contours, std::vector<Split>& splits)
-{
+int applySplits(std::vector<GridContour>& contours, std::vector<Split>& splits) {
     std::sort(splits.begin(), splits.end(), [&](const Split& s, const Split& t) {
         if (s.contour != t.contour) return s.contour < t.contour;
         if (s.index != t.index) return s.index < t.index;
@@ -147,10 +139,9 @@ int applySplits(std::vector<GridContour>& contours, std::vector<Split>& splits)
     return added;
 }
 
-} // namespace
+}  // namespace
 
-void cleanContour(GridContour& contour)
-{
+void cleanContour(GridContour& contour) {
     bool changed = true;
     while (changed) {
         changed = false;
@@ -161,7 +152,7 @@ void cleanContour(GridContour& contour)
         for (size_t i = 0; i < n; ++i) {
             const GridPoint& prev = out.empty() ? contour[(i + n - 1) % n] : out.back();
             if (orient2(prev, contour[i], contour[(i + 1) % n]) == 0)
-                changed = true; // on the line through its neighbours (or a spike back along it)
+                changed = true;  // on the line through its neighbours (or a spike back along it)
             else
                 out.push_back(contour[i]);
         }
@@ -170,8 +161,7 @@ void cleanContour(GridContour& contour)
     if (contour.size() < 3) contour.clear();
 }
 
-int insertCrossings(std::vector<GridContour>& contours)
-{
+int insertCrossings(std::vector<GridContour>& contours) {
     // Rounding a crossing to the grid bends its two edges slightly; the bent edges can meet a
     // third one, so sweep again until a sweep finds nothing. In practice two sweeps suffice.
     int added = 0;
@@ -189,12 +179,12 @@ namespace {
 
 struct TessVertex {
     GLdouble xyz[3];
-    int index; // position in the output vertex list, -1 for a vertex the tessellator invented
+    int index;  // position in the output vertex list, -1 for a vertex the tessellator invented
 };
 
 struct TessRun {
     std::vector<TessVertex> vertices;
-    std::map<std::pair<long long, long long>, int> byPosition; // lowest index at each point
+    std::map<std::pair<long long, long long>, int> byPosition;  // lowest index at each point
     std::deque<TessVertex> invented;
     std::vector<int> corners;
     GLenum primitive = GL_TRIANGLES;
@@ -202,15 +192,13 @@ struct TessRun {
     GLenum errorCode = 0;
 };
 
-void GLAPIENTRY onTessBegin(GLenum type, void* data)
-{
+void GLAPIENTRY onTessBegin(GLenum type, void* data) {
     TessRun* run = static_cast<TessRun*>(data);
     run->primitive = type;
     if (type != GL_TRIANGLES) run->wrongPrimitive = true;
 }
 
-void GLAPIENTRY onTessVertex(void* vertex, void* data)
-{
+void GLAPIENTRY onTessVertex(void* vertex, void* data) {
     static_cast<TessRun*>(data)->corners.push_back(static_cast<TessVertex*>(vertex)->index);
 }
 
@@ -222,8 +210,7 @@ void GLAPIENTRY onTessEdgeFlag(GLboolean, void*) {}
 // Called where the tessellator merges coincident vertices or splits crossing edges. After
 // insertCrossings only merges of equal points remain, and those map to the lowest index at that
 // point; anything else is recorded as invented, which the caller rejects.
-void GLAPIENTRY onTessCombine(GLdouble coords[3], void* [4], GLfloat[4], void** out, void* data)
-{
+void GLAPIENTRY onTessCombine(GLdouble coords[3], void* [4], GLfloat[4], void** out, void* data) {
     TessRun* run = static_cast<TessRun*>(data);
     const double gx = coords[0] * static_cast<double>(GLF_GRID);
     const double gy = coords[1] * static_cast<double>(GLF_GRID);
@@ -239,17 +226,15 @@ void GLAPIENTRY onTessCombine(GLdouble coords[3], void* [4], GLfloat[4], void** 
     *out = &run->invented.back();
 }
 
-void GLAPIENTRY onTessError(GLenum code, void* data)
-{
+void GLAPIENTRY onTessError(GLenum code, void* data) {
     TessRun* run = static_cast<TessRun*>(data);
     if (run->errorCode == 0) run->errorCode = code;
 }
 
-} // namespace
+}  // namespace
 
 bool triangulate(const std::vector<GridContour>& contours, bool evenOdd,
-                 std::vector<int>* triangles, int* zeroArea, std::string* error)
-{
+                 std::vector<int>* triangles, int* zeroArea, std::string* error) {
     TessRun run;
     std::vector<GridPoint> points;
     for (const GridContour& k : contours) points.insert(points.end(), k.begin(), k.end());
@@ -315,7 +300,7 @@ bool triangulate(const std::vector<GridContour>& contours, bool evenOdd,
         const long long area =
             orient2(points[static_cast<size_t>(i0)], points[static_cast<size_t>(i1)],
                     points[static_cast<size_t>(i2)]);
-        if (area > 0) std::swap(i1, i2); // file triangles run clockwise, like the outer contours
+        if (area > 0) std::swap(i1, i2);  // file triangles run clockwise, like the outer contours
         if (area == 0) ++*zeroArea;
         triangles->insert(triangles->end(), {i0, i1, i2});
     }

@@ -18,15 +18,13 @@
 
 namespace {
 
-void usage()
-{
+void usage() {
     std::fprintf(
         stderr,
         "usage: glfconv INPUT.ttf|otf OUTPUT.glf [--name NAME] [--tolerance T] [--quiet]\n");
 }
 
-std::string glyphLabel(int code)
-{
+std::string glyphLabel(int code) {
     char text[32];
     if (code < 127)
         std::snprintf(text, sizeof text, "%d '%c'", code, code);
@@ -35,12 +33,12 @@ std::string glyphLabel(int code)
     return text;
 }
 
-void printSummary(const GlfFont& font, size_t bytes)
-{
-    std::printf("font \"%s\": %zu glyphs, %zu bytes, scale %.9g cell units per font unit "
-                "(%d units per em), baseline at y = %.6f\n",
-                font.name.c_str(), font.glyphs.size(), bytes, font.scale, font.unitsPerEm,
-                -font.centreY * font.scale);
+void printSummary(const GlfFont& font, size_t bytes) {
+    std::printf(
+        "font \"%s\": %zu glyphs, %zu bytes, scale %.9g cell units per font unit "
+        "(%d units per em), baseline at y = %.6f\n",
+        font.name.c_str(), font.glyphs.size(), bytes, font.scale, font.unitsPerEm,
+        -font.centreY * font.scale);
     const GlfGlyph *mostV = nullptr, *mostT = nullptr, *mostK = nullptr;
     int zeroArea = 0, crossings = 0;
     std::string crossed, simplified;
@@ -70,10 +68,9 @@ void printSummary(const GlfFont& font, size_t bytes)
     for (const std::string& note : font.notes) std::printf("note: %s\n", note.c_str());
 }
 
-} // namespace
+}  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     const char* input = nullptr;
     const char* output = nullptr;
     GlfOptions options;
@@ -88,8 +85,9 @@ int main(int argc, char** argv)
             options.tolerance = std::strtod(argv[++i], &end);
             if (errno != 0 || end == argv[i] || *end != '\0' || !(options.tolerance > 0.0) ||
                 options.tolerance > 0.1) {
-                std::fprintf(stderr, "glfconv: the tolerance must be a number above 0 and at "
-                                     "most 0.1 cell units\n");
+                std::fprintf(stderr,
+                             "glfconv: the tolerance must be a number above 0 and at "
+                             "most 0.1 cell units\n");
                 return 2;
             }
         } else if (arg == "--quiet") {

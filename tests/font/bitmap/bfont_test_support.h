@@ -9,7 +9,7 @@
 #include "fake_gl.h"
 
 class BitmapFontTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override { clear(); }
     void TearDown() override { clear(); }
     static void clear() {

@@ -18,7 +18,8 @@ void put32BE(Bytes& b, std::size_t at, std::uint32_t v) {
     for (int i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (24 - 8 * i));
 }
 
-Bytes sgiHeader(std::uint8_t storage, std::uint16_t xsize, std::uint16_t ysize, std::uint16_t zsize) {
+Bytes sgiHeader(std::uint8_t storage, std::uint16_t xsize, std::uint16_t ysize,
+                std::uint16_t zsize) {
     Bytes h(512, 0);
     put16BE(h, 0, 474);
     h[2] = storage;
@@ -64,8 +65,7 @@ Bytes encodeRow(const std::uint8_t* row, std::size_t n) {
             continue;
         }
         std::size_t start = i, len = 0;
-        while (i < n && len < 127 &&
-               !(i + 2 < n && row[i] == row[i + 1] && row[i] == row[i + 2])) {
+        while (i < n && len < 127 && !(i + 2 < n && row[i] == row[i + 1] && row[i] == row[i + 2])) {
             ++i;
             ++len;
         }

@@ -16,7 +16,8 @@ void put16BE(Bytes& b, std::size_t at, std::uint16_t v);
 void put32BE(Bytes& b, std::size_t at, std::uint32_t v);
 
 // The 512-byte SGI header (magic 474) with the given storage byte and sizes.
-Bytes sgiHeader(std::uint8_t storage, std::uint16_t xsize, std::uint16_t ysize, std::uint16_t zsize);
+Bytes sgiHeader(std::uint8_t storage, std::uint16_t xsize, std::uint16_t ysize,
+                std::uint16_t zsize);
 // A verbatim picture; `planes` holds zsize planes of ysize rows of xsize bytes, row 0 first.
 Bytes sgiVerbatim(std::uint16_t xsize, std::uint16_t ysize, const std::vector<Bytes>& planes);
 // A run-length-encoded picture from already encoded rows, index y + z * ysize, stored in order.

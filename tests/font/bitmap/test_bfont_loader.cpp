@@ -38,8 +38,14 @@ TEST_F(BitmapFontTest, LoadMakesTexturesThenLists) {
         "glGenTextures(1)",
         "glGenTextures(1)",
         "glPixelStorei(" + std::to_string(GL_UNPACK_ALIGNMENT) + ",1)",
-        bind + "7)", texImage(7), param(GL_TEXTURE_MIN_FILTER), param(GL_TEXTURE_MAG_FILTER),
-        bind + "8)", texImage(8), param(GL_TEXTURE_MIN_FILTER), param(GL_TEXTURE_MAG_FILTER),
+        bind + "7)",
+        texImage(7),
+        param(GL_TEXTURE_MIN_FILTER),
+        param(GL_TEXTURE_MAG_FILTER),
+        bind + "8)",
+        texImage(8),
+        param(GL_TEXTURE_MIN_FILTER),
+        param(GL_TEXTURE_MAG_FILTER),
         "glGenLists(256)",
     };
     EXPECT_EQ(std::vector<std::string>(log.begin(), log.begin() + 12), expected);
@@ -64,19 +70,27 @@ TEST_F(BitmapFontTest, GlyphListHoldsQuadAndSinglePrecisionAdvance) {
     const double q = GL_QUADS;
     std::vector<std::pair<std::string, std::vector<double>>> expectA = {
         {"glBegin", {q}},
-        {"glTexCoord2f", {0.5, 0.25}}, {"glVertex2f", {0, 0}},
-        {"glTexCoord2f", {0.625, 0.25}}, {"glVertex2f", {0.125, 0}},
-        {"glTexCoord2f", {0.625, 0.3125}}, {"glVertex2f", {0.125, 0.0625}},
-        {"glTexCoord2f", {0.5, 0.3125}}, {"glVertex2f", {0, 0.0625}},
+        {"glTexCoord2f", {0.5, 0.25}},
+        {"glVertex2f", {0, 0}},
+        {"glTexCoord2f", {0.625, 0.25}},
+        {"glVertex2f", {0.125, 0}},
+        {"glTexCoord2f", {0.625, 0.3125}},
+        {"glVertex2f", {0.125, 0.0625}},
+        {"glTexCoord2f", {0.5, 0.3125}},
+        {"glVertex2f", {0, 0.0625}},
         {"glEnd", {}},
         {"glTranslatef", {advanceA, 0, 0}},
     };
     std::vector<std::pair<std::string, std::vector<double>>> expectB = {
         {"glBegin", {q}},
-        {"glTexCoord2f", {0.75, 0.5}}, {"glVertex2f", {0, 0}},
-        {"glTexCoord2f", {0.75, 0.5}}, {"glVertex2f", {0, 0}},
-        {"glTexCoord2f", {0.75, 0.75}}, {"glVertex2f", {0, 0.25}},
-        {"glTexCoord2f", {0.75, 0.75}}, {"glVertex2f", {0, 0.25}},
+        {"glTexCoord2f", {0.75, 0.5}},
+        {"glVertex2f", {0, 0}},
+        {"glTexCoord2f", {0.75, 0.5}},
+        {"glVertex2f", {0, 0}},
+        {"glTexCoord2f", {0.75, 0.75}},
+        {"glVertex2f", {0, 0.25}},
+        {"glTexCoord2f", {0.75, 0.75}},
+        {"glVertex2f", {0, 0.25}},
         {"glEnd", {}},
         {"glTranslatef", {static_cast<double>(0.001f), 0, 0}},
     };
@@ -121,9 +135,9 @@ TEST_F(BitmapFontTest, UnloadReleasesTexturesAndLists) {
     // Unloading another slot leaves the current one.
     EXPECT_EQ(bfontUnload(0), 0);
     EXPECT_EQ(bfontGetCurrent(), 1);
-    EXPECT_EQ(fakegl::lines(), (std::vector<std::string>{"glDeleteTextures(1,3)",
-                                                         "glDeleteTextures(1,4)",
-                                                         "glDeleteLists(1000,256)"}));
+    EXPECT_EQ(fakegl::lines(),
+              (std::vector<std::string>{"glDeleteTextures(1,3)", "glDeleteTextures(1,4)",
+                                        "glDeleteLists(1000,256)"}));
     EXPECT_EQ(bfontUnloadCurrent(), 0);
     EXPECT_EQ(bfontGetCurrent(), -1);
     EXPECT_EQ(bfontUnloadCurrent(), -1);
@@ -192,12 +206,9 @@ TEST(BitmapMask, WhiteOnlyWhereThePictureIsBlack) {
     struct Case {
         Bytes pixel, mask;
     } cases[] = {
-        {{0, 0, 0, 255}, {255, 255, 255, 0}},
-        {{0, 0, 0, 0}, {255, 255, 255, 0}},
-        {{0, 0, 1, 0}, {0, 0, 0, 0}},
-        {{0, 1, 0, 255}, {0, 0, 0, 0}},
-        {{128, 0, 0, 0}, {0, 0, 0, 0}},
-        {{255, 255, 255, 255}, {0, 0, 0, 0}},
+        {{0, 0, 0, 255}, {255, 255, 255, 0}}, {{0, 0, 0, 0}, {255, 255, 255, 0}},
+        {{0, 0, 1, 0}, {0, 0, 0, 0}},         {{0, 1, 0, 255}, {0, 0, 0, 0}},
+        {{128, 0, 0, 0}, {0, 0, 0, 0}},       {{255, 255, 255, 255}, {0, 0, 0, 0}},
     };
     Bytes picture, expected;
     for (const Case& c : cases) {

@@ -16,7 +16,7 @@ namespace {
 using RGB = std::array<unsigned char, 3>;
 
 class BitmapRenderTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_TRUE(ctx_.ok());
         glClearColor(0.0f, 0.0f, 200.0f / 255.0f, 1.0f);
@@ -72,10 +72,10 @@ TEST_F(BitmapRenderTest, LoadedFontDrawsStringPlainAndCentred) {
         int x, y;
         RGB expected;
     } probes[] = {
-        {9, 10, kBackground}, {10, 10, red}, {11, 11, red}, {12, 10, green}, {13, 11, green},
-        {14, 10, kBackground}, {10, 12, kBackground}, {10, 9, kBackground},
-        {47, 20, kBackground}, {48, 20, red}, {49, 21, red}, {50, 20, green}, {51, 21, green},
-        {52, 20, kBackground},
+        {9, 10, kBackground},  {10, 10, red},         {11, 11, red},         {12, 10, green},
+        {13, 11, green},       {14, 10, kBackground}, {10, 12, kBackground}, {10, 9, kBackground},
+        {47, 20, kBackground}, {48, 20, red},         {49, 21, red},         {50, 20, green},
+        {51, 21, green},       {52, 20, kBackground},
     };
     for (const Probe& p : probes)
         EXPECT_TRUE(near(at(p.x, p.y), p.expected))
@@ -88,7 +88,9 @@ TEST_F(BitmapRenderTest, MaskedTextKeepsTheSceneWhereThePictureIsBlack) {
     Bytes r = {0, 200, 0, 255}, g = {0, 100, 0, 255}, b = {0, 0, 0, 255};
     std::vector<GlyphRect> glyphs(256, GlyphRect{0, 0, 0, 0});
     glyphs['M'] = {0.0f, 0.0f, 1.0f, 1.0f};
-    ASSERT_EQ(bfontLoad(writeTempFile(bmfFile(glyphs, sgiVerbatim(4, 1, {r, g, b})), "mask.bmf").c_str()), 0);
+    ASSERT_EQ(
+        bfontLoad(writeTempFile(bmfFile(glyphs, sgiVerbatim(4, 1, {r, g, b})), "mask.bmf").c_str()),
+        0);
 
     glEnable(GL_BLEND);
     glColor3f(1.0f, 1.0f, 0.0f);  // glyph colour: yellow

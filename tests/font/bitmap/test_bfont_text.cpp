@@ -6,7 +6,7 @@
 namespace {
 
 class BitmapTextTest : public BitmapFontTest {
-protected:
+  protected:
     void SetUp() override {
         BitmapFontTest::SetUp();
         std::vector<GlyphRect> glyphs(256, GlyphRect{0, 0, 0, 0});
@@ -116,9 +116,17 @@ TEST_F(BitmapTextTest, MaskedGlyphTwoPassesAndTheStateLeft) {
     bfontDrawMaskedGlyph('a');
     std::vector<std::string> expected = {
         "glColor3f(0.25,0.5,0.75)",
-        "glPushMatrix()", "glPushAttrib(" + n(GL_CURRENT_BIT) + ")", "glColor3ub(255,255,255)",
-        kBlendMask, kBindMask, "glCallList(1097)", "glPopAttrib()", "glPopMatrix()",
-        kBindGlyph, kBlendAdd, "glCallList(1097)",
+        "glPushMatrix()",
+        "glPushAttrib(" + n(GL_CURRENT_BIT) + ")",
+        "glColor3ub(255,255,255)",
+        kBlendMask,
+        kBindMask,
+        "glCallList(1097)",
+        "glPopAttrib()",
+        "glPopMatrix()",
+        kBindGlyph,
+        kBlendAdd,
+        "glCallList(1097)",
     };
     EXPECT_EQ(recent(), expected);
     EXPECT_EQ(fakegl::blendSrc(), GLenum(GL_ONE));
@@ -134,10 +142,24 @@ TEST_F(BitmapTextTest, MaskedStringCentredRepeatsTheShiftInBothPasses) {
     bfontDrawMaskedString("ab");
     const std::string shift = "glTranslatef(" + n(-kTotalAb / 2.0f) + ",0,0)";
     std::vector<std::string> expected = {
-        "glPushMatrix()", "glPushAttrib(" + n(GL_CURRENT_BIT) + ")", "glColor3ub(255,255,255)",
-        kBlendMask, kBindMask, "glListBase(1000)", "glPushMatrix()", shift, kCallAb,
-        "glPopMatrix()", "glPopAttrib()", "glPopMatrix()",
-        kBindGlyph, kBlendAdd, "glListBase(1000)", "glPushMatrix()", shift, kCallAb,
+        "glPushMatrix()",
+        "glPushAttrib(" + n(GL_CURRENT_BIT) + ")",
+        "glColor3ub(255,255,255)",
+        kBlendMask,
+        kBindMask,
+        "glListBase(1000)",
+        "glPushMatrix()",
+        shift,
+        kCallAb,
+        "glPopMatrix()",
+        "glPopAttrib()",
+        "glPopMatrix()",
+        kBindGlyph,
+        kBlendAdd,
+        "glListBase(1000)",
+        "glPushMatrix()",
+        shift,
+        kCallAb,
         "glPopMatrix()",
     };
     EXPECT_EQ(recent(), expected);
@@ -180,7 +202,7 @@ TEST_F(BitmapTextTest, EndRestoresTexturingAsBeginFoundIt) {
         fakegl::setEnabled(GL_TEXTURE_2D, wasOn);
         bfontBegin();
         EXPECT_EQ(recent(), (std::vector<std::string>{"glGetBooleanv(" + tex + ")",
-                                                             "glEnable(" + tex + ")", kBindGlyph}));
+                                                      "glEnable(" + tex + ")", kBindGlyph}));
         bfontEnd();
         EXPECT_EQ(fakegl::isEnabled(GL_TEXTURE_2D), wasOn);
         EXPECT_EQ(recent().back(), (wasOn ? "glEnable(" : "glDisable(") + tex + ")");

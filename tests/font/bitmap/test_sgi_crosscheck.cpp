@@ -19,11 +19,11 @@ Bytes readFile(const std::string& path) {
 }
 
 class SgiCrossCheck : public testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() {
         dir_ = tempDir() + "/samples";
-        std::string command = std::string("'") + QB_SYSTEM_PYTHON + "' '" + QB_SAMPLE_SCRIPT +
-                              "' '" + dir_ + "'";
+        std::string command =
+            std::string("'") + QB_SYSTEM_PYTHON + "' '" + QB_SAMPLE_SCRIPT + "' '" + dir_ + "'";
         generated_ = std::system(command.c_str()) == 0;
     }
     static std::string dir_;
@@ -36,11 +36,17 @@ TEST_F(SgiCrossCheck, EveryByteMatchesBothDecoders) {
     ASSERT_TRUE(generated_) << "sample images could not be written; ImageMagick (convert) and "
                                "Pillow for " QB_SYSTEM_PYTHON " are needed";
     const char* names[] = {
-        "pillow_L", "pillow_RGB", "pillow_RGBA",
-        "magick_Grayscale_None", "magick_Grayscale_RLE",
-        "magick_GrayscaleAlpha_None", "magick_GrayscaleAlpha_RLE",
-        "magick_TrueColor_None", "magick_TrueColor_RLE",
-        "magick_TrueColorAlpha_None", "magick_TrueColorAlpha_RLE",
+        "pillow_L",
+        "pillow_RGB",
+        "pillow_RGBA",
+        "magick_Grayscale_None",
+        "magick_Grayscale_RLE",
+        "magick_GrayscaleAlpha_None",
+        "magick_GrayscaleAlpha_RLE",
+        "magick_TrueColor_None",
+        "magick_TrueColor_RLE",
+        "magick_TrueColorAlpha_None",
+        "magick_TrueColorAlpha_RLE",
     };
     int encoded = 0;
     for (const char* name : names) {
@@ -61,7 +67,8 @@ TEST_F(SgiCrossCheck, EveryByteMatchesBothDecoders) {
         const std::size_t row = std::size_t(width) * 4;
         Bytes flipped;
         for (int y = height - 1; y >= 0; --y)
-            flipped.insert(flipped.end(), block + std::size_t(y) * row, block + std::size_t(y + 1) * row);
+            flipped.insert(flipped.end(), block + std::size_t(y) * row,
+                           block + std::size_t(y + 1) * row);
         std::free(block);
         for (const char* decoder : {"pillow", "magick"}) {
             Bytes reference = readFile(dir_ + "/" + name + "." + decoder + ".rgba");

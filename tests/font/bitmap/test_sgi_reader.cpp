@@ -56,11 +56,8 @@ TEST(SgiReader, ChannelsMapToRgbaByCount) {
         std::uint16_t zsize;
         Bytes row0;
     } cases[] = {
-        {1, {10, 10, 10, 255}},
-        {2, {10, 10, 10, 20}},
-        {3, {10, 20, 30, 255}},
-        {4, {10, 20, 30, 40}},
-        {5, {10, 20, 30, 40}},  // channel 4 is ignored
+        {1, {10, 10, 10, 255}}, {2, {10, 10, 10, 20}}, {3, {10, 20, 30, 255}},
+        {4, {10, 20, 30, 40}},  {5, {10, 20, 30, 40}},  // channel 4 is ignored
     };
     for (const Case& c : cases) {
         std::vector<Bytes> planes;
@@ -355,11 +352,13 @@ TEST(SgiReader, LongRowsDecodeAsPacketByPacket) {
         if (next(2)) stored.push_back(next(2) ? 0x00 : 0x80);
         // Damage: a wrong width, a cut row, or a changed count byte.
         switch (next(6)) {
-        case 0: width += 1 + next(40); break;
-        case 1: width -= std::min<std::size_t>(width, 1 + next(40)); break;
-        case 2: stored.resize(stored.size() - std::min<std::size_t>(stored.size(), 1 + next(40))); break;
-        case 3: stored[next(unsigned(stored.size()))] = std::uint8_t(next(256)); break;
-        default: break;
+            case 0: width += 1 + next(40); break;
+            case 1: width -= std::min<std::size_t>(width, 1 + next(40)); break;
+            case 2:
+                stored.resize(stored.size() - std::min<std::size_t>(stored.size(), 1 + next(40)));
+                break;
+            case 3: stored[next(unsigned(stored.size()))] = std::uint8_t(next(256)); break;
+            default: break;
         }
         Bytes expected;
         bool expectOk = reference(stored, width, expected);
@@ -367,7 +366,8 @@ TEST(SgiReader, LongRowsDecodeAsPacketByPacket) {
         bool ok = sgiDecodeRunLengthRow(stored.data(), stored.size(), out.data(), width);
         ASSERT_EQ(ok, expectOk) << "round " << round;
         ASSERT_EQ(out[width], 0xEE) << "round " << round;
-        if (ok) ASSERT_EQ(Bytes(out.begin(), out.begin() + long(width)), expected) << "round " << round;
+        if (ok)
+            ASSERT_EQ(Bytes(out.begin(), out.begin() + long(width)), expected) << "round " << round;
         ++(ok ? accepted : rejected);
     }
     // Both outcomes must have been exercised for the comparison to mean anything.
@@ -414,11 +414,13 @@ TEST(SgiReader, LargePicturesDecodeAlikeOnTwoThreads) {
     std::fclose(f);
     EXPECT_EQ(single, p.rgba);
 
-    // Row y of channel z starts at the entry y + z * ysize of the start table (at 512 in the picture).
+    // Row y of channel z starts at the entry y + z * ysize of the start table (at 512 in the
+    // picture).
     for (int y : {3, height - 2}) {
         Bytes bad = sgi;
         const std::size_t entry = 512 + 4 * std::size_t(y + height);  // channel 1 (alpha)
-        const std::size_t start = std::size_t(bad[entry]) << 24 | std::size_t(bad[entry + 1]) << 16 |
+        const std::size_t start = std::size_t(bad[entry]) << 24 |
+                                  std::size_t(bad[entry + 1]) << 16 |
                                   std::size_t(bad[entry + 2]) << 8 | bad[entry + 3];
         bad[start] = 0x7F;  // the row's first packet now claims 127 samples of a run
         EXPECT_FALSE(readPicture(bmfFile({}, bad)).ok) << "corrupt row " << y;

@@ -23,7 +23,7 @@ std::string row(int r) {
 }
 
 class Console : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         fakegl::reset();
         vfontInit();
@@ -74,8 +74,8 @@ TEST_F(Console, OneRowGridEmptiesOnNewline) {
 
 TEST_F(Console, ControlAndHighBytesAreIgnored) {
     vfontConsolePrint("a");
-    const char ignored[] = {'\t', '\r', 0, 31, static_cast<char>(128), static_cast<char>(200),
-                            static_cast<char>(255)};
+    const char ignored[] = {
+        '\t', '\r', 0, 31, static_cast<char>(128), static_cast<char>(200), static_cast<char>(255)};
     vfontConsoleWrite(ignored, static_cast<int>(sizeof ignored));
     EXPECT_EQ(row(0), "a");
     expectCursor(1, 0);
@@ -152,7 +152,7 @@ TEST_F(Console, SetFontTakesOnlyLoadedSlots) {
 }
 
 class ConsoleDraw : public Console {
-protected:
+  protected:
     void SetUp() override {
         Console::SetUp();
         // Only '_' and 'A' have glyphs, one vertex each with a recognisable x: each draw of a

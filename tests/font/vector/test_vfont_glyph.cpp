@@ -17,7 +17,7 @@ using Lines = std::vector<std::string>;
 std::string begin(GLenum mode) { return "glBegin(" + std::to_string(mode) + ")"; }
 
 class Glyph : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         fakegl::reset();
         vfontInit();
@@ -79,10 +79,9 @@ TEST_F(Glyph, SolidTrianglesWithAndWithoutTextureCoordinates) {
     fakegl::reset();
     vfontEnable(VFONT_TEXTURING);
     vfontDrawSolidSymbol('T');
-    EXPECT_EQ(fakegl::lines(),
-              (Lines{begin(GL_TRIANGLES), "glTexCoord2f(0,0)", "glVertex2f(-1,-1)",
-                     "glTexCoord2f(1,0)", "glVertex2f(1,-1)", "glTexCoord2f(0.5,1)",
-                     "glVertex2f(0,1)", "glEnd()"}));
+    EXPECT_EQ(fakegl::lines(), (Lines{begin(GL_TRIANGLES), "glTexCoord2f(0,0)", "glVertex2f(-1,-1)",
+                                      "glTexCoord2f(1,0)", "glVertex2f(1,-1)",
+                                      "glTexCoord2f(0.5,1)", "glVertex2f(0,1)", "glEnd()"}));
     // The 3D solid glyph never emits texture coordinates.
     fakegl::reset();
     vfontDraw3DSolidSymbol('T');

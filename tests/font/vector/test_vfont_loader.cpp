@@ -17,7 +17,7 @@ const char FORMAT_LINE[] = "Error reading font file: incorrect file format\n";
 const char DUPLICATE_LINE[] = "Error reading font file: encountered symbols in font\n";
 
 class Loader : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         fakegl::reset();
         vfontInit();
@@ -42,8 +42,8 @@ TEST_F(Loader, HeaderOnlyFontLoadsIntoSlotZero) {
 TEST_F(Loader, GlyphRecordsAndExtents) {
     const std::vector<GlyphSpec> glyphs = {
         {'A', {-0.5f, -1, 0.5f, 1, 0.25f, 0}, {0, 1, 2}, {2}},
-        {200, {}, {}, {}},                                  // no vertices
-        {'c', {12, -11, 13, -12}, {}, {1}},                 // all beyond the starting extents
+        {200, {}, {}, {}},                   // no vertices
+        {'c', {12, -11, 13, -12}, {}, {1}},  // all beyond the starting extents
         {'d', {0, 0, 1, 0, 1, 1}, {0, 1, 2, 2, 1, 0}, {1, 2}},
     };
     ASSERT_EQ(vfontLoad(writeTempFile(glfBytes(glyphs), "glyphs").c_str()), 0);
@@ -110,7 +110,9 @@ TEST_F(Loader, ExtentsFollowTheRuleBitForBitAndArraysAreAligned) {
     for (std::size_t i = 0; i < shapes.size(); ++i) {
         const unsigned char v = static_cast<unsigned char>(shapes[i].size() / 2);
         // One triangle and an extra contour end make the record's size odd.
-        glyphs.push_back({static_cast<unsigned char>('a' + i), shapes[i], {0, 1, 2},
+        glyphs.push_back({static_cast<unsigned char>('a' + i),
+                          shapes[i],
+                          {0, 1, 2},
                           {static_cast<unsigned char>(v - 2), static_cast<unsigned char>(v - 1)}});
     }
     ASSERT_EQ(vfontLoad(writeTempFile(glfBytes(glyphs), "extents").c_str()), 0);
@@ -135,7 +137,8 @@ TEST_F(Loader, FloatsAreLittleEndian) {
     const unsigned char one[4] = {0x00, 0x00, 0x80, 0x3F};
     std::memcpy(&bytes[128 + 4], one, 4);
     ASSERT_EQ(vfontLoad(writeTempFile(bytes, "endian").c_str()), 0);
-    EXPECT_EQ(vectorFontState.fonts[0]->symbols[static_cast<unsigned char>('x')]->vertices[0], 1.0f);
+    EXPECT_EQ(vectorFontState.fonts[0]->symbols[static_cast<unsigned char>('x')]->vertices[0],
+              1.0f);
     EXPECT_EQ(isLittleEndianHost(), 1);  // the project's build hosts are all little-endian
 }
 

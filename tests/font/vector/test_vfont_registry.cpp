@@ -10,7 +10,7 @@
 namespace {
 
 class Registry : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         fakegl::reset();
         vfontInit();

@@ -37,19 +37,17 @@ void keep(const OffscreenContext& ctx, const char* name) {
 }
 
 class Render : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         vfontInit();
         // 'S': the square -0.5..0.5.  'R': a ring, the square -1..1 with the hole -0.5..0.5
         // (two contours, eight triangles between them).
-        const GlyphSpec ring = {'R',
-                                {-1, -1, 1, -1, 1, 1, -1, 1, -0.5f, -0.5f, 0.5f, -0.5f, 0.5f,
-                                 0.5f, -0.5f, 0.5f},
-                                {0, 1, 5, 0, 5, 4, 1, 2, 6, 1, 6, 5, 2, 3, 7, 2, 7, 6, 3, 0, 4,
-                                 3, 4, 7},
-                                {3, 7}};
-        ASSERT_EQ(vfontLoad(writeTempFile(glfBytes({boxGlyph('S', -0.5f, -0.5f, 0.5f, 0.5f),
-                                                    ring}),
+        const GlyphSpec ring = {
+            'R',
+            {-1, -1, 1, -1, 1, 1, -1, 1, -0.5f, -0.5f, 0.5f, -0.5f, 0.5f, 0.5f, -0.5f, 0.5f},
+            {0, 1, 5, 0, 5, 4, 1, 2, 6, 1, 6, 5, 2, 3, 7, 2, 7, 6, 3, 0, 4, 3, 4, 7},
+            {3, 7}};
+        ASSERT_EQ(vfontLoad(writeTempFile(glfBytes({boxGlyph('S', -0.5f, -0.5f, 0.5f, 0.5f), ring}),
                                           "render")
                                 .c_str()),
                   0);

@@ -26,14 +26,14 @@ void recordOrigin(char c) {
 }
 
 class Layout : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         fakegl::reset();
         vfontInit();
         // A: x -0.5..0.5, y -1..1.  B: x -0.4..0.4, y -0.5..0.5.  C: x -0.3..0.3, y -0.8..0.8.
         // D: x -0.1..0.7 (lopsided).  ' ' has a glyph, which the layout must ignore.
         const std::vector<GlyphSpec> glyphs = {
-            boxGlyph('A', -0.5f, -1, 0.5f, 1),     boxGlyph('B', -0.4f, -0.5f, 0.4f, 0.5f),
+            boxGlyph('A', -0.5f, -1, 0.5f, 1), boxGlyph('B', -0.4f, -0.5f, 0.4f, 0.5f),
             boxGlyph('C', -0.3f, -0.8f, 0.3f, 0.8f), boxGlyph('D', -0.1f, -1, 0.7f, 1),
             boxGlyph(' ', -0.25f, -0.25f, 0.25f, 0.25f)};
         ASSERT_EQ(vfontLoad(writeTempFile(glfBytes(glyphs), "layout").c_str()), 0);
@@ -60,21 +60,45 @@ struct LayoutCase {
 TEST_F(Layout, GlyphOriginsInEveryDirection) {
     const LayoutCase cases[] = {
         {"ltr centred: L = 0.5 + 0.4 + 0.2", "AB", 1, 1, 0, {{'A', -0.55, 0}, {'B', 0.55, 0}}},
-        {"ltr first-glyph shift puts C's left edge on -1", "CB", 1, 0, 0,
+        {"ltr first-glyph shift puts C's left edge on -1",
+         "CB",
+         1,
+         0,
+         0,
          {{'C', -0.7, 0}, {'B', 0.2, 0}}},
-        {"rtl centred lies wholly left of the origin", "AB", 2, 1, 0,
+        {"rtl centred lies wholly left of the origin",
+         "AB",
+         2,
+         1,
+         0,
          {{'A', -0.55, 0}, {'B', -1.65, 0}}},
-        {"rtl measures c's right and n's left edge", "AD", 2, 1, 0,
+        {"rtl measures c's right and n's left edge",
+         "AD",
+         2,
+         1,
+         0,
          {{'A', -0.4, 0}, {'D', -1.8, 0}}},
         {"rtl first-glyph shift by 1 - |maxX|", "AB", 2, 0, 0, {{'A', 0.5, 0}, {'B', -0.6, 0}}},
         {"btt centred measures c's own height", "AB", 3, 1, 0, {{'A', 0, 1.1}, {'B', 0, 2.8}}},
-        {"btt first-glyph shift upward by 1 - |minY|", "CB", 3, 0, 0,
+        {"btt first-glyph shift upward by 1 - |minY|",
+         "CB",
+         3,
+         0,
+         0,
          {{'C', 0, 0.2}, {'B', 0, 1.7}}},
         {"ttb centred", "AB", 4, 1, 0, {{'A', 0, 1.1}, {'B', 0, -0.6}}},
-        {"ttb first-glyph shift downward by 1 - |maxY|", "BA", 4, 0, 0,
+        {"ttb first-glyph shift downward by 1 - |maxY|",
+         "BA",
+         4,
+         0,
+         0,
          {{'B', 0, -0.5}, {'A', 0, -2.2}}},
         {"space between glyphs adds s + w", "A A", 1, 0, 0, {{'A', -0.5, 0}, {'A', 1.7, 0}}},
-        {"missing glyph is handed over and advances w only", "AZA", 1, 0, 0,
+        {"missing glyph is handed over and advances w only",
+         "AZA",
+         1,
+         0,
+         0,
          {{'A', -0.5, 0}, {'Z', -0.5, 0}, {'A', 1.5, 0}}},
         {"leading space: no shift, advance w", " A", 1, 0, 0, {{'A', 2.0, 0}}},
         {"rtl centred with a space", "A B", 2, 1, 0, {{'A', -1.1, 0}, {'B', -3.3, 0}}},

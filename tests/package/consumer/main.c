@@ -28,7 +28,8 @@ int main(int argc, char** argv) {
     }
     static unsigned char buffer[W * H * 4];
     OSMesaContext ctx = OSMesaCreateContextExt(OSMESA_RGBA, 0, 0, 0, NULL);
-    if (!ctx || !OSMesaMakeCurrent(ctx, buffer, GL_UNSIGNED_BYTE, W, H) || !glGetString(GL_RENDERER)) {
+    if (!ctx || !OSMesaMakeCurrent(ctx, buffer, GL_UNSIGNED_BYTE, W, H) ||
+        !glGetString(GL_RENDERER)) {
         fprintf(stderr, "consumer: no offscreen OpenGL context\n");
         return 1;
     }

@@ -73,7 +73,8 @@ TEST(Bmfconv, RegeneratesTheShippedSampleByteForByte) {
     ASSERT_EQ(r.status, 0) << r.output;
     Bytes shipped = readFile(kSample);
     ASSERT_GT(shipped.size(), std::size_t(BFONT_SGI_OFFSET));
-    EXPECT_TRUE(readFile(out) == shipped) << "fonts/dejavusans24.bmf is not what the converter makes";
+    EXPECT_TRUE(readFile(out) == shipped)
+        << "fonts/dejavusans24.bmf is not what the converter makes";
 }
 
 TEST(Bmfconv, PictureDecodesIdenticallyInPillowAndImageMagick) {

@@ -71,7 +71,7 @@ std::string shellQuoted(const std::string& s) {
 }
 
 class FontsheetTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         char pattern[] = "/tmp/qb_fontsheet_XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
@@ -171,14 +171,15 @@ int countWhere(const Image& image, const Rect& r, bool (*test)(const Colour&)) {
 }
 
 const std::vector<std::string> kVectorPanels = {
-    "wire", "solid", "3d-wire", "3d-solid", "left-to-right", "right-to-left", "bottom-to-top",
-    "top-to-bottom", "bounds", "grid"};
+    "wire",          "solid",         "3d-wire",       "3d-solid", "left-to-right",
+    "right-to-left", "bottom-to-top", "top-to-bottom", "bounds",   "grid"};
 const std::vector<std::string> kBitmapPanels = {"plain", "plain-on-colour", "masked-on-colour"};
 
 // Every font file shipped in fonts/, sorted.
 std::vector<std::string> shippedFonts(const char* extension) {
     std::vector<std::string> fonts;
-    for (const auto& entry : std::filesystem::directory_iterator(std::string(QB_SOURCE_DIR) + "/fonts"))
+    for (const auto& entry :
+         std::filesystem::directory_iterator(std::string(QB_SOURCE_DIR) + "/fonts"))
         if (entry.path().extension() == extension) fonts.push_back(entry.path().string());
     std::sort(fonts.begin(), fonts.end());
     return fonts;
@@ -252,8 +253,8 @@ bool isBlack(const Colour& c) { return c == Colour{0, 0, 0}; }
 // lit 3D glyphs are shaded, and the bounds box encloses the string it was measured for.
 TEST_F(FontsheetTest, VectorPanelsShowTheirDirectionShadingAndBounds) {
     const std::string png = path("g.png");
-    const ToolRun run = fontsheet({std::string(QB_SOURCE_DIR) + "/fonts/garamond1.glf", "Quillbrook",
-                              png, "--layout"});
+    const ToolRun run = fontsheet(
+        {std::string(QB_SOURCE_DIR) + "/fonts/garamond1.glf", "Quillbrook", png, "--layout"});
     ASSERT_EQ(run.status, 0) << run.err;
     const Layout layout = parseLayout(run.out);
     Image image;
@@ -319,8 +320,8 @@ TEST_F(FontsheetTest, VectorPanelsShowTheirDirectionShadingAndBounds) {
 // lets the colour show between and around the glyphs.
 TEST_F(FontsheetTest, MaskedBitmapTextShowsTheBackgroundThroughItsCells) {
     const std::string png = path("b.png");
-    const ToolRun run = fontsheet({std::string(QB_SOURCE_DIR) + "/fonts/dejavusans24.bmf",
-                              "Quillbrook", png, "--layout"});
+    const ToolRun run = fontsheet(
+        {std::string(QB_SOURCE_DIR) + "/fonts/dejavusans24.bmf", "Quillbrook", png, "--layout"});
     ASSERT_EQ(run.status, 0) << run.err;
     const Layout layout = parseLayout(run.out);
     Image image;
@@ -401,4 +402,4 @@ TEST_F(FontsheetTest, BadCommandLinesAndEmptyTextsAreRefused) {
     }
 }
 
-} // namespace
+}  // namespace

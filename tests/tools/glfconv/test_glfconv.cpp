@@ -20,26 +20,22 @@ namespace {
 const char* const GARAMOND = "/usr/share/fonts/opentype/ebgaramond/EBGaramond12-Regular.otf";
 const char* const DEJAVU = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
-bool fileExists(const char* path)
-{
+bool fileExists(const char* path) {
     std::FILE* f = std::fopen(path, "rb");
     if (f) std::fclose(f);
     return f != nullptr;
 }
 
-std::vector<unsigned char> readFile(const std::string& path)
-{
+std::vector<unsigned char> readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-GridContour square(long long x0, long long y0, long long x1, long long y1)
-{
-    return {{x0, y0}, {x0, y1}, {x1, y1}, {x1, y0}}; // clockwise
+GridContour square(long long x0, long long y0, long long x1, long long y1) {
+    return {{x0, y0}, {x0, y1}, {x1, y1}, {x1, y0}};  // clockwise
 }
 
-long long area2(const std::vector<GridContour>& contours, const std::vector<int>& triangles)
-{
+long long area2(const std::vector<GridContour>& contours, const std::vector<int>& triangles) {
     std::vector<GridPoint> points;
     for (const GridContour& k : contours) points.insert(points.end(), k.begin(), k.end());
     long long sum = 0;
@@ -53,8 +49,7 @@ long long area2(const std::vector<GridContour>& contours, const std::vector<int>
     return sum;
 }
 
-TEST(GlfGeometry, CleanContourDropsRepeatsAndStraightPoints)
-{
+TEST(GlfGeometry, CleanContourDropsRepeatsAndStraightPoints) {
     struct Case {
         const char* what;
         GridContour in;
@@ -79,14 +74,13 @@ TEST(GlfGeometry, CleanContourDropsRepeatsAndStraightPoints)
 
 // Overlapping contours (a cedilla crossing its letter) must meet at shared vertices before the
 // tessellator sees them; otherwise it invents vertices that belong to no outline.
-TEST(GlfGeometry, CrossingContoursAreSplitAndFillTheirUnion)
-{
+TEST(GlfGeometry, CrossingContoursAreSplitAndFillTheirUnion) {
     struct Case {
         const char* what;
         std::vector<GridContour> contours;
-        int added;        // points insertCrossings adds
-        bool rawInvents;  // the unsplit contours make the tessellator invent vertices
-        long long union2; // twice the area of the union
+        int added;         // points insertCrossings adds
+        bool rawInvents;   // the unsplit contours make the tessellator invent vertices
+        long long union2;  // twice the area of the union
     } cases[] = {
         {"two squares crossing", {square(0, 0, 10, 10), square(5, 5, 15, 15)}, 4, true, 2 * 175},
         {"a corner touching an edge",
@@ -128,8 +122,7 @@ TEST(GlfGeometry, CrossingContoursAreSplitAndFillTheirUnion)
     }
 }
 
-TEST(GlfGeometry, FillRuleDecidesNestedContours)
-{
+TEST(GlfGeometry, FillRuleDecidesNestedContours) {
     // Two nested squares running the same way: a hole only under the even-odd rule.
     const std::vector<GridContour> nested{square(0, 0, 30, 30), square(10, 10, 20, 20)};
     std::vector<int> triangles;
@@ -141,8 +134,7 @@ TEST(GlfGeometry, FillRuleDecidesNestedContours)
     EXPECT_EQ(area2(nested, triangles), 2 * 800);
 }
 
-TEST(GlfConvert, ReportsUnreadableInputAndUnwritableOutput)
-{
+TEST(GlfConvert, ReportsUnreadableInputAndUnwritableOutput) {
     const std::string dir = ::testing::TempDir();
     const std::string notFont = dir + "glfconv_not_a_font.ttf";
     {
@@ -155,7 +147,7 @@ TEST(GlfConvert, ReportsUnreadableInputAndUnwritableOutput)
     } cases[] = {
         {dir + "glfconv_missing.ttf", "cannot open"},
         {notFont, "is not a font"},
-        {dir, "not a font"}, // a directory
+        {dir, "not a font"},  // a directory
     };
     for (const Case& c : cases) {
         GlfFont font;
@@ -187,8 +179,7 @@ struct GlfRecord {
 
 // An independent reader of the file format, strict about every length.
 bool parseGlf(const std::vector<unsigned char>& bytes, std::vector<GlfRecord>* records,
-              std::string* why)
-{
+              std::string* why) {
     if (bytes.size() < 128 || std::memcmp(bytes.data(), "GLF", 3) != 0) {
         *why = "bad header";
         return false;
@@ -235,8 +226,7 @@ bool parseGlf(const std::vector<unsigned char>& bytes, std::vector<GlfRecord>* r
 // Every glyph well formed for the loader and drawers, in the cell, centred on its ink box, with
 // clockwise outer contours and triangles; one code per record, ascending, all codes present.
 // Returns the number of zero-area triangles.
-int expectWellFormedFont(const std::vector<unsigned char>& bytes, const char* label)
-{
+int expectWellFormedFont(const std::vector<unsigned char>& bytes, const char* label) {
     int zeroArea = 0;
     std::vector<GlfRecord> records;
     std::string why;
@@ -296,7 +286,7 @@ int expectWellFormedFont(const std::vector<unsigned char>& bytes, const char* la
                 (static_cast<double>(b[0]) - a[0]) * (static_cast<double>(c[1]) - a[1]) -
                 (static_cast<double>(b[1]) - a[1]) * (static_cast<double>(c[0]) - a[0]);
             EXPECT_LE(cross, 0.0) << "triangle " << t / 3;
-            if (cross == 0.0) ++zeroArea; // exact: grid coordinates have at most 21 bits
+            if (cross == 0.0) ++zeroArea;  // exact: grid coordinates have at most 21 bits
             triangleArea -= cross;
         }
         EXPECT_LT(contourArea, 0.0) << "outer contours must run clockwise";
@@ -309,15 +299,13 @@ int expectWellFormedFont(const std::vector<unsigned char>& bytes, const char* la
     return zeroArea;
 }
 
-int reportedZeroArea(const GlfFont& font)
-{
+int reportedZeroArea(const GlfFont& font) {
     int sum = 0;
     for (const GlfGlyph& g : font.glyphs) sum += g.zeroAreaTriangles;
     return sum;
 }
 
-TEST(GlfConvert, ShippedGaramondMatchesAFreshConversion)
-{
+TEST(GlfConvert, ShippedGaramondMatchesAFreshConversion) {
     if (!fileExists(GARAMOND)) GTEST_SKIP() << GARAMOND << " is not installed (fonts-ebgaramond)";
     GlfFont font;
     std::string error;
@@ -332,16 +320,14 @@ TEST(GlfConvert, ShippedGaramondMatchesAFreshConversion)
         << (diff.first - fresh.begin());
 }
 
-TEST(GlfConvert, ShippedGaramondIsWellFormed)
-{
+TEST(GlfConvert, ShippedGaramondIsWellFormed) {
     const std::vector<unsigned char> shipped = readFile(QB_SOURCE_DIR "/fonts/garamond1.glf");
     ASSERT_FALSE(shipped.empty()) << "fonts/garamond1.glf is missing";
     expectWellFormedFont(shipped, "garamond1.glf");
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(&shipped[3])), "EB Garamond 12 Regular");
 }
 
-TEST(GlfConvert, DejaVuSansConvertsWellFormedAndRepeatably)
-{
+TEST(GlfConvert, DejaVuSansConvertsWellFormedAndRepeatably) {
     if (!fileExists(DEJAVU)) GTEST_SKIP() << DEJAVU << " is not installed (fonts-dejavu-core)";
     GlfFont first, second;
     std::string error;
@@ -356,8 +342,7 @@ TEST(GlfConvert, DejaVuSansConvertsWellFormedAndRepeatably)
 }
 
 // A tolerance too fine for the byte limits widens only for the glyphs that need it.
-TEST(GlfConvert, SimplifiesOnlyTheGlyphsOverTheLimits)
-{
+TEST(GlfConvert, SimplifiesOnlyTheGlyphsOverTheLimits) {
     if (!fileExists(GARAMOND)) GTEST_SKIP() << GARAMOND << " is not installed (fonts-ebgaramond)";
     GlfOptions fine;
     fine.tolerance = GLF_DEFAULT_TOLERANCE / 6.25;
@@ -389,4 +374,4 @@ TEST(GlfConvert, SimplifiesOnlyTheGlyphsOverTheLimits)
               reportedZeroArea(font));
 }
 
-} // namespace
+}  // namespace

@@ -22,7 +22,7 @@
 namespace {
 
 constexpr int PIXELS_PER_UNIT = 256;
-constexpr int CANVAS = 2 * PIXELS_PER_UNIT + 16; // the cell plus a margin
+constexpr int CANVAS = 2 * PIXELS_PER_UNIT + 16;  // the cell plus a margin
 constexpr int ORIGIN = CANVAS / 2;
 constexpr double WORST_ALLOWED = 0.95;
 constexpr double MEDIAN_ALLOWED = 0.98;
@@ -32,16 +32,14 @@ struct Score {
     double iou;
 };
 
-bool fileExists(const char* path)
-{
+bool fileExists(const char* path) {
     std::FILE* f = std::fopen(path, "rb");
     if (f) std::fclose(f);
     return f != nullptr;
 }
 
 // The ink of one glyph as the library draws it: white on black, row 0 at the bottom.
-std::vector<bool> libraryInk(const OffscreenContext& context, int slot, int code)
-{
+std::vector<bool> libraryInk(const OffscreenContext& context, int slot, int code) {
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
     glColor3f(1, 1, 1);
@@ -59,8 +57,7 @@ std::vector<bool> libraryInk(const OffscreenContext& context, int slot, int code
 // The ink of the same glyph as FreeType's monochrome rasteriser draws the original outline, placed
 // by the converter's scale, baseline and ink-box centre; row 0 at the bottom.
 std::vector<bool> freetypeInk(FT_Library library, FT_Face face, const GlfFont& font,
-                              const GlfGlyph& glyph)
-{
+                              const GlfGlyph& glyph) {
     std::vector<bool> ink(static_cast<size_t>(CANVAS) * CANVAS);
     const FT_UInt index = FT_Get_Char_Index(face, static_cast<FT_ULong>(glyph.code));
     if (FT_Load_Glyph(face, index, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0)
@@ -100,8 +97,7 @@ std::vector<bool> freetypeInk(FT_Library library, FT_Face face, const GlfFont& f
     return ink;
 }
 
-double intersectionOverUnion(const std::vector<bool>& a, const std::vector<bool>& b)
-{
+double intersectionOverUnion(const std::vector<bool>& a, const std::vector<bool>& b) {
     long both = 0, either = 0;
     for (size_t i = 0; i < a.size(); ++i) {
         both += a[i] && b[i];
@@ -112,8 +108,7 @@ double intersectionOverUnion(const std::vector<bool>& a, const std::vector<bool>
 
 // Converts `fontPath`, loads the result (or `glfPath` when given) through the library, and scores
 // every glyph. Prints the worst glyphs and the median.
-void checkFidelity(const char* fontPath, const std::string& glfPath, const char* label)
-{
+void checkFidelity(const char* fontPath, const std::string& glfPath, const char* label) {
     GlfFont font;
     std::string error;
     ASSERT_TRUE(glfConvertFont(fontPath, GlfOptions{}, &font, &error)) << error;
@@ -160,19 +155,17 @@ void checkFidelity(const char* fontPath, const std::string& glfPath, const char*
     EXPECT_GE(median, MEDIAN_ALLOWED) << label;
 }
 
-TEST(GlfConvertFidelity, EBGaramond)
-{
+TEST(GlfConvertFidelity, EBGaramond) {
     const char* path = "/usr/share/fonts/opentype/ebgaramond/EBGaramond12-Regular.otf";
     if (!fileExists(path)) GTEST_SKIP() << path << " is not installed (fonts-ebgaramond)";
     // The shipped file is what the demonstrator loads; it equals a fresh conversion (test_glfconv).
     checkFidelity(path, QB_SOURCE_DIR "/fonts/garamond1.glf", "EB Garamond 12 Regular");
 }
 
-TEST(GlfConvertFidelity, DejaVuSans)
-{
+TEST(GlfConvertFidelity, DejaVuSans) {
     const char* path = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
     if (!fileExists(path)) GTEST_SKIP() << path << " is not installed (fonts-dejavu-core)";
     checkFidelity(path, "", "DejaVu Sans");
 }
 
-} // namespace
+}  // namespace
