@@ -338,50 +338,58 @@ struct Repair {
         return map;
     }
 
-    // Where more than two faces meet at an edge, goes round the edge: a wedge of space between
-    // two neighbouring faces that both face into it is outside the solid. A face stays only when
-    // exactly one of its two wedges is outside; the others are walls inside the solid (where
-    // parts overlap) or fins. Counting enclosures instead would need the soup to be closed, and
-    // the walls around an overlap are an open tube.
+    // The faces at an edge in the order met going round it, each with the wedge of space that
+    // follows it: a wedge between two faces that both face into it is outside the solid.
+    struct Around {
+        double angle;
+        bool facesUp;  // faces the side of growing angle
+        std::uint32_t face;
+        bool outsideAfter;
+    };
+    std::vector<Around> roundEdge(EdgeKey edge,
+                                  const std::vector<std::pair<std::uint32_t, bool>>& faces) const {
+        std::vector<Around> around;
+        const std::uint32_t u = edgeLo(edge), v = edgeHi(edge);
+        const Vec d = sub(at(v), at(u));
+        const double len = length(d);
+        if (len == 0.0) return around;
+        const Vec axis = scale(d, 1.0 / len);
+        // Any direction across the edge, then the one a quarter turn on (right-handed).
+        const Vec helper = std::fabs(axis.x) < 0.6 ? Vec{1, 0, 0} : Vec{0, 1, 0};
+        Vec e1 = cross(axis, helper);
+        e1 = scale(e1, 1.0 / length(e1));
+        const Vec e2 = cross(axis, e1);
+        for (const auto& fb : faces) {
+            const Tri& t = tris[fb.first];
+            std::uint32_t w = t.v[0];
+            for (std::uint32_t c : t.v)
+                if (c != u && c != v) w = c;
+            const Vec r = sub(at(w), at(u));
+            // A face running the edge from u to v faces the side of growing angle.
+            around.push_back({std::atan2(dot(r, e2), dot(r, e1)), fb.second, fb.first, false});
+        }
+        std::sort(around.begin(), around.end(),
+                  [](const Around& p, const Around& q) { return p.angle < q.angle; });
+        const std::size_t n = around.size();
+        for (std::size_t i = 0; i < n; ++i)
+            around[i].outsideAfter = around[i].facesUp && !around[(i + 1) % n].facesUp;
+        return around;
+    }
+
+    // Where more than two faces meet at an edge, a face stays only when exactly one of the two
+    // wedges beside it is outside; the others are walls inside the solid (where parts overlap)
+    // or fins. Counting enclosures instead would need the soup to be closed, and the walls
+    // around an overlap are an open tube.
     void removeInternalFaces() {
         const auto map = facesByEdge();
         std::vector<char> internal(tris.size(), 0);
         for (const auto& entry : map) {
-            const auto& faces = entry.second;
-            if (faces.size() <= 2) continue;
-            const std::uint32_t u = edgeLo(entry.first), v = edgeHi(entry.first);
-            const Vec d = sub(at(v), at(u));
-            const double len = length(d);
-            if (len == 0.0) continue;
-            const Vec axis = scale(d, 1.0 / len);
-            // Any direction across the edge, then the one a quarter turn on (right-handed).
-            const Vec helper = std::fabs(axis.x) < 0.6 ? Vec{1, 0, 0} : Vec{0, 1, 0};
-            Vec e1 = cross(axis, helper);
-            e1 = scale(e1, 1.0 / length(e1));
-            const Vec e2 = cross(axis, e1);
-            struct Around {
-                double angle;
-                bool facesUp;  // faces the side of growing angle
-                std::uint32_t face;
-            };
-            std::vector<Around> around;
-            for (const auto& fb : faces) {
-                const Tri& t = tris[fb.first];
-                std::uint32_t w = t.v[0];
-                for (std::uint32_t c : t.v)
-                    if (c != u && c != v) w = c;
-                const Vec r = sub(at(w), at(u));
-                // A face running the edge from u to v faces the side of growing angle.
-                around.push_back({std::atan2(dot(r, e2), dot(r, e1)), fb.second, fb.first});
-            }
-            std::sort(around.begin(), around.end(),
-                      [](const Around& p, const Around& q) { return p.angle < q.angle; });
+            if (entry.second.size() <= 2) continue;
+            const std::vector<Around> around = roundEdge(entry.first, entry.second);
             const std::size_t n = around.size();
-            std::vector<char> outside(n);  // wedge i lies between face i and face i + 1
             for (std::size_t i = 0; i < n; ++i)
-                outside[i] = around[i].facesUp && !around[(i + 1) % n].facesUp;
-            for (std::size_t i = 0; i < n; ++i)
-                if (outside[(i + n - 1) % n] == outside[i]) internal[around[i].face] = 1;
+                if (around[(i + n - 1) % n].outsideAfter == around[i].outsideAfter)
+                    internal[around[i].face] = 1;
         }
         std::vector<Tri> kept;
         kept.reserve(tris.size());
@@ -394,8 +402,97 @@ struct Repair {
         tris.swap(kept);
     }
 
+    // Parts that touch only along an edge or at a point (contours meeting at one vertex) share
+    // those vertices; each part gets its own copies, so that every edge joins exactly two faces.
+    // Round a shared edge, the two faces across each inside wedge belong together.
+    void separateTouchingParts() {
+        const auto map = facesByEdge();
+        std::unordered_map<EdgeKey, std::vector<std::pair<std::uint32_t, std::uint32_t>>> pairs;
+        for (const auto& entry : map) {
+            if (entry.second.size() <= 2) continue;
+            const std::vector<Around> around = roundEdge(entry.first, entry.second);
+            const std::size_t n = around.size();
+            for (std::size_t i = 0; i < n; ++i)
+                if (!around[i].outsideAfter)
+                    pairs[entry.first].push_back({around[i].face, around[(i + 1) % n].face});
+        }
+        if (pairs.empty()) return;
+        // Grouping reads the faces as they were; copies go into `tris`.
+        const std::vector<Tri> original = tris;
+        std::vector<std::vector<std::uint32_t>> facesAt(weld.points.size());
+        for (std::size_t f = 0; f < tris.size(); ++f)
+            for (std::uint32_t id : tris[f].v) facesAt[id].push_back(static_cast<std::uint32_t>(f));
+        std::vector<std::size_t> group;
+        const std::size_t vertexCount = weld.points.size();
+        for (std::uint32_t v = 0; v < vertexCount; ++v) {
+            const std::vector<std::uint32_t>& faces = facesAt[v];
+            if (faces.size() < 2) continue;
+            group.resize(faces.size());
+            for (std::size_t i = 0; i < faces.size(); ++i) group[i] = i;
+            auto root = [&](std::size_t i) {
+                while (group[i] != i) i = group[i] = group[group[i]];
+                return i;
+            };
+            auto local = [&](std::uint32_t face) {
+                return static_cast<std::size_t>(std::find(faces.begin(), faces.end(), face) -
+                                                faces.begin());
+            };
+            for (std::size_t i = 0; i < faces.size(); ++i) {
+                for (std::uint32_t w : original[faces[i]].v) {
+                    if (w == v) continue;
+                    const EdgeKey e = edgeKey(v, w);
+                    const auto& along = map.find(e)->second;
+                    if (along.size() == 2) {
+                        const std::size_t j =
+                            local(along[0].first == faces[i] ? along[1].first : along[0].first);
+                        if (j < faces.size()) group[root(i)] = root(j);
+                        continue;
+                    }
+                    auto it = pairs.find(e);
+                    if (it == pairs.end()) continue;
+                    for (const auto& pr : it->second) {
+                        if (pr.first != faces[i] && pr.second != faces[i]) continue;
+                        const std::size_t j = local(pr.first == faces[i] ? pr.second : pr.first);
+                        if (j < faces.size()) group[root(i)] = root(j);
+                    }
+                }
+            }
+            // The group of the first face keeps the vertex; every other group gets a copy.
+            std::unordered_map<std::size_t, std::uint32_t> copyOf;
+            const std::size_t keep = root(0);
+            for (std::size_t i = 0; i < faces.size(); ++i) {
+                const std::size_t g = root(i);
+                if (g == keep) continue;
+                auto it = copyOf.find(g);
+                if (it == copyOf.end()) {
+                    const std::uint32_t id = static_cast<std::uint32_t>(weld.points.size());
+                    weld.points.push_back(weld.points[v]);
+                    it = copyOf.emplace(g, id).first;
+                    ++report.separatedVertices;
+                }
+                for (std::uint32_t& c : tris[faces[i]].v)
+                    if (c == v) c = it->second;
+            }
+        }
+    }
+
     // Makes neighbours across two-face edges run their edge in opposite directions, then turns
-    // each connected part whose signed volume is negative.
+    // each connected patch that encloses a negative volume. A flat patch encloses none: it keeps
+    // the winding most of its faces came with.
+    // Do the faces lie in one plane (within the tolerance)?
+    bool isFlat(const std::vector<std::uint32_t>& part) const {
+        const Tri& first = tris[part[0]];
+        const Vec origin = at(first.v[0]);
+        Vec normal = cross(sub(at(first.v[1]), origin), sub(at(first.v[2]), origin));
+        const double len = length(normal);
+        if (len == 0.0) return false;
+        normal = scale(normal, 1.0 / len);
+        for (std::uint32_t f : part)
+            for (std::uint32_t id : tris[f].v)
+                if (std::fabs(dot(sub(at(id), origin), normal)) > weld.eps) return false;
+        return true;
+    }
+
     void orient() {
         const auto map = facesByEdge();
         std::vector<std::vector<std::pair<std::uint32_t, bool>>> next(tris.size());
@@ -433,7 +530,10 @@ struct Repair {
                 if (flip[f]) std::swap(b, c);
                 volume += dot(a, cross(b, c));
             }
-            if (volume < 0.0)
+            std::size_t flipped = 0;
+            for (std::uint32_t f : part) flipped += static_cast<std::size_t>(flip[f]);
+            const bool turn = isFlat(part) ? 2 * flipped > part.size() : volume < 0.0;
+            if (turn)
                 for (std::uint32_t f : part) flip[f] ^= 1;
         }
         for (std::size_t f = 0; f < tris.size(); ++f)
@@ -510,7 +610,10 @@ bool meshRepair(const float* xyz, std::size_t triangleCount, IndexedMesh* out,
         r.tris.swap(kept);
     }
     r.cancelCoincident();
+    // The walls inside are told by which way the faces around them face, so orient first.
+    r.orient();
     r.removeInternalFaces();
+    r.separateTouchingParts();
     r.orient();
     r.emit(out);
     if (report) *report = r.report;

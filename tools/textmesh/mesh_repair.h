@@ -6,7 +6,8 @@
 // where their parts meet: coincident vertices, zero-area triangles, vertices lying inside other
 // triangles' edges (T-junctions), coplanar edges crossing each other, pairs of coincident faces
 // facing each other (two parts sharing a wall) and walls left inside the solid where two parts
-// overlap. It does not fill holes.
+// overlap. Parts that touch along an edge or at a point get their own copies of the vertices
+// there. It does not fill holes.
 #ifndef QUILLBROOK_TOOLS_TEXTMESH_MESH_REPAIR_H
 #define QUILLBROOK_TOOLS_TEXTMESH_MESH_REPAIR_H
 
@@ -27,6 +28,7 @@ struct MeshRepairReport {
     std::size_t insertedPoints;     // edge splits at T-junctions and crossings
     std::size_t cancelledFaces;     // coincident faces removed in facing pairs or as duplicates
     std::size_t removedInternal;    // faces found inside the solid
+    std::size_t separatedVertices;  // copies made where parts touch at an edge or a point
     std::size_t flippedFaces;       // faces turned to agree with their neighbours and face out
 };
 

@@ -141,6 +141,16 @@ TEST(MeshRepair, MakesEachFixtureClosedOrientedAndOutward) {
     const std::vector<std::vector<P2>> sideContours = {{{0, 0}, {1, 0}, {1, 1}, {0, 1}},
                                                        {{1, 0}, {2, 0}, {2, 1}, {1, 1}}};
 
+    // Two unit squares touching at the corner (1,1): the walls meet four to an edge there.
+    // The second contour is wound the wrong way round, as a converted font's small spur can be,
+    // so its walls face in while its faces face out.
+    const std::vector<std::vector<P2>> cornerTris = {{{0, 0}, {1, 0}, {1, 1}},
+                                                     {{0, 0}, {1, 1}, {0, 1}},
+                                                     {{1, 1}, {2, 1}, {2, 2}},
+                                                     {{1, 1}, {2, 2}, {1, 2}}};
+    const std::vector<std::vector<P2>> cornerContours = {{{0, 0}, {1, 0}, {1, 1}, {0, 1}},
+                                                         {{1, 1}, {1, 2}, {2, 2}, {2, 1}}};
+
     const RepairCase cases[] = {
         {"cube", box(0, 0, 0, 1, 1, 1), 1, 1.0, 8},
         {"cube with a T-junction", cubeWithTJunction(false), 1, 1.0, 9},
@@ -155,6 +165,8 @@ TEST(MeshRepair, MakesEachFixtureClosedOrientedAndOutward) {
         {"two separate boxes", join(box(0, 0, 0, 1, 1, 1), box(3, 0, 0, 4, 2, 1)), 2, 3.0, 16},
         {"extruded squares sharing a side", extrude(sideTris, sideContours), 1, 2.0, 0},
         {"extruded squares overlapping", extrude(overlapTris, overlapContours), 1, 7.0, 0},
+        {"extruded squares touching at a corner, one wound backwards",
+         extrude(cornerTris, cornerContours), 2, 2.0, 16},
     };
     for (const RepairCase& c : cases) {
         SCOPED_TRACE(c.name);
