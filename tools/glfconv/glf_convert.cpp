@@ -22,6 +22,11 @@ std::vector<int> glfCharacterCodes() {
     return codes;
 }
 
+unsigned long glfSourceCharacter(int code) {
+    // Latin-1: the code is the character.
+    return static_cast<unsigned long>(code);
+}
+
 namespace {
 
 // Each attempt at a glyph that does not fit the byte limits widens the tolerance by this factor.
@@ -366,7 +371,7 @@ bool glfConvertFont(const char* path, const GlfOptions& options, GlfFont* font,
         // First pass: the ink boxes, which fix the one scale and baseline of the whole font.
         std::vector<GlyphSource> sources;
         for (int code : glfCharacterCodes()) {
-            const FT_UInt index = FT_Get_Char_Index(face, static_cast<FT_ULong>(code));
+            const FT_UInt index = FT_Get_Char_Index(face, glfSourceCharacter(code));
             if (index == 0) {
                 font->notes.push_back("code " + std::to_string(code) + ": not in the font");
                 continue;

@@ -45,6 +45,9 @@ struct GlfFont {
 // The character codes a converted font covers: 33..126 and 161..255.
 std::vector<int> glfCharacterCodes();
 
+// The Unicode character whose glyph is drawn for `code`.
+unsigned long glfSourceCharacter(int code);
+
 // Reads the font at `path` and converts every glyph of glfCharacterCodes() it has. Returns false
 // with a one-line reason in `error` when the font cannot be read or converted.
 bool glfConvertFont(const char* path, const GlfOptions& options, GlfFont* font, std::string* error);
