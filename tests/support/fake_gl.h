@@ -62,6 +62,9 @@ std::vector<Call> listContents(GLuint list);
 void setNextListBase(GLuint base);
 // glGenTextures hands out names counting from this (default 1).
 void setNextTextureName(GLuint name);
+// Hands out no names, as OpenGL does without a current context: glGenTextures leaves the array
+// untouched, glGenLists returns 0. The calls are still recorded; reset() hands names out again.
+void withholdNames(bool textures, bool lists);
 // Callbacks registered through GLUT, so tests can drive them like GLUT would.
 struct GlutCallbacks {
     void (*reshape)(int, int) = nullptr;
