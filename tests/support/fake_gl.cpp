@@ -383,6 +383,7 @@ void glCallLists(GLsizei n, GLenum type, const GLvoid* lists) {
 }
 
 // ---- GLUT ----
+#if QB_FAKE_GLUT
 
 void glutInit(int* argc, char** argv) {
     (void)argv;
@@ -427,3 +428,4 @@ void glutAttachMenu(int button) { rec("glutAttachMenu", {double(button)}); }
 void glutMainLoop() { rec("glutMainLoop", {}); }
 void glutPostRedisplay() { rec("glutPostRedisplay", {}); }
 void glutSwapBuffers() { rec("glutSwapBuffers", {}); }
+#endif
