@@ -9,7 +9,7 @@
 # QB_TEST_QUICK=1 runs only the plain build's tests (a faster loop while developing).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-bash "$root/scripts/deps.sh"
+bash "$root/scripts/deps.sh" run test
 build="$root/build"
 
 echo "== plain build and tests"
