@@ -24,6 +24,7 @@ $libdir/cmake/QuillbrookFont/QuillbrookFontTargets.cmake
 $libdir/libquillbrook_font.a
 $libdir/pkgconfig/quillbrook-font-osmesa.pc
 $libdir/pkgconfig/quillbrook-font.pc
+share/doc/libquillbrook-font-dev/changelog.gz
 share/doc/libquillbrook-font-dev/copyright
 EOF2
 )
@@ -31,11 +32,13 @@ expect_tools=$(LC_ALL=C sort <<EOF2
 bin/bmfconv
 bin/fontsheet
 bin/glfconv
+share/doc/quillbrook-font-tools/changelog.gz
 share/doc/quillbrook-font-tools/copyright
 EOF2
 )
 expect_demonstrator=$(LC_ALL=C sort <<EOF2
 bin/quillbrook
+share/doc/quillbrook/changelog.gz
 share/doc/quillbrook/copyright
 share/quillbrook/fonts/OFL-EBGaramond.txt
 share/quillbrook/fonts/garamond1.glf

@@ -50,12 +50,15 @@ EXPECT[libquillbrook-font-dev]="./usr/include/quillbrook/bfont.h
 ./usr/$multiarch/libquillbrook_font.a
 ./usr/$multiarch/pkgconfig/quillbrook-font-osmesa.pc
 ./usr/$multiarch/pkgconfig/quillbrook-font.pc
+./usr/share/doc/libquillbrook-font-dev/changelog.gz
 ./usr/share/doc/libquillbrook-font-dev/copyright"
 EXPECT[quillbrook-font-tools]="./usr/bin/bmfconv
 ./usr/bin/fontsheet
 ./usr/bin/glfconv
+./usr/share/doc/quillbrook-font-tools/changelog.gz
 ./usr/share/doc/quillbrook-font-tools/copyright"
 EXPECT[quillbrook]="./usr/bin/quillbrook
+./usr/share/doc/quillbrook/changelog.gz
 ./usr/share/doc/quillbrook/copyright
 ./usr/share/quillbrook/fonts/OFL-EBGaramond.txt
 ./usr/share/quillbrook/fonts/garamond1.glf"
