@@ -15,12 +15,22 @@ PACKAGES=(
   libftgl-dev
 )
 
+# --- web: the browser build and its test (scripts/web.sh; the web part of scripts/test.sh) ---
+# emscripten compiles the demonstrator to WebAssembly; the test drives chromium headless with
+# npm's puppeteer-core (installed into the build folder by web/test/run_browser_test.sh);
+# fonts-nanum lets the page's screenshot show the console's Korean text.
+WEB_PACKAGES=(
+  emscripten chromium fonts-nanum
+)
+
 missing=()
-for p in "${PACKAGES[@]}"; do
+for p in "${PACKAGES[@]}" "${WEB_PACKAGES[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
     missing+=("$p")
   fi
 done
+# web: npm by command, since a node installed from elsewhere brings its own.
+command -v npm >/dev/null || missing+=(npm)
 
 if [ ${#missing[@]} -gt 0 ]; then
   if [ "$(id -u)" -ne 0 ]; then

@@ -8,7 +8,8 @@
 // usage: node browser_test.js WEB_DIR NATIVE_FRAMES_DIR OUT_DIR
 //   WEB_DIR            the build's web folder (index.html, quillbrook.js, quillbrook.wasm)
 //   NATIVE_FRAMES_DIR  the native render test's screenshots (mode_*.png)
-//   OUT_DIR            receives the browser's frames (web_*.png), page.png, and failure.png
+//   OUT_DIR            receives the browser's frames (web_*.png), the page with its menu open
+//                      (page.png), and the page at a failure (failure.png)
 // CHROMIUM names the browser (default /usr/bin/chromium); TIMEOUT_MS bounds each wait (15000).
 'use strict';
 
@@ -85,7 +86,7 @@ async function main() {
     executablePath: CHROMIUM,
     headless: true,
     userDataDir: profile,
-    args: ['--no-sandbox', '--disable-gpu', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
+    args: ['--no-sandbox', '--disable-dev-shm-usage', '--disable-gpu', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
            '--force-color-profile=srgb', '--disable-background-networking', '--disable-component-update',
            '--disable-sync', '--no-first-run', '--disable-extensions', '--window-size=1280,800'],
   });
@@ -244,7 +245,6 @@ async function runSession(page, port, pageErrors) {
     throw new Failure(`console bytes differ from the desktop program's (written to ${outDir}/console.bin):\n` +
                       new TextDecoder('euc-kr').decode(firstPart));
   }
-  fs.writeFileSync(path.join(outDir, 'page.png'), await page.screenshot());
 
   // --- the menu's own clicks never reach the program
   const before = await placements();
@@ -281,6 +281,13 @@ async function runSession(page, port, pageErrors) {
   await move(200, 300);  // picks the second point
   await poll(shotCountGe(60, RED, 195, 295, 204, 304), 'the second Hermite point in red');
   await keep('mode_hermite');
+  // The whole page with the menu open over the curve (the README's picture), then Escape.
+  await openMenu();
+  const [hx, hy] = await entryCentre(2);
+  await page.mouse.move(hx, hy);
+  fs.writeFileSync(path.join(outDir, 'page.png'), await page.screenshot());
+  await page.keyboard.press('Escape');
+  await poll(async () => !(await menuOpen()), 'Escape to close the menu');
   await choose(3);
   for (const [x, y] of at([[100, 100], [300, 200], [450, 150], [650, 300]])) await click(x, y);
   await keep('mode_spline');
