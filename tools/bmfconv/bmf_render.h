@@ -30,7 +30,7 @@ struct BmfRendering {
 unsigned long bmfSourceCharacter(int code);
 
 // Renders the glyph of every code at `pixelSize` from the font file at `path`. Returns false
-// with a one-line reason when the font cannot be opened or yields no glyph.
+// with a one-line reason (without the path) when the font cannot be opened or yields no glyph.
 bool bmfRenderFont(const char* path, int pixelSize, BmfRendering* out, std::string* error);
 
 #endif
