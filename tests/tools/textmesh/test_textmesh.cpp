@@ -3,7 +3,9 @@
 // same faces; the depth reaches the solid; bad input ends with a clear message and no file.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -236,30 +238,31 @@ TEST_F(TextmeshTest, BadInputFailsWithOneClearLineAndNoFile) {
     } cases[] = {
         {{dir_ + "/missing.glf", "abc", out},
          1,
-         "^textmesh: cannot open font: '.*/missing.glf': No such file"},
-        {{dir_, "abc", out}, 1, "^textmesh: cannot read font: '.*': Is a directory"},
+         "^textmesh: cannot read font: '.*/missing.glf': no such file\n$"},
+        {{dir_, "abc", out}, 1, "^textmesh: cannot read font: '.*': is a directory\n$"},
         {{dir_ + "/text.glf", "abc", out},
          1,
          "^textmesh: cannot load font: '.*/text.glf': not a vector font"},
         {{dir_ + "/empty.glf", "abc", out},
          1,
-         "^textmesh: cannot load font: '.*/empty.glf': the file is empty"},
+         "^textmesh: cannot load font: '.*/empty.glf': not a vector font"},
         {{QB_SOURCE_DIR "/fonts/dejavusans24.bmf", "abc", out}, 1, "not a vector font"},
-        {{GARAMOND, "", out}, 2, "^textmesh: TEXT is empty"},
-        {{GARAMOND, "   ", out}, 1, "^textmesh: no character of TEXT has a glyph"},
-        {{GARAMOND, "\x01\x02", out}, 1, "^textmesh: no character of TEXT has a glyph"},
+        {{GARAMOND, "", out}, 2, "^textmesh: TEXT is empty\nusage: textmesh"},
+        {{GARAMOND, "   ", out}, 1, "^textmesh: nothing to export: '.*': no character of TEXT"},
+        {{GARAMOND, "\x01\x02", out}, 1, "^textmesh: nothing to export"},
         {{GARAMOND, "\xd0\x96", out}, 1, "no character U\\+0416"},
         {{GARAMOND, "ab\xff", out}, 1, "not valid UTF-8"},
         {{GARAMOND, std::string(1001, 'a'), out}, 2, "longer than 1000 bytes"},
-        {{GARAMOND, "abc", dir_ + "/out.ply"}, 2, "must end in .stl or .obj"},
+        {{GARAMOND, "abc", dir_ + "/out.ply"}, 2, "must end in .stl or .obj\nusage: textmesh"},
         {{GARAMOND, "abc", dir_ + "/stl"}, 2, "must end in .stl or .obj"},
+        {{GARAMOND, "abc", "-"}, 2, "must end in .stl or .obj"},
         {{GARAMOND, "abc", dir_ + "/no/such/folder/out.stl"},
          1,
-         "^textmesh: cannot write output: '.*': No such file"},
-        {{GARAMOND, "abc", out, "--bogus"}, 2, "^textmesh: unknown option '--bogus'"},
-        {{GARAMOND, "abc"}, 2, "^usage: textmesh"},
-        {{GARAMOND, "abc", out, "extra"}, 2, "^usage: textmesh"},
-        {{GARAMOND, "abc", out, "--depth"}, 2, "usage: textmesh"},
+         "^textmesh: cannot write output: '.*/out.stl': no such folder\n$"},
+        {{GARAMOND, "abc", out, "--bogus"}, 2, "^textmesh: unknown option --bogus\nusage: "},
+        {{GARAMOND, "abc"}, 2, "usage: textmesh"},
+        {{GARAMOND, "abc", out, "extra"}, 2, "too many arguments\nusage: textmesh"},
+        {{GARAMOND, "abc", out, "--depth"}, 2, "--depth needs a value"},
         {{GARAMOND, "abc", out, "--encoding", "NO-SUCH-PAGE"}, 2, "NO-SUCH-PAGE"},
     };
     for (const auto& c : cases) {
@@ -279,15 +282,36 @@ TEST_F(TextmeshTest, BadInputFailsWithOneClearLineAndNoFile) {
     }
 }
 
+// The output goes through the tools' shared writer: a symlink stays a link and its target gets
+// the mesh, a replaced file keeps its permission bits, and a failed run leaves a file alone.
+TEST_F(TextmeshTest, OutputPathsKeepWhatWasThere) {
+    const std::string target = dir_ + "/target.stl", link = dir_ + "/link.stl";
+    { std::ofstream(target) << "old"; }
+    ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
+    ASSERT_EQ(chmod(target.c_str(), 0640), 0);
+    ASSERT_EQ(textmesh({GARAMOND, "Qb", link}).status, 0);
+    struct stat st;
+    ASSERT_EQ(lstat(link.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    ASSERT_EQ(stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_TRUE(readStl(target).ok);
+
+    const std::string kept = dir_ + "/kept.obj";
+    { std::ofstream(kept) << "the user's file"; }
+    EXPECT_EQ(textmesh({GARAMOND, "   ", kept}).status, 1);
+    EXPECT_EQ(slurp(kept), "the user's file");
+}
+
 TEST_F(TextmeshTest, HelpAndVersionGoToStandardOutput) {
-    for (const char* option : {"--help", "--version"}) {
-        SCOPED_TRACE(option);
-        const ToolRun r = textmesh({option});
-        EXPECT_EQ(r.status, 0);
-        EXPECT_TRUE(r.err.empty()) << r.err;
-        EXPECT_EQ(r.out.rfind("textmesh", 0) == 0 || r.out.rfind("usage: textmesh", 0) == 0, true)
-            << r.out;
-    }
+    const ToolRun help = textmesh({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_TRUE(help.err.empty()) << help.err;
+    EXPECT_EQ(help.out.rfind("usage: textmesh", 0), 0u) << help.out;
+    EXPECT_NE(help.out.find("--depth"), std::string::npos);
+    const ToolRun version = textmesh({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out.rfind("textmesh ", 0), 0u) << version.out;
 }
 
 }  // namespace
