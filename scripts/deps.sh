@@ -21,6 +21,7 @@ TEST_PACKAGES=(
   clang-14 libclang-rt-14-dev
   libftgl-dev
   dpkg-dev fakeroot lintian
+  admesh assimp-utils  # textmesh: its tests check the STL with admesh and import the OBJ with assimp
 )
 
 # --- web: the browser build and its test (scripts/web.sh; the web part of scripts/test.sh) ---
