@@ -6,8 +6,7 @@
 // back face at z = 1, side walls between, the string centred on the origin, a glyph cell 2 units
 // high), repaired into a closed, outward-oriented mesh. The output's extension picks the format:
 // binary STL or Wavefront OBJ. TEXT is UTF-8 and is encoded into the font's code page
-// (--encoding, default ISO-8859-1). A summary goes to standard output, errors to standard error;
-// the exit status is 0 on success, 1 on any failure, 2 for a bad command line.
+// (--encoding, default ISO-8859-1). A summary goes to standard output, errors to standard error.
 #include <vfont.h>
 
 #include <cerrno>
@@ -21,20 +20,22 @@
 #include "mesh_repair.h"
 #include "mesh_write.h"
 #include "text_solid.h"
+#include "tool_cli.h"
+#include "tool_output.h"
 
 namespace {
 
-const char USAGE[] =
-    "usage: textmesh FONT.glf TEXT OUT.stl|OUT.obj [--depth D] [--encoding NAME]\n";
-const char HELP[] =
+const ToolInfo kTool = {
+    "textmesh",
+    "usage: textmesh FONT.glf TEXT OUT.stl|OUT.obj [--depth D] [--encoding NAME]\n"
     "Writes TEXT in the vector font FONT.glf as a closed 3D mesh: a binary STL or a Wavefront\n"
     "OBJ file, by the output's extension. A glyph cell is 2 units high; the solid lies between\n"
     "z = 1 and z = 1 + D.\n"
     "  --depth D        thickness of the glyphs, a positive number (default 0.2)\n"
     "  --encoding NAME  code page of the font; TEXT is UTF-8 (default ISO-8859-1)\n"
-    "  --help           this text\n"
-    "  --version        the program's version\n";
-const char VERSION[] = "textmesh 1.0\n";
+    "  --help           print this help and exit\n"
+    "  --version        print the version and exit\n"
+    "Exit status: 0 done, 1 an input or output failed, 2 bad command line.\n"};
 
 // Longest TEXT, in bytes: the mesh of a string grows with it, and a longer line is no sign.
 constexpr std::size_t MAX_TEXT_BYTES = 1000;
@@ -127,45 +128,10 @@ bool encodeLatin1(const std::string& text, std::string* bytes, std::string* erro
     return true;
 }
 
-// Writes all bytes to `path`. Returns false with errno set.
-bool writeFile(const char* path, const void* data, std::size_t size) {
-    std::FILE* f = std::fopen(path, "wb");
-    if (!f) return false;
-    const bool wrote = std::fwrite(data, 1, size, f) == size;
-    const int writeErrno = errno;
-    const bool closed = std::fclose(f) == 0;
-    if (!wrote) errno = writeErrno;
-    return wrote && closed;
-}
-
-// Can the font file be read at all? The library only answers yes or no, so the reason for a
-// missing or unreadable file comes from here.
-bool checkReadable(const char* path) {
-    std::FILE* f = std::fopen(path, "rb");
-    if (!f) {
-        std::fprintf(stderr, "textmesh: cannot open font: '%s': %s\n", path, std::strerror(errno));
-        return false;
-    }
-    char byte;
-    const std::size_t got = std::fread(&byte, 1, 1, f);
-    const int readErrno = errno;
-    const bool failed = std::ferror(f) != 0;
-    std::fclose(f);
-    if (failed) {
-        std::fprintf(stderr, "textmesh: cannot read font: '%s': %s\n", path,
-                     std::strerror(readErrno));
-        return false;
-    }
-    if (got == 0) {
-        std::fprintf(stderr, "textmesh: cannot load font: '%s': the file is empty\n", path);
-        return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (toolAnswerInfoRequest(kTool, argc, argv)) return TOOL_EXIT_OK;
     const char* fontPath = nullptr;
     const char* text = nullptr;
     const char* outPath = nullptr;
@@ -173,28 +139,14 @@ int main(int argc, char** argv) {
     float depth = 0.2f;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg == "--help") {
-            std::fputs(USAGE, stdout);
-            std::fputs(HELP, stdout);
-            return 0;
-        }
-        if (arg == "--version") {
-            std::fputs(VERSION, stdout);
-            return 0;
-        }
         if (arg == "--depth" && i + 1 < argc) {
-            if (!parseDepth(argv[++i], &depth)) {
-                std::fprintf(stderr, "textmesh: --depth '%s': not a positive finite number\n",
-                             argv[i]);
-                std::fputs(USAGE, stderr);
-                return 2;
-            }
+            if (!parseDepth(argv[++i], &depth))
+                return toolUsageError(
+                    kTool, std::string("--depth '") + argv[i] + "': not a positive finite number");
         } else if (arg == "--encoding" && i + 1 < argc) {
             encoding = argv[++i];
         } else if (arg.size() > 1 && arg[0] == '-' && arg[1] == '-') {
-            std::fprintf(stderr, "textmesh: unknown option '%s'\n", argv[i]);
-            std::fputs(USAGE, stderr);
-            return 2;
+            return toolUsageError(kTool, "unknown option " + arg);
         } else if (!fontPath) {
             fontPath = argv[i];
         } else if (!text) {
@@ -202,40 +154,31 @@ int main(int argc, char** argv) {
         } else if (!outPath) {
             outPath = argv[i];
         } else {
-            std::fputs(USAGE, stderr);
-            return 2;
+            return toolUsageError(kTool, "too many arguments");
         }
     }
-    if (!fontPath || !text || !outPath) {
-        std::fputs(USAGE, stderr);
-        return 2;
-    }
+    if (!fontPath || !text || !outPath)
+        return toolUsageError(kTool, "needs a FONT, a TEXT and an OUT.stl or OUT.obj");
     Format format;
-    if (!formatOf(outPath, &format)) {
-        std::fprintf(stderr, "textmesh: '%s': the output must end in .stl or .obj\n", outPath);
-        std::fputs(USAGE, stderr);
-        return 2;
-    }
-    if (text[0] == '\0') {
-        std::fprintf(stderr, "textmesh: TEXT is empty\n");
-        std::fputs(USAGE, stderr);
-        return 2;
-    }
-    if (std::strlen(text) > MAX_TEXT_BYTES) {
-        std::fprintf(stderr, "textmesh: TEXT is longer than %zu bytes\n", MAX_TEXT_BYTES);
-        return 2;
-    }
-    if (std::strcmp(encoding, "ISO-8859-1") != 0) {
-        std::fprintf(stderr, "textmesh: --encoding '%s': only ISO-8859-1 is known\n", encoding);
-        return 2;
-    }
+    if (!formatOf(outPath, &format))
+        return toolUsageError(
+            kTool, std::string("'") + outPath + "': the output must end in .stl or .obj");
+    if (text[0] == '\0') return toolUsageError(kTool, "TEXT is empty");
+    if (std::strlen(text) > MAX_TEXT_BYTES)
+        return toolUsageError(kTool,
+                              "TEXT is longer than " + std::to_string(MAX_TEXT_BYTES) + " bytes");
+    if (std::strcmp(encoding, "ISO-8859-1") != 0)
+        return toolUsageError(
+            kTool, std::string("--encoding '") + encoding + "': only ISO-8859-1 is known");
     std::string bytes, error;
     if (!encodeLatin1(text, &bytes, &error)) {
         std::fprintf(stderr, "textmesh: %s\n", error.c_str());
         return 1;
     }
 
-    if (!checkReadable(fontPath)) return 1;
+    std::string reason;
+    if (!toolCheckInput(fontPath, &reason))
+        return toolFailure(kTool, "cannot read font", fontPath, reason);
     vfontInit();
     const int slot = vfontLoad(fontPath);
     if (slot < 0) {
@@ -283,15 +226,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "textmesh: the mesh is too large for the file format\n");
         return 1;
     }
-    const bool written = format == Format::stl ? writeFile(outPath, stl.data(), stl.size())
-                                               : writeFile(outPath, obj.data(), obj.size());
-    if (!written) {
-        std::fprintf(stderr, "textmesh: cannot write output: '%s': %s\n", outPath,
-                     std::strerror(errno));
-        return 1;
-    }
-    std::printf("%s: %s, %zu triangles, %zu vertices, %zu parts\n", outPath,
-                format == Format::stl ? "binary STL" : "Wavefront OBJ", check.faces,
-                mesh.positions.size() / 3, check.parts);
+    const bool written = format == Format::stl
+                             ? toolWriteOutput(outPath, stl.data(), stl.size(), &reason)
+                             : toolWriteOutput(outPath, obj.data(), obj.size(), &reason);
+    if (!written) return toolFailure(kTool, "cannot write mesh", outPath, reason);
+    std::fprintf(toolSummaryStream(outPath), "%s: %s, %zu triangles, %zu vertices, %zu parts\n",
+                 outPath, format == Format::stl ? "binary STL" : "Wavefront OBJ", check.faces,
+                 mesh.positions.size() / 3, check.parts);
     return 0;
 }
