@@ -1,12 +1,15 @@
 // glfconv - converts a TrueType or OpenType font into a ".glf" vector font.
 //
-//   glfconv INPUT.ttf|otf OUTPUT.glf [--name NAME] [--tolerance T] [--quiet]
+//   glfconv INPUT.ttf|otf OUTPUT.glf [--name NAME] [--tolerance T] [--encoding NAME] [--quiet]
 //
-// Glyphs for the codes 33..126 and 161..255 (Latin-1 code points) are flattened, triangulated and
-// scaled into the cell -1..1 with one scale and baseline for the whole font, each glyph's origin at
-// the centre of its ink box. T is the flattening tolerance in cell units (default 0.00125, a
-// quarter pixel at 200 pixels per cell unit). A summary goes to standard output, errors to
-// standard error; the exit status is 0 on success, 1 on any failure, 2 for a bad command line.
+// Code c of the font gets the glyph of the character c means in the 8-bit code page named by
+// --encoding (any iconv knows; default ISO-8859-1, where that is U+00c). The codes that stand
+// for a character other than a control or a space (33..126 and 161..255 in ISO-8859-1) are
+// flattened, triangulated and scaled into the cell -1..1 with one scale and baseline for the whole
+// font, each glyph's origin at the centre of its ink box. T is the flattening tolerance in cell
+// units (default 0.00125, a quarter pixel at 200 pixels per cell unit). A summary goes to standard
+// output, errors to standard error; the exit status is 0 on success, 1 on any failure, 2 for a bad
+// command line.
 #include "glf_convert.h"
 
 #include <algorithm>
@@ -21,7 +24,8 @@ namespace {
 void usage() {
     std::fprintf(
         stderr,
-        "usage: glfconv INPUT.ttf|otf OUTPUT.glf [--name NAME] [--tolerance T] [--quiet]\n");
+        "usage: glfconv INPUT.ttf|otf OUTPUT.glf [--name NAME] [--tolerance T] [--encoding NAME] "
+        "[--quiet]\n");
 }
 
 std::string glyphLabel(int code) {
@@ -88,6 +92,12 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr,
                              "glfconv: the tolerance must be a number above 0 and at "
                              "most 0.1 cell units\n");
+                return 2;
+            }
+        } else if (arg == "--encoding" && i + 1 < argc) {
+            std::string error;
+            if (!codepageLoad(argv[++i], &options.codePage, &error)) {
+                std::fprintf(stderr, "glfconv: %s\n", error.c_str());
                 return 2;
             }
         } else if (arg == "--quiet") {
