@@ -1,7 +1,10 @@
 // fontsheet - renders a font through the font library into a PNG font sheet, offscreen.
 //
-//   fontsheet FONT.glf|FONT.bmf TEXT OUT.png [--layout] [--depth D]
+//   fontsheet FONT.glf|FONT.bmf TEXT OUT.png [--layout] [--depth D] [--encoding NAME]
 //
+// TEXT is UTF-8; it is drawn in the font's 8-bit code page, named by --encoding (any iconv knows;
+// default ISO-8859-1). A character that code page lacks, or a text that is not UTF-8, is refused
+// rather than drawn as the wrong glyphs.
 // The kind of font comes from the file's first three bytes ("GLF" or "BMF"), not its name. A
 // vector font gets ten panels: the four glyph styles (wire, solid, 3D wire, 3D solid lit, the 3D
 // ones turned so that their depth shows), the four writing directions, the string bounds box
@@ -21,6 +24,7 @@
 #include <cstring>
 #include <string>
 
+#include "codepage.h"
 #include "png_file.h"
 #include "sheet.h"
 
@@ -30,7 +34,8 @@ constexpr std::size_t kMaxTextBytes = 1000;
 
 void usage() {
     std::fprintf(stderr,
-                 "usage: fontsheet FONT.glf|FONT.bmf TEXT OUT.png [--layout] [--depth D]\n");
+                 "usage: fontsheet FONT.glf|FONT.bmf TEXT OUT.png [--layout] [--depth D] "
+                 "[--encoding NAME]\n");
 }
 
 void printRect(const char* name, const PixelRect& r) {
@@ -97,6 +102,7 @@ int main(int argc, char** argv) {
     const char* outPath = nullptr;
     bool layoutWanted = false;
     float depth = 0.5f;
+    CodePage codePage = codepageLatin1();
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--layout") {
@@ -106,6 +112,12 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr,
                              "fontsheet: the depth must be a number above 0 and at most "
                              "10 (glyph cell units)\n");
+                return 2;
+            }
+        } else if (arg == "--encoding" && i + 1 < argc) {
+            std::string error;
+            if (!codepageLoad(argv[++i], &codePage, &error)) {
+                std::fprintf(stderr, "fontsheet: %s\n", error.c_str());
                 return 2;
             }
         } else if (arg.size() > 1 && arg[0] == '-' && arg[1] == '-') {
@@ -133,6 +145,12 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    std::string codes, error;
+    if (!codepageEncodeUtf8(codePage, text, &codes, &error)) {
+        std::fprintf(stderr, "fontsheet: %s\n", error.c_str());
+        return 1;
+    }
+
     FontKind kind;
     if (!fontKindOf(fontPath, &kind)) return 1;
 
@@ -155,9 +173,8 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    std::string error;
-    const bool drawn = kind == FontKind::Vector ? drawVectorSheet(layout, text, depth, &error)
-                                                : drawBitmapSheet(layout, text, &error);
+    const bool drawn = kind == FontKind::Vector ? drawVectorSheet(layout, codes, depth, &error)
+                                                : drawBitmapSheet(layout, codes, &error);
     const std::vector<unsigned char> rgb = canvas.readRGB();
     vfontClose();
     if (!drawn) {
