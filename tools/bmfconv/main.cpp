@@ -1,10 +1,12 @@
 // bmfconv - renders a TrueType/OpenType font with FreeType into a ".bmf" bitmap font.
 //
-// Character code c (0..255) is drawn from the character bmfSourceCharacter(c); control codes and
-// characters the font lacks get an empty rectangle. Every glyph is painted white (or in the
-// chosen colour), antialiased, on black in a cell as tall as the tallest glyph, placed on one
-// shared baseline, and as wide as its advance (widened where ink overhangs it, so nothing is
-// clipped). The cells are packed in rows into the smallest power-of-two picture that holds them.
+// Character code c (0..255) is drawn from the character c means in the 8-bit code page named by
+// --encoding (any iconv knows; default ISO-8859-1, where that is U+00c); control codes, codes
+// the page leaves undefined and characters the font lacks get an empty rectangle. Every glyph is
+// painted white (or in the chosen colour), antialiased, on black in a cell as tall as the tallest
+// glyph, placed on one shared baseline, and as wide as its advance (widened where ink overhangs it,
+// so nothing is clipped). The cells are packed in rows into the smallest power-of-two picture that
+// holds them.
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -25,7 +27,8 @@ const char kUsage[] =
     "  --color RRGGBB   paint the glyphs in this colour (implies --rgb)\n"
     "  --verbatim       store the picture uncompressed instead of run-length encoded\n"
     "  --padding N      black pixels between cells (0..16, default 1)\n"
-    "  --name TEXT      the font's name field (default: family, style and size)\n";
+    "  --name TEXT      the font's name field (default: family, style and size)\n"
+    "  --encoding NAME  the 8-bit code page of the codes (any iconv knows, default ISO-8859-1)\n";
 
 struct Options {
     int size = 24;
@@ -34,6 +37,7 @@ struct Options {
     bool verbatim = false;
     int padding = 1;
     std::string name;
+    CodePage codePage = codepageLatin1();
     const char* fontPath = nullptr;
     const char* outputPath = nullptr;
 };
@@ -89,6 +93,10 @@ int parseOptions(int argc, char** argv, Options& o) {
         } else if (a == "--name") {
             if (!hasValue) return fail("--name needs a text"), 2;
             o.name = argv[++i];
+        } else if (a == "--encoding") {
+            std::string error;
+            if (!hasValue) return fail("--encoding needs the name of a code page"), 2;
+            if (!codepageLoad(argv[++i], &o.codePage, &error)) return fail("%s", error.c_str()), 2;
         } else if (a.size() > 1 && a[0] == '-') {
             std::fprintf(stderr, "bmfconv: unknown option %s\n%s", argv[i], kUsage);
             return 2;
@@ -113,7 +121,8 @@ int main(int argc, char** argv) {
 
     BmfRendering font;
     std::string error;
-    if (!bmfRenderFont(o.fontPath, o.size, &font, &error)) return fail("%s", error.c_str());
+    if (!bmfRenderFont(o.fontPath, o.size, o.codePage, &font, &error))
+        return fail("%s", error.c_str());
     const int cellHeight = font.ascent + font.descent;
 
     int width = 0, height = 0;
