@@ -24,7 +24,7 @@ std::vector<std::uint8_t> bmfEncodeFile(const std::string& name,
     std::vector<std::uint8_t> file(BFONT_SGI_OFFSET, 0);
     std::memcpy(file.data(), "BMF", 3);
     std::memcpy(&file[3], name.data(),
-                std::min<std::size_t>(name.size(), static_cast<std::size_t>(BMF_NAME_BYTES - 1)));
+                std::min<std::size_t>(name.size(), static_cast<std::size_t>(BMF_NAME_BYTES)));
     const float width = static_cast<float>(picture.width);
     const float height = static_cast<float>(picture.height);
     for (std::size_t code = 0; code < glyphs.size() && code < BMF_CODES; ++code) {

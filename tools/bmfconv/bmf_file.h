@@ -12,8 +12,8 @@
 // Length of the name field of the file header.
 constexpr int BMF_NAME_BYTES = 96;
 
-// The whole file. Each present glyph's record gives its cell as fractions of the picture; the
-// name is cut to BMF_NAME_BYTES - 1 so that the field stays terminated.
+// The whole file. Each present glyph's record gives its cell as fractions of the picture; a name
+// longer than the field is cut (the field need not be terminated; readers ignore it).
 std::vector<std::uint8_t> bmfEncodeFile(const std::string& name,
                                         const std::vector<BmfGlyph>& glyphs, int cellHeight,
                                         const SgiPicture& picture, bool runLength);

@@ -50,14 +50,14 @@ bool bmfRenderFont(const char* path, int pixelSize, const CodePage& page, BmfRen
     }
     FT_Face face;
     if (FT_New_Face(library, path, 0, &face)) {
-        *error = std::string(path) + " is not a font FreeType can read";
+        *error = "not a font FreeType can read";
         FT_Done_FreeType(library);
         return false;
     }
     bool ok = false;
     do {
         if (!FT_IS_SCALABLE(face) || FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixelSize))) {
-            *error = std::string(path) + " has no scalable outlines";
+            *error = "the font has no scalable outlines";
             break;
         }
         // The cells span the font's ascender and descender, widened by any glyph that reaches
@@ -77,7 +77,7 @@ bool bmfRenderFont(const char* path, int pixelSize, const CodePage& page, BmfRen
             ++out->present;
         }
         if (out->present == 0) {
-            *error = std::string(path) + " has no glyph for any character of " + page.name;
+            *error = "the font has no glyph for any " + page.name + " character";
             break;
         }
         out->family = face->family_name ? face->family_name : "";

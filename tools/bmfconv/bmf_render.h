@@ -34,7 +34,8 @@ struct BmfRendering {
 std::int32_t bmfSourceCharacter(const CodePage& page, int code);
 
 // Renders the glyph of every code of the code page at `pixelSize` from the font file at `path`.
-// Returns false with a one-line reason when the font cannot be opened or yields no glyph.
+// Returns false with a one-line reason (without the path) when the font cannot be opened or
+// yields no glyph.
 bool bmfRenderFont(const char* path, int pixelSize, const CodePage& page, BmfRendering* out,
                    std::string* error);
 

@@ -17,18 +17,29 @@
 #include "bmf_atlas.h"
 #include "bmf_file.h"
 #include "bmf_render.h"
+#include "font_probe.h"
+#include "tool_cli.h"
+#include "tool_output.h"
 
 namespace {
 
-const char kUsage[] =
+const ToolInfo kTool = {
+    "bmfconv",
     "usage: bmfconv [options] FONT OUTPUT.bmf\n"
+    "Renders a TrueType/OpenType font into a \".bmf\" bitmap font: code c gets the glyph of the\n"
+    "character c means in the code page (default ISO-8859-1).\n"
     "  --size PIXELS    pixel size of the rendered glyphs (4..256, default 24)\n"
     "  --rgb            store the picture with three channels instead of one grey channel\n"
     "  --color RRGGBB   paint the glyphs in this colour (implies --rgb)\n"
     "  --verbatim       store the picture uncompressed instead of run-length encoded\n"
     "  --padding N      black pixels between cells (0..16, default 1)\n"
-    "  --name TEXT      the font's name field (default: family, style and size)\n"
-    "  --encoding NAME  the 8-bit code page of the codes (any iconv knows, default ISO-8859-1)\n";
+    "  --name TEXT      the font's name field, at most 96 bytes (default: family, style, size)\n"
+    "  --encoding NAME  the 8-bit code page of the codes (any iconv knows, e.g. CP1251,\n"
+    "                   KOI8-R, ISO-8859-7; default ISO-8859-1)\n"
+    "  --help           print this help and exit\n"
+    "  --version        print the version and exit\n"
+    "OUTPUT \"-\" writes to standard output. Exit status: 0 done, 1 an input or output failed,\n"
+    "2 bad command line.\n"};
 
 struct Options {
     int size = 24;
@@ -41,13 +52,6 @@ struct Options {
     const char* fontPath = nullptr;
     const char* outputPath = nullptr;
 };
-
-int fail(const char* fmt, const char* arg = "") {
-    std::fprintf(stderr, "bmfconv: ");
-    std::fprintf(stderr, fmt, arg);
-    std::fprintf(stderr, "\n");
-    return 1;
-}
 
 bool parseInt(const char* text, int low, int high, int* out) {
     char* end = nullptr;
@@ -73,41 +77,37 @@ int parseOptions(int argc, char** argv, Options& o) {
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         bool hasValue = i + 1 < argc;
-        if (a == "--help" || a == "-h") {
-            std::fputs(kUsage, stdout);
-            std::exit(0);
-        } else if (a == "--rgb") {
+        if (a == "--rgb") {
             o.rgb = true;
         } else if (a == "--verbatim") {
             o.verbatim = true;
         } else if (a == "--size") {
             if (!hasValue || !parseInt(argv[++i], 4, 256, &o.size))
-                return fail("--size needs a whole number of pixels from 4 to 256"), 2;
+                return toolUsageError(kTool, "--size needs a whole number of pixels from 4 to 256");
         } else if (a == "--padding") {
             if (!hasValue || !parseInt(argv[++i], 0, 16, &o.padding))
-                return fail("--padding needs a whole number from 0 to 16"), 2;
+                return toolUsageError(kTool, "--padding needs a whole number from 0 to 16");
         } else if (a == "--color") {
             if (!hasValue || !parseColor(argv[++i], o.color))
-                return fail("--color needs six hexadecimal digits, e.g. ffcc00"), 2;
+                return toolUsageError(kTool, "--color needs six hexadecimal digits, e.g. ffcc00");
             o.rgb = true;
         } else if (a == "--name") {
-            if (!hasValue) return fail("--name needs a text"), 2;
+            if (!hasValue) return toolUsageError(kTool, "--name needs a text");
             o.name = argv[++i];
+            if (o.name.size() > static_cast<std::size_t>(BMF_NAME_BYTES))
+                return toolUsageError(kTool, "the font name is longer than " +
+                                                 std::to_string(BMF_NAME_BYTES) + " bytes");
         } else if (a == "--encoding") {
             std::string error;
-            if (!hasValue) return fail("--encoding needs the name of a code page"), 2;
-            if (!codepageLoad(argv[++i], &o.codePage, &error)) return fail("%s", error.c_str()), 2;
+            if (!hasValue) return toolUsageError(kTool, "--encoding needs the name of a code page");
+            if (!codepageLoad(argv[++i], &o.codePage, &error)) return toolUsageError(kTool, error);
         } else if (a.size() > 1 && a[0] == '-') {
-            std::fprintf(stderr, "bmfconv: unknown option %s\n%s", argv[i], kUsage);
-            return 2;
+            return toolUsageError(kTool, "unknown option " + a);
         } else {
             files.push_back(argv[i]);
         }
     }
-    if (files.size() != 2) {
-        std::fputs(kUsage, stderr);
-        return 2;
-    }
+    if (files.size() != 2) return toolUsageError(kTool, "needs a FONT and an OUTPUT");
     o.fontPath = files[0];
     o.outputPath = files[1];
     return 0;
@@ -116,18 +116,37 @@ int parseOptions(int argc, char** argv, Options& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (toolAnswerInfoRequest(kTool, argc, argv)) return TOOL_EXIT_OK;
     Options o;
     if (int status = parseOptions(argc, argv, o)) return status;
 
+    std::string reason;
+    if (!toolCheckInput(o.fontPath, &reason))
+        return toolFailure(kTool, "cannot read font", o.fontPath, reason);
+    std::vector<unsigned long> characters;
+    for (int code = 0; code < BMF_CODES; ++code)
+        if (std::int32_t c = bmfSourceCharacter(o.codePage, code))
+            characters.push_back(static_cast<unsigned long>(c));
+    switch (toolProbeFont(o.fontPath, characters, o.codePage.name.c_str(), &reason)) {
+        case ToolFontProblem::None: break;
+        case ToolFontProblem::NotAFont:
+        case ToolFontProblem::NoOutlines:
+            return toolFailure(kTool, "cannot read font", o.fontPath, reason);
+        case ToolFontProblem::NoCharacters:
+        case ToolFontProblem::NoGlyphLoads:
+            return toolFailure(kTool, "cannot convert font", o.fontPath, reason);
+    }
+
     BmfRendering font;
-    std::string error;
-    if (!bmfRenderFont(o.fontPath, o.size, o.codePage, &font, &error))
-        return fail("%s", error.c_str());
+    if (!bmfRenderFont(o.fontPath, o.size, o.codePage, &font, &reason))
+        return toolFailure(kTool, "cannot convert font", o.fontPath, reason);
     const int cellHeight = font.ascent + font.descent;
 
     int width = 0, height = 0;
     if (!bmfPackCells(font.glyphs, cellHeight, o.padding, &width, &height))
-        return fail("the glyphs do not fit a picture of 8192 by 8192 pixels; try a smaller --size");
+        return toolFailure(kTool, "cannot convert font", o.fontPath,
+                           "the glyphs do not fit a picture of 8192 by 8192 pixels; try a "
+                           "smaller --size");
     SgiPicture picture = bmfPaintPicture(font.glyphs, width, height, font.descent, o.rgb, o.color);
 
     std::string name = o.name;
@@ -137,17 +156,10 @@ int main(int argc, char** argv) {
     std::vector<std::uint8_t> file =
         bmfEncodeFile(name, font.glyphs, cellHeight, picture, !o.verbatim);
 
-    // Write beside the target and rename, so a failed write never leaves a damaged font behind.
-    std::string temporary = std::string(o.outputPath) + ".part";
-    std::FILE* out = std::fopen(temporary.c_str(), "wb");
-    if (!out) return fail("cannot write %s", o.outputPath);
-    bool written = std::fwrite(file.data(), 1, file.size(), out) == file.size();
-    written = (std::fclose(out) == 0) && written;
-    if (!written || std::rename(temporary.c_str(), o.outputPath) != 0) {
-        std::remove(temporary.c_str());
-        return fail("cannot write %s", o.outputPath);
-    }
-    std::printf("%s: %d glyphs, %d x %d picture, %s %s\n", o.outputPath, font.present, width,
-                height, o.rgb ? "RGB" : "grey", o.verbatim ? "verbatim" : "run-length encoded");
-    return 0;
+    if (!toolWriteOutput(o.outputPath, file.data(), file.size(), &reason))
+        return toolFailure(kTool, "cannot write font", o.outputPath, reason);
+    std::fprintf(toolSummaryStream(o.outputPath), "%s: %d glyphs, %d x %d picture, %s %s\n",
+                 o.outputPath, font.present, width, height, o.rgb ? "RGB" : "grey",
+                 o.verbatim ? "verbatim" : "run-length encoded");
+    return TOOL_EXIT_OK;
 }

@@ -2,6 +2,7 @@
 #include "glf_convert.h"
 
 #include "glf_geometry.h"
+#include "tool_output.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -494,19 +495,8 @@ std::vector<unsigned char> glfEncodeFont(const GlfFont& font) {
 }
 
 bool glfWriteFile(const char* path, const std::vector<unsigned char>& bytes, std::string* error) {
-    FILE* f = std::fopen(path, "wb");
-    if (!f) {
-        *error = std::string("cannot write '") + path + "': " + std::strerror(errno);
-        return false;
-    }
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    const int savedErrno = errno;
-    const bool closed = std::fclose(f) == 0;
-    if (!written || !closed) {
-        *error = std::string("cannot write '") + path +
-                 "': " + std::strerror(written ? errno : savedErrno);
-        std::remove(path);
-        return false;
-    }
-    return true;
+    std::string reason;
+    if (toolWriteOutput(path, bytes.data(), bytes.size(), &reason)) return true;
+    *error = std::string("cannot write '") + path + "': " + reason;
+    return false;
 }

@@ -180,12 +180,12 @@ TEST(Bmfconv, BadInputFailsClearly) {
         {"--color orange " + q(kFont) + " " + q(out), 2, "--color"},
         {"--padding -1 " + q(kFont) + " " + q(out), 2, "--padding"},
         {"--bold " + q(kFont) + " " + q(out), 2, "unknown option"},
-        {q(tempDir() + "/missing.ttf") + " " + q(out), 1, "not a font"},
+        {q(tempDir() + "/missing.ttf") + " " + q(out), 1, "cannot read font"},
         {q(notAFont) + " " + q(out), 1, "not a font"},
-        {q(kFont) + " " + q(tempDir() + "/no/such/dir/x.bmf"), 1, "cannot write"},
+        {q(kFont) + " " + q(tempDir() + "/no/such/dir/x.bmf"), 1, "cannot write font"},
         {"--encoding NO-SUCH-PAGE " + q(kFont) + " " + q(out), 2, "unknown encoding"},
         {"--encoding UTF-8 " + q(kFont) + " " + q(out), 2, "not an 8-bit code page"},
-        {q(kFont) + " " + q(out) + " --encoding", 2, "--encoding"},
+        {q(kFont) + " " + q(out) + " --encoding", 2, "--encoding needs"},
     };
     for (const Case& c : cases) {
         ToolRun r = convert(c.args);
