@@ -23,13 +23,21 @@ TEST_PACKAGES=(
   dpkg-dev fakeroot lintian
 )
 
+# --- web: the browser build and its test (scripts/web.sh; the web part of scripts/test.sh) ---
+# emscripten compiles the demonstrator to WebAssembly; the test drives chromium headless with
+# npm's puppeteer-core (installed into the build folder by web/test/run_browser_test.sh);
+# fonts-nanum lets the page's screenshot show the console's Korean text.
+WEB_PACKAGES=(
+  emscripten chromium fonts-nanum
+)
+
 sets=("$@")
 [ ${#sets[@]} -gt 0 ] || sets=(run test)
 wanted=()
 for s in "${sets[@]}"; do
   case $s in
     run) wanted+=("${RUN_PACKAGES[@]}") ;;
-    test) wanted+=("${TEST_PACKAGES[@]}") ;;
+    test) wanted+=("${TEST_PACKAGES[@]}" "${WEB_PACKAGES[@]}") ;;
     *) echo "usage: scripts/deps.sh [run] [test]" >&2; exit 2 ;;
   esac
 done
@@ -40,6 +48,8 @@ for p in "${wanted[@]}"; do
     missing+=("$p")
   fi
 done
+# web: npm by command, since a node installed from elsewhere brings its own.
+command -v npm >/dev/null || missing+=(npm)
 
 if [ ${#missing[@]} -gt 0 ]; then
   if [ "$(id -u)" -ne 0 ]; then
