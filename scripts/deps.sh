@@ -34,10 +34,11 @@ WEB_PACKAGES=(
 sets=("$@")
 [ ${#sets[@]} -gt 0 ] || sets=(run test)
 wanted=()
+web=0
 for s in "${sets[@]}"; do
   case $s in
     run) wanted+=("${RUN_PACKAGES[@]}") ;;
-    test) wanted+=("${TEST_PACKAGES[@]}" "${WEB_PACKAGES[@]}") ;;
+    test) wanted+=("${TEST_PACKAGES[@]}" "${WEB_PACKAGES[@]}"); web=1 ;;
     *) echo "usage: scripts/deps.sh [run] [test]" >&2; exit 2 ;;
   esac
 done
@@ -49,7 +50,9 @@ for p in "${wanted[@]}"; do
   fi
 done
 # web: npm by command, since a node installed from elsewhere brings its own.
-command -v npm >/dev/null || missing+=(npm)
+if [ "$web" = 1 ]; then
+  command -v npm >/dev/null || missing+=(npm)
+fi
 
 if [ ${#missing[@]} -gt 0 ]; then
   if [ "$(id -u)" -ne 0 ]; then
