@@ -161,11 +161,14 @@ void cleanContour(GridContour& contour) {
     if (contour.size() < 3) contour.clear();
 }
 
-int insertCrossings(std::vector<GridContour>& contours) {
+int insertCrossings(std::vector<GridContour>& contours, std::size_t maxPoints) {
     // Rounding a crossing to the grid bends its two edges slightly; the bent edges can meet a
     // third one, so sweep again until a sweep finds nothing. In practice two sweeps suffice.
     int added = 0;
     for (int sweep = 0; sweep < 32; ++sweep) {
+        std::size_t points = 0;
+        for (const GridContour& k : contours) points += k.size();
+        if (points > maxPoints) break;
         std::vector<Split> splits = findSplits(contours);
         if (splits.empty()) break;
         const int n = applySplits(contours, splits);
