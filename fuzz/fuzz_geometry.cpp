@@ -30,8 +30,8 @@ namespace {
 
 // What one glyph record can hold (one byte per count), as in glf_convert.h.
 constexpr std::size_t kMaxCount = 255;
-// More points than any flattened glyph the converter meets; bounds the quadratic crossing sweep.
-constexpr std::size_t kMaxPoints = 1024;
+// Twice what a record holds: enough to reach the paths for outlines too large to fit.
+constexpr std::size_t kMaxPoints = 512;
 
 void check(bool condition) {
     if (!condition) std::abort();

@@ -26,7 +26,7 @@ LIMITS=(-rss_limit_mb=256 -malloc_limit_mb=256 -timeout=25 ${FUZZ_FLAGS:-})
 export ASAN_OPTIONS=${ASAN_OPTIONS:-quarantine_size_mb=16:detect_leaks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 # Longest input the mutator makes: room for a few glyphs, or a ".bmf" header and a picture, or
-# an outline of about a thousand points.
+# an outline of 512 points with 32-bit coordinates.
 declare -A MAX_LEN=([glf]=8192 [bmf]=16384 [sgi]=16384 [geometry]=4096)
 
 CC=${CC:-clang-14} CXX=${CXX:-clang++-14} cmake -S "$ROOT" -B "$BUILD" -DQB_BUILD_FUZZ=ON \

@@ -163,9 +163,11 @@ void cleanContour(GridContour& contour) {
 
 int insertCrossings(std::vector<GridContour>& contours, std::size_t maxPoints) {
     // Rounding a crossing to the grid bends its two edges slightly; the bent edges can meet a
-    // third one, so sweep again until a sweep finds nothing. In practice two sweeps suffice.
+    // third one, so sweep again until a sweep finds nothing. Two sweeps usually suffice, but bends
+    // along a nearly straight run can cascade for a hundred. Every sweep that goes on adds a
+    // point, so the point limit bounds the sweeps too.
     int added = 0;
-    for (int sweep = 0; sweep < 32; ++sweep) {
+    for (;;) {
         std::size_t points = 0;
         for (const GridContour& k : contours) points += k.size();
         if (points > maxPoints) break;

@@ -31,9 +31,9 @@ long long contourArea2(const GridContour& contour);
 void cleanContour(GridContour& contour);
 
 // Points past which insertCrossings stops: a glyph record holds at most 255 vertices, so a larger
-// result is refused whatever further sweeps would add, and each sweep costs the square of the
-// points (crossing edges can multiply them from one sweep to the next).
-constexpr std::size_t GLF_CROSSING_MAX_POINTS = 512;
+// result is refused whatever further sweeps would add; each sweep costs the square of the points,
+// and crossing edges can multiply them from one sweep to the next.
+constexpr std::size_t GLF_CROSSING_MAX_POINTS = 255;
 
 // Splits edges until no two edges cross or touch except at shared vertices: a proper crossing
 // adds the crossing point (rounded to the grid) to both edges, a vertex lying inside another edge
