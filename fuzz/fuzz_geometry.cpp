@@ -13,8 +13,8 @@
 // Every stage's promise is checked, and a broken one aborts: clean contours have no repeated
 // or collinear points; crossing insertion only adds points, counts them, and leaves no edges
 // that cross or touch outside shared vertices; a triangulation names only existing vertices,
-// runs clockwise, counts its zero-area triangles, and what fits the limits turns into finite
-// floats in the cell.
+// runs clockwise, counts its zero-area triangles and covers only the filled region, and what
+// fits the limits turns into finite floats in the cell.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -133,6 +133,50 @@ void checkNoCrossings(const std::vector<GridContour>& contours) {
     }
 }
 
+// Winding number of the contours around p (Sunday's crossing rule, exact in integers); p lies
+// on no edge.
+int windingNumber(const std::vector<GridContour>& contours, const GridPoint& p) {
+    int wn = 0;
+    for (const GridContour& k : contours)
+        for (std::size_t i = 0; i < k.size(); ++i) {
+            const GridPoint& a = k[i];
+            const GridPoint& b = k[(i + 1) % k.size()];
+            if (a.y <= p.y) {
+                if (b.y > p.y && orient2(a, b, p) > 0) ++wn;
+            } else if (b.y <= p.y && orient2(a, b, p) < 0) {
+                --wn;
+            }
+        }
+    return wn;
+}
+
+bool onSomeEdge(const std::vector<GridContour>& contours, const GridPoint& p) {
+    for (const GridContour& k : contours)
+        for (std::size_t i = 0; i < k.size(); ++i)
+            if (strictlyOn(k[i], k[(i + 1) % k.size()], p) || k[i] == p) return true;
+    return false;
+}
+
+// Every triangle of positive area lies in the filled region: its centroid (exact, with every
+// coordinate tripled) has a winding number the fill rule counts as inside.
+void checkTrianglesInside(const std::vector<GridContour>& contours,
+                          const std::vector<GridPoint>& points, const std::vector<int>& triangles,
+                          bool evenOdd) {
+    std::vector<GridContour> tripled = contours;
+    for (GridContour& k : tripled)
+        for (GridPoint& p : k) p = {3 * p.x, 3 * p.y};
+    for (std::size_t t = 0; t < triangles.size(); t += 3) {
+        const GridPoint& a = points[static_cast<std::size_t>(triangles[t])];
+        const GridPoint& b = points[static_cast<std::size_t>(triangles[t + 1])];
+        const GridPoint& c = points[static_cast<std::size_t>(triangles[t + 2])];
+        if (orient2(a, b, c) == 0) continue;
+        const GridPoint centroid{a.x + b.x + c.x, a.y + b.y + c.y};
+        if (onSomeEdge(tripled, centroid)) continue;
+        const int wn = windingNumber(tripled, centroid);
+        check(evenOdd ? wn % 2 != 0 : wn != 0);
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -186,6 +230,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         flat += area == 0;
     }
     check(zeroArea == flat);
+    checkTrianglesInside(contours, points, triangles, evenOdd);
     if (triangles.size() > 3 * kMaxCount) return 0;  // widened and retried, like too many vertices
 
     // What the file would hold: grid values over GLF_GRID, exact floats in the cell.
