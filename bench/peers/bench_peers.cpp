@@ -4,7 +4,8 @@
 //
 // Options: --rounds N (samples per case, default 15), --sample-ms M (target length of one
 // sample, default 20), --sgi-side S (side of the run-length picture, default 4096), --no-pillow,
-// --only PREFIX[,PREFIX...] (only the cases whose key starts with one of them, for profiling).
+// --only PREFIX[,PREFIX...] (only the cases whose key starts with one of them, for profiling),
+// --no-goals (a smoke run: the ratios are printed but not judged against their goals).
 #include <FTGL/ftgl.h>
 #include <GL/freeglut.h>
 #include <GL/gl.h>
@@ -56,6 +57,10 @@ Options parseOptions(int argc, char** argv) {
         const std::string a = argv[i];
         if (a == "--no-pillow") {
             o.pillow = false;
+            continue;
+        }
+        if (a == "--no-goals") {
+            o.harness.judgeGoals = false;
             continue;
         }
         if (i + 1 >= argc) break;

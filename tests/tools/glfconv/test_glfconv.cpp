@@ -122,6 +122,23 @@ TEST(GlfGeometry, CrossingContoursAreSplitAndFillTheirUnion) {
     }
 }
 
+// Edges that cross one another multiply the points from one sweep to the next: a hostile outline
+// of a few hundred points kept the sweeps busy for hours. Past a count no record can hold the
+// sweeps stop, which changes nothing for a glyph that fits.
+TEST(GlfGeometry, CrossingInsertionStopsPastItsPointLimit) {
+    static_assert(GLF_CROSSING_MAX_POINTS >= GLF_MAX_COUNT, "a glyph that fits is never cut short");
+    const std::vector<GridContour> squares = {square(0, 0, 10, 10), square(5, 5, 15, 15)};
+    struct Case {
+        std::size_t maxPoints;
+        int added;
+    } cases[] = {{7, 0}, {8, 4}, {12, 4}};
+    for (const Case& c : cases) {
+        std::vector<GridContour> k = squares;
+        EXPECT_EQ(insertCrossings(k, c.maxPoints), c.added) << c.maxPoints;
+        if (c.added == 0) EXPECT_TRUE(k == squares) << c.maxPoints;
+    }
+}
+
 TEST(GlfGeometry, FillRuleDecidesNestedContours) {
     // Two nested squares running the same way: a hole only under the even-odd rule.
     const std::vector<GridContour> nested{square(0, 0, 30, 30), square(10, 10, 20, 20)};
