@@ -24,6 +24,7 @@
 #include "bare_geometry.h"
 #include "bfont.h"
 #include "bitmap/bfont_loader.h"
+#include "bitmap/sgi_reader.h"
 #include "osmesa_context.h"
 #include "peer_harness.h"
 #include "scene.h"
@@ -734,6 +735,44 @@ void addLoaderCases(std::vector<PeerCase>& cases, std::vector<PeerComparison>& c
     cold.fixedBatches = 1;
     cold.warmUp = false;
     cases.push_back(cold);
+    // The same load with fast paths turned off, to show what each one buys.
+    struct Variant {
+        const char* key;
+        const char* label;
+        unsigned paths;
+    };
+    const Variant variants[] = {
+        {"ours-sgi-decode-nowide", "the same without the SSE2 packing (plain packer)",
+         kSgiFastZone},
+        {"ours-sgi-decode-plain", "the same on plain code only (no fast zone, plain packer)",
+         kSgiPlain},
+    };
+    for (const Variant& v : variants) {
+        PeerCase variant = decode;
+        variant.key = v.key;
+        variant.label = v.label;
+        const unsigned paths = v.paths;
+        variant.run = [bmfPath, paths](int batches) {
+            for (int b = 0; b < batches; ++b) {
+                std::FILE* f = std::fopen(bmfPath.c_str(), "rb");
+                if (!f) return;
+                std::fseek(f, BFONT_SGI_OFFSET, SEEK_SET);
+                SgiImage* image = bfontSgiOpen(f);
+                unsigned char* rgba =
+                    image ? static_cast<unsigned char*>(
+                                std::malloc(std::size_t{image->xsize} * image->ysize * 4))
+                          : nullptr;
+                if (!rgba || !bfontSgiDecodeRows(image, rgba, paths))
+                    std::fputs("SGI decode failed\n", stderr);
+                std::free(rgba);
+                bfontSgiClose(image);
+                std::fclose(f);
+            }
+        };
+        variant.prepare = [run = variant.run] { run(1); };
+        cases.push_back(variant);
+        cmp.push_back({"ours-sgi-decode", v.key, "peer", 0, "what the fast paths buy"});
+    }
     PeerCase copy;
     copy.key = "floor-sgi-memcpy";
     copy.label = "memcpy of the same RGBA bytes into a fresh block";
@@ -770,7 +809,7 @@ void addLoaderCases(std::vector<PeerCase>& cases, std::vector<PeerComparison>& c
     pillowCold.key = "pillow-sgi-decode-cold";
     pillowCold.label = "the same, Python's default heap";
     cases.push_back(pillowCold);
-    cmp.push_back({"ours-sgi-decode", "pillow-sgi-decode", "peer", 3.0, "warm heap"});
+    cmp.push_back({"ours-sgi-decode", "pillow-sgi-decode", "peer", 2.0, "warm heap"});
     cmp.push_back({"ours-sgi-decode", "floor-sgi-memcpy", "floor", 4.0, "warm heap"});
     cmp.push_back({"ours-sgi-decode-cold", "pillow-sgi-decode-cold", "peer", 0, "fresh pages"});
     cmp.push_back({"ours-sgi-decode-cold", "floor-sgi-memcpy-cold", "floor", 0, "fresh pages"});
