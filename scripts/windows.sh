@@ -47,7 +47,8 @@ cmake --build "$build" -j2
 if [ ! -f "$build/wineprefix/system.reg" ]; then
     "$runner" wineboot --init >/dev/null 2>&1 || true
 fi
-(cd "$build" && ctest --output-on-failure --no-tests=error -j2)
-status=$?
-"$(dirname "$wine")/wineserver" -k 2>/dev/null || true
+status=0
+(cd "$build" && ctest --output-on-failure --no-tests=error -j2) || status=$?
+# The prefix's wine server would linger for a few seconds after the last test.
+WINEPREFIX="$build/wineprefix" "$(dirname "$wine")/wineserver" -k 2>/dev/null || true
 exit $status
