@@ -735,44 +735,30 @@ void addLoaderCases(std::vector<PeerCase>& cases, std::vector<PeerComparison>& c
     cold.fixedBatches = 1;
     cold.warmUp = false;
     cases.push_back(cold);
-    // The same load with fast paths turned off, to show what each one buys.
-    struct Variant {
-        const char* key;
-        const char* label;
-        unsigned paths;
+    // The same load with the decoder's fast zone turned off, to show what it buys.
+    PeerCase plain = decode;
+    plain.key = "ours-sgi-decode-plain";
+    plain.label = "the same with every packet through the checked step (no fast zone)";
+    plain.run = [bmfPath](int batches) {
+        for (int b = 0; b < batches; ++b) {
+            std::FILE* f = std::fopen(bmfPath.c_str(), "rb");
+            if (!f) return;
+            std::fseek(f, BFONT_SGI_OFFSET, SEEK_SET);
+            SgiImage* image = bfontSgiOpen(f);
+            unsigned char* rgba = image ? static_cast<unsigned char*>(std::malloc(
+                                              std::size_t{image->xsize} * image->ysize * 4))
+                                        : nullptr;
+            if (!rgba || !bfontSgiDecodeRows(image, rgba, false))
+                std::fputs("SGI decode failed\n", stderr);
+            std::free(rgba);
+            bfontSgiClose(image);
+            std::fclose(f);
+        }
     };
-    const Variant variants[] = {
-        {"ours-sgi-decode-nowide", "the same without the SSE2 packing (plain packer)",
-         kSgiFastZone},
-        {"ours-sgi-decode-plain", "the same on plain code only (no fast zone, plain packer)",
-         kSgiPlain},
-    };
-    for (const Variant& v : variants) {
-        PeerCase variant = decode;
-        variant.key = v.key;
-        variant.label = v.label;
-        const unsigned paths = v.paths;
-        variant.run = [bmfPath, paths](int batches) {
-            for (int b = 0; b < batches; ++b) {
-                std::FILE* f = std::fopen(bmfPath.c_str(), "rb");
-                if (!f) return;
-                std::fseek(f, BFONT_SGI_OFFSET, SEEK_SET);
-                SgiImage* image = bfontSgiOpen(f);
-                unsigned char* rgba =
-                    image ? static_cast<unsigned char*>(
-                                std::malloc(std::size_t{image->xsize} * image->ysize * 4))
-                          : nullptr;
-                if (!rgba || !bfontSgiDecodeRows(image, rgba, paths))
-                    std::fputs("SGI decode failed\n", stderr);
-                std::free(rgba);
-                bfontSgiClose(image);
-                std::fclose(f);
-            }
-        };
-        variant.prepare = [run = variant.run] { run(1); };
-        cases.push_back(variant);
-        cmp.push_back({"ours-sgi-decode", v.key, "peer", 0, "what the fast paths buy"});
-    }
+    plain.prepare = [run = plain.run] { run(1); };
+    cases.push_back(plain);
+    cmp.push_back(
+        {"ours-sgi-decode", "ours-sgi-decode-plain", "peer", 0, "what the fast zone buys"});
     PeerCase copy;
     copy.key = "floor-sgi-memcpy";
     copy.label = "memcpy of the same RGBA bytes into a fresh block";
