@@ -22,6 +22,8 @@ TEST_PACKAGES=(
   libftgl-dev
   dpkg-dev fakeroot lintian
 )
+# The Windows cross-build of the font library and its tests, run under wine (scripts/windows.sh).
+TEST_PACKAGES+=(mingw-w64 g++-mingw-w64-x86-64-posix wine wine64 googletest)
 
 # --- web: the browser build and its test (scripts/web.sh; the web part of scripts/test.sh) ---
 # emscripten compiles the demonstrator to WebAssembly; the test drives chromium headless with
