@@ -29,7 +29,9 @@ extern "C" {
 /* ---- Slots ---- */
 
 /* Loads a ".bmf" file into the lowest free slot and makes it current. Returns the slot, or -1
- * with every slot and the current slot unchanged. */
+ * with every slot and the current slot unchanged: the file cannot be read or is not a well-formed
+ * ".bmf" font, every slot is taken, or OpenGL hands out no texture or display-list names (as
+ * without a current context). */
 int bfontLoad(const char* path);
 int bfontUnload(int slot);    /* 0, or -1 for a slot out of range or free */
 int bfontUnloadCurrent(void); /* bfontUnload(current slot) */
@@ -41,7 +43,11 @@ unsigned char* bfontMakeMask(const unsigned char* picture, int width, int height
 
 /* ---- Text ---- */
 
-void bfontBegin(void); /* saves and enables GL_TEXTURE_2D, binds the current glyph texture */
+/* Glyphs and strings are drawn from the modelview origin along +x and move the matrix on by
+ * their advance (each glyph's width + BFONT_SPACING); a centred string leaves it where it was.
+ * Masked drawing needs GL_BLEND on and leaves the blend function at GL_ONE, GL_ONE with the glyph
+ * texture bound. */
+void bfontBegin(void); /* saves and enables GL_TEXTURE_2D, binds the current font's glyph texture */
 void bfontEnd(void);   /* restores GL_TEXTURE_2D as the last bfontBegin found it */
 void bfontDrawGlyph(unsigned char c);
 void bfontDrawString(const char* s);

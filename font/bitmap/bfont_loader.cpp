@@ -145,28 +145,45 @@ int bfontLoad(const char* path) {
     for (int code = 0; code < kCodes; ++code) widths[code] = glyphs[code].width;
     std::memcpy(kept, glyphs, sizeof glyphs);
 
+    // Without a current context OpenGL hands out no names (the arrays stay untouched, a list
+    // base is 0); such a load would draw nothing, so it fails before the slot is taken.
+    GLuint glyphTexture = 0, maskTexture = 0;
+    glGenTextures(1, &glyphTexture);
+    glGenTextures(1, &maskTexture);
+    GLuint listBase = 0;
+    if (glyphTexture && maskTexture) {
+        // Rows of the picture are packed: no padding to 4 bytes between them.
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        uploadTexture(glyphTexture, width, height, picture);
+        uploadTexture(maskTexture, width, height, mask);
+        listBase = glGenLists(kCodes);
+    }
+    std::free(mask);
+    if (!listBase) {
+        if (glyphTexture) glDeleteTextures(1, &glyphTexture);
+        if (maskTexture) glDeleteTextures(1, &maskTexture);
+        std::free(picture);
+        std::free(kept);
+        std::free(widths);
+        return -1;
+    }
+
     BitmapFontState& s = bitmapFontState();
     s.occupied[slot] = 1;
     s.currentSlot = slot;
     std::free(s.widths[slot]);
     s.widths[slot] = widths;
+    s.glyphTexture[slot] = glyphTexture;
+    s.maskTexture[slot] = maskTexture;
+    s.listBase[slot] = listBase;
     std::free(s.glyphs[slot]);
     s.glyphs[slot] = kept;
-    glGenTextures(1, &s.glyphTexture[slot]);
-    glGenTextures(1, &s.maskTexture[slot]);
-    // Rows of the picture are packed: no padding to 4 bytes between them.
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    uploadTexture(s.glyphTexture[slot], width, height, picture);
-    uploadTexture(s.maskTexture[slot], width, height, mask);
-    std::free(mask);
     std::free(s.picture[slot]);
     s.picture[slot] = picture;
     s.pictureWidth[slot] = width;
     s.pictureHeight[slot] = height;
-
-    s.listBase[slot] = glGenLists(kCodes);
     for (int code = 0; code < kCodes; ++code)
-        compileGlyph(s.listBase[slot] + static_cast<GLuint>(code), glyphs[code]);
+        compileGlyph(listBase + static_cast<GLuint>(code), glyphs[code]);
     return slot;
 }
 

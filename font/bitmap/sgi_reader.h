@@ -37,29 +37,31 @@ bool bfontSgiReadRow(const SgiImage* image, unsigned char* destination, int y, i
 
 void bfontSgiClose(SgiImage* image);
 
+// The decoder's fast paths, as flags. Without them the reader runs portable code only (the
+// plain packet-by-packet row decoder and a plain packer); the tests compare both ways.
+enum SgiFastPath : unsigned {
+    kSgiPlain = 0,
+    kSgiFastZone = 1,  // run-length rows: most packets copied with fixed 16-byte stores
+    kSgiWidePack = 2,  // packing: SSE2 unpacks, where the compiler targets SSE2
+    kSgiFastest = kSgiFastZone | kSgiWidePack,
+};
+
 // Decodes every row of an opened image into `result` (xsize * ysize * 4 bytes, bottom row
-// first). With `allowThreads`, a large picture is split between this thread and one more, each
-// decoding half of the rows into its own part of the result. False when a row is corrupt (the
-// result's contents are then unspecified) or the row buffers cannot be allocated.
-bool bfontSgiDecodeRows(const SgiImage* image, unsigned char* result, bool allowThreads);
+// first), on the calling thread, with the given fast paths (bfontSgiLoad takes them all). False
+// when a row is corrupt (the result's contents are then unspecified) or the row buffers cannot
+// be allocated.
+bool bfontSgiDecodeRows(const SgiImage* image, unsigned char* result, unsigned fastPaths);
 
-// Turn `count` big-endian values in place into host-order values, on any host.
-void bfontSgiBigEndian16(std::uint16_t* buffer, std::size_t count);
-void bfontSgiBigEndian32(std::uint32_t* buffer, std::size_t count);
-
-// Row packers: each writes 4n bytes of RGBA at `out`.
-void bfontSgiPackL(const unsigned char* l, unsigned char* out, std::size_t n);
-void bfontSgiPackLA(const unsigned char* l, const unsigned char* a, unsigned char* out,
-                    std::size_t n);
-void bfontSgiPackRGB(const unsigned char* r, const unsigned char* g, const unsigned char* b,
-                     unsigned char* out, std::size_t n);
-void bfontSgiPackRGBA(const unsigned char* r, const unsigned char* g, const unsigned char* b,
-                      const unsigned char* a, unsigned char* out, std::size_t n);
+// Interleaves one picture row into 4n bytes of RGBA at `out`. `rows` holds the red, green, blue
+// and alpha rows; a grey picture (channels 1) uses rows[0], grey with alpha (2) rows[0] and
+// rows[3], RGB (3) the first three. `wide` takes the SSE2 path where there is one.
+void bfontSgiPackRow(const unsigned char* const rows[4], std::size_t channels, unsigned char* out,
+                     std::size_t n, bool wide);
 
 // Decodes one run-length-encoded row of `stored` bytes into exactly `width` bytes. False when the
 // row is corrupt: a packet runs past the stored bytes, or the row yields more or fewer than
-// `width` bytes.
+// `width` bytes. `fastZone` off decodes every packet with all checks (same results, slower).
 bool sgiDecodeRunLengthRow(const unsigned char* stored, std::size_t storedLength,
-                           unsigned char* destination, std::size_t width);
+                           unsigned char* destination, std::size_t width, bool fastZone = true);
 
 #endif

@@ -44,10 +44,12 @@ typedef void (*VectorSymbolDrawer)(char c);
 
 /* ---- Registry and settings ---- */
 
-/* Resets the whole font library: empties every vector and bitmap slot (without freeing), no
- * current font, switches off (cursor on), contour colour 0,0,0,0, a fresh cleared 40x20 grid with
- * blink period 10, centring on, left to right; bitmap centring off. Spacing, space width, depth,
- * rotation and the grid's font slot keep their values (defaults 0.2, 2.0, 0.2, 0, slot 0). */
+/* Resets the whole font library: frees every loaded vector font and empties its slot; empties
+ * every bitmap slot without deleting its textures and display lists (init needs no OpenGL
+ * context); no current font, switches off (cursor on), contour colour 0,0,0,0, a fresh cleared
+ * 40x20 grid with blink period 10, centring on, left to right; bitmap centring off. Spacing,
+ * space width, depth, rotation and the grid's font slot keep their values (defaults 0.2, 2.0,
+ * 0.2, 0, slot 0). */
 void vfontInit(void);
 /* Frees the grid, unloads every vector slot and every bitmap slot. */
 void vfontClose(void);

@@ -34,6 +34,8 @@ struct State {
     GLuint listBase = 0;
     GLuint nextList = 1000;
     GLuint nextTexture = 1;
+    bool withholdTextures = false;
+    bool withholdLists = false;
     std::map<GLuint, std::vector<Call>> lists;
     ListUnderConstruction building;
     GlutCallbacks glut;
@@ -254,6 +256,10 @@ std::vector<Call> listContents(GLuint list) {
 
 void setNextListBase(GLuint base) { S().nextList = base; }
 void setNextTextureName(GLuint name) { S().nextTexture = name; }
+void withholdNames(bool textures, bool lists) {
+    S().withholdTextures = textures;
+    S().withholdLists = lists;
+}
 const GlutCallbacks& glutCallbacks() { return S().glut; }
 
 }  // namespace fakegl
@@ -332,6 +338,7 @@ void glBindTexture(GLenum target, GLuint name) {
 }
 void glGenTextures(GLsizei n, GLuint* names) {
     rec("glGenTextures", {double(n)});
+    if (fakegl::S().withholdTextures) return;
     for (GLsizei i = 0; i < n; ++i) names[i] = fakegl::S().nextTexture++;
 }
 void glDeleteTextures(GLsizei n, const GLuint* names) {
@@ -353,6 +360,7 @@ void glTexParameteri(GLenum target, GLenum pname, GLint v) {
 void glPixelStorei(GLenum pname, GLint v) { rec("glPixelStorei", {double(pname), double(v)}); }
 GLuint glGenLists(GLsizei range) {
     rec("glGenLists", {double(range)});
+    if (fakegl::S().withholdLists) return 0;
     GLuint base = fakegl::S().nextList;
     fakegl::S().nextList += static_cast<GLuint>(range);
     return base;
@@ -383,6 +391,7 @@ void glCallLists(GLsizei n, GLenum type, const GLvoid* lists) {
 }
 
 // ---- GLUT ----
+#if QB_FAKE_GLUT
 
 void glutInit(int* argc, char** argv) {
     (void)argv;
@@ -427,3 +436,4 @@ void glutAttachMenu(int button) { rec("glutAttachMenu", {double(button)}); }
 void glutMainLoop() { rec("glutMainLoop", {}); }
 void glutPostRedisplay() { rec("glutPostRedisplay", {}); }
 void glutSwapBuffers() { rec("glutSwapBuffers", {}); }
+#endif

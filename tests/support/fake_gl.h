@@ -11,7 +11,14 @@
 #ifndef QUILLBROOK_TESTS_FAKE_GL_H
 #define QUILLBROOK_TESTS_FAKE_GL_H
 
+// A target without GLUT (the Windows cross-build of the font library) records GL calls only.
+#if __has_include(<GL/glut.h>)
 #include <GL/glut.h>
+#define QB_FAKE_GLUT 1
+#else
+#include <GL/gl.h>
+#define QB_FAKE_GLUT 0
+#endif
 
 #include <array>
 #include <string>
@@ -62,6 +69,9 @@ std::vector<Call> listContents(GLuint list);
 void setNextListBase(GLuint base);
 // glGenTextures hands out names counting from this (default 1).
 void setNextTextureName(GLuint name);
+// Hands out no names, as OpenGL does without a current context: glGenTextures leaves the array
+// untouched, glGenLists returns 0. The calls are still recorded; reset() hands names out again.
+void withholdNames(bool textures, bool lists);
 // Callbacks registered through GLUT, so tests can drive them like GLUT would.
 struct GlutCallbacks {
     void (*reshape)(int, int) = nullptr;

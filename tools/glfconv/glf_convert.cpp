@@ -2,6 +2,7 @@
 #include "glf_convert.h"
 
 #include "glf_geometry.h"
+#include "tool_output.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -20,6 +21,11 @@ std::vector<int> glfCharacterCodes() {
     for (int c = 33; c <= 126; ++c) codes.push_back(c);
     for (int c = 161; c <= 255; ++c) codes.push_back(c);
     return codes;
+}
+
+unsigned long glfSourceCharacter(int code) {
+    // Latin-1: the code is the character.
+    return static_cast<unsigned long>(code);
 }
 
 namespace {
@@ -366,7 +372,7 @@ bool glfConvertFont(const char* path, const GlfOptions& options, GlfFont* font,
         // First pass: the ink boxes, which fix the one scale and baseline of the whole font.
         std::vector<GlyphSource> sources;
         for (int code : glfCharacterCodes()) {
-            const FT_UInt index = FT_Get_Char_Index(face, static_cast<FT_ULong>(code));
+            const FT_UInt index = FT_Get_Char_Index(face, glfSourceCharacter(code));
             if (index == 0) {
                 font->notes.push_back("code " + std::to_string(code) + ": not in the font");
                 continue;
@@ -479,19 +485,8 @@ std::vector<unsigned char> glfEncodeFont(const GlfFont& font) {
 }
 
 bool glfWriteFile(const char* path, const std::vector<unsigned char>& bytes, std::string* error) {
-    FILE* f = std::fopen(path, "wb");
-    if (!f) {
-        *error = std::string("cannot write '") + path + "': " + std::strerror(errno);
-        return false;
-    }
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    const int savedErrno = errno;
-    const bool closed = std::fclose(f) == 0;
-    if (!written || !closed) {
-        *error = std::string("cannot write '") + path +
-                 "': " + std::strerror(written ? errno : savedErrno);
-        std::remove(path);
-        return false;
-    }
-    return true;
+    std::string reason;
+    if (toolWriteOutput(path, bytes.data(), bytes.size(), &reason)) return true;
+    *error = std::string("cannot write '") + path + "': " + reason;
+    return false;
 }

@@ -45,6 +45,9 @@ struct GlfFont {
 // The character codes a converted font covers: 33..126 and 161..255.
 std::vector<int> glfCharacterCodes();
 
+// The Unicode character whose glyph is drawn for `code`.
+unsigned long glfSourceCharacter(int code);
+
 // Reads the font at `path` and converts every glyph of glfCharacterCodes() it has. Returns false
 // with a one-line reason in `error` when the font cannot be read or converted.
 bool glfConvertFont(const char* path, const GlfOptions& options, GlfFont* font, std::string* error);
@@ -52,7 +55,8 @@ bool glfConvertFont(const char* path, const GlfOptions& options, GlfFont* font, 
 // The bytes of the ".glf" file for `font`.
 std::vector<unsigned char> glfEncodeFont(const GlfFont& font);
 
-// Writes `bytes` to `path`; on failure removes any partial file and returns false with a reason.
+// Writes `bytes` to `path` by the tools' output rules (tool_output.h); returns false with a
+// reason when it cannot.
 bool glfWriteFile(const char* path, const std::vector<unsigned char>& bytes, std::string* error);
 
 #endif

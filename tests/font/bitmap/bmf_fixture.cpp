@@ -1,13 +1,17 @@
 // bmf_fixture.cpp - byte-level builders for ".bmf" test files.
 #include "bmf_fixture.h"
 
-#include <dirent.h>
-#include <ftw.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#include "test_platform.h"
+
+#if QB_HAVE_POSIX
+#include <dirent.h>
+#elif defined(_WIN32)
+#include <windows.h>
+#endif
 
 void put16BE(Bytes& b, std::size_t at, std::uint16_t v) {
     b[at] = static_cast<std::uint8_t>(v >> 8);
@@ -100,23 +104,7 @@ Bytes bmfFile(const std::vector<GlyphRect>& glyphs, const Bytes& picture) {
     return b;
 }
 
-namespace {
-char g_tempDir[] = "/tmp/qb_bmf_test_XXXXXX";
-
-int removeEntry(const char* path, const struct stat*, int, FTW*) { return remove(path); }
-
-// Removes the private folder and everything the test wrote into it.
-void removeTempDir() { nftw(g_tempDir, removeEntry, 8, FTW_DEPTH | FTW_PHYS); }
-}  // namespace
-
-std::string tempDir() {
-    static std::string dir = [] {
-        if (!mkdtemp(g_tempDir)) return std::string("/tmp");
-        std::atexit(removeTempDir);
-        return std::string(g_tempDir);
-    }();
-    return dir;
-}
+std::string tempDir() { return qbtest::privateTempDir(); }
 
 std::string writeTempFile(const Bytes& bytes, const std::string& name) {
     std::string path = tempDir() + "/" + name;
@@ -129,9 +117,15 @@ std::string writeTempFile(const Bytes& bytes, const std::string& name) {
 
 int openDescriptorCount() {
     int n = 0;
+#if QB_HAVE_POSIX
     if (DIR* d = opendir("/proc/self/fd")) {
         while (readdir(d)) ++n;
         closedir(d);
     }
+#elif defined(_WIN32)
+    // Every open FILE holds a file handle, so the process's handle count shows one left open.
+    DWORD handles = 0;
+    if (GetProcessHandleCount(GetCurrentProcess(), &handles)) n = static_cast<int>(handles);
+#endif
     return n;
 }

@@ -189,6 +189,52 @@ TEST_F(BitmapFontTest, BadFilesFailWithoutTakingASlot) {
     EXPECT_EQ(bfontSelect(1), -1);  // no slot was taken
 }
 
+// Without a current context OpenGL hands out no names; such a load used to take a slot that
+// then drew nothing.
+TEST_F(BitmapFontTest, NoNamesFromOpenGLFailWithoutTakingASlot) {
+    std::string path = fontFile({}, "no-names.bmf");
+    struct Case {
+        const char* name;
+        bool textures, lists;
+        std::vector<std::string> log;
+    } cases[] = {
+        {"no texture names", true, false, {"glGenTextures(1)", "glGenTextures(1)"}},
+        // The textures made before glGenLists failed are deleted again.
+        {"no list names",
+         false,
+         true,
+         {"glGenLists(256)", "glDeleteTextures(1,1)", "glDeleteTextures(1,2)"}},
+        {"no names at all", true, true, {"glGenTextures(1)", "glGenTextures(1)"}},
+    };
+    for (const Case& c : cases) {
+        clear();
+        fakegl::setNextTextureName(10);
+        ASSERT_EQ(bfontLoad(path.c_str()), 0) << c.name;
+        fakegl::reset();
+        fakegl::withholdNames(c.textures, c.lists);
+        int fds = openDescriptorCount();
+        EXPECT_EQ(bfontLoad(path.c_str()), -1) << c.name;
+        EXPECT_EQ(bfontGetCurrent(), 0) << c.name;
+        EXPECT_EQ(bfontSelect(1), -1) << c.name;
+        EXPECT_EQ(openDescriptorCount(), fds) << c.name;
+        EXPECT_EQ(fakegl::count("glNewList"), 0u) << c.name;
+        std::vector<std::string> log = fakegl::lines();
+        ASSERT_GE(log.size(), c.log.size()) << c.name;
+        EXPECT_EQ(std::vector<std::string>(log.end() - long(c.log.size()), log.end()), c.log)
+            << c.name;
+        // Names again: the next load takes slot 1, and slot 0 still holds the first font.
+        fakegl::reset();
+        fakegl::setNextListBase(2000);
+        EXPECT_EQ(bfontLoad(path.c_str()), 1) << c.name;
+        fakegl::reset();
+        EXPECT_EQ(bfontUnload(0), 0) << c.name;
+        EXPECT_EQ(fakegl::lines(),
+                  (std::vector<std::string>{"glDeleteTextures(1,10)", "glDeleteTextures(1,11)",
+                                            "glDeleteLists(1000,256)"}))
+            << c.name;
+    }
+}
+
 TEST_F(BitmapFontTest, ResetForgetsEverySlot) {
     std::string path = fontFile({}, "reset.bmf");
     ASSERT_EQ(bfontLoad(path.c_str()), 0);

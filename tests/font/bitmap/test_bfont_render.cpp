@@ -173,4 +173,20 @@ TEST_F(BitmapRenderTest, SampleFontDrawsMaskedText) {
     EXPECT_GT(ink, 50);
 }
 
+// Without a current context Mesa hands out no texture or list names: the load fails and takes
+// no slot, and the same file loads once a context is current.
+TEST(BitmapNoContext, LoadFailsAndTakesNoSlot) {
+    ASSERT_TRUE(OSMesaMakeCurrent(nullptr, nullptr, 0, 0, 0));
+    ASSERT_EQ(OSMesaGetCurrentContext(), nullptr);
+    std::string path = twoGlyphFont();
+    EXPECT_EQ(bfontLoad(path.c_str()), -1);
+    EXPECT_EQ(bfontGetCurrent(), -1);
+    EXPECT_EQ(bfontSelect(0), -1);
+
+    OffscreenContext ctx(8, 8);
+    ASSERT_TRUE(ctx.ok());
+    EXPECT_EQ(bfontLoad(path.c_str()), 0);
+    EXPECT_EQ(bfontUnload(0), 0);
+}
+
 }  // namespace

@@ -3,8 +3,12 @@
 
 #include <cstdint>
 #include <cstring>
-#include <limits>
 #include <filesystem>
+#include <limits>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "fake_gl.h"
 #include "glf_fixture.h"
@@ -290,8 +294,8 @@ TEST_F(Loader, TrailingBytesAreIgnored) {
     EXPECT_EQ(glyphs, 1);
 }
 
-// The largest file the format allows (255 records of 255 vertices, triangles and contours) loads;
-// a file larger than any font can be is refused before it is read.
+// The largest file the format allows (255 records of 255 vertices, triangles and contours)
+// loads, and so does the same file with one byte more.
 TEST_F(Loader, LargestPossibleFontLoads) {
     std::vector<GlyphSpec> glyphs;
     for (int code = 1; code <= 255; ++code) {
@@ -314,11 +318,42 @@ TEST_F(Loader, LargestPossibleFontLoads) {
     EXPECT_EQ(g->minY, -254.0f / 255.0f);
 
     bytes.push_back(0);
+    ASSERT_EQ(vfontLoad(writeTempFile(bytes, "largestplus").c_str()), 1);
+    EXPECT_EQ(vectorFontState.fonts[1]->symbols[255]->maxX, 254.0f / 255.0f);
+}
+
+// A good font followed by megabytes of other bytes loads as the font alone, and keeps only
+// what its records use; the same font cut short still fails.
+TEST_F(Loader, FontFollowedByMegabytesLoads) {
+    const std::vector<unsigned char> font =
+        glfBytes({boxGlyph('A', -1, -2, 3, 4), {'q', {0, 0, 1, 1}, {}, {1}}});
+    std::vector<unsigned char> bytes = font;
+    bytes.resize(font.size() + (6u << 20), 0xEE);
+    ASSERT_EQ(vfontLoad(writeTempFile(bytes, "followed").c_str()), 0);
+    const VectorFont* f = vectorFontState.fonts[0];
+    int glyphs = 0;
+    for (const VectorSymbol* g : f->symbols) glyphs += g != nullptr;
+    EXPECT_EQ(glyphs, 2);
+    const VectorSymbol* a = f->symbols[static_cast<unsigned char>('A')];
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->minX, -1.0f);
+    EXPECT_EQ(a->maxY, 4.0f);
+    EXPECT_EQ(a->vertices[2 * 3 + 1], 4.0f);
+    EXPECT_EQ(a->triangles[5], 3);
+    EXPECT_EQ(a->contourEnds[0], 3);
+    EXPECT_EQ(f->symbols[static_cast<unsigned char>('q')]->contourEnds[0], 1);
+#if defined(__GLIBC__)
+    // The glyph data block holds the records and arrays, not the file's tail.
+    EXPECT_LT(malloc_usable_size(f->glyphData), std::size_t{64} << 10);
+#endif
+
+    const std::vector<unsigned char> cut(font.begin(), font.end() - 1);
     vfontEnable(VFONT_CONSOLE_MESSAGES);
     testing::internal::CaptureStdout();
-    EXPECT_EQ(vfontLoad(writeTempFile(bytes, "toolarge").c_str()), -1);
+    EXPECT_EQ(vfontLoad(writeTempFile(cut, "cut").c_str()), -1);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), FORMAT_LINE);
     EXPECT_EQ(vfontGetCurrent(), 0);
+    EXPECT_EQ(vectorFontState.fonts[1], nullptr);
 }
 
 // Contour ends out of order are not an out-of-bounds risk, so such a glyph loads.

@@ -180,9 +180,9 @@ TEST(Bmfconv, BadInputFailsClearly) {
         {"--color orange " + q(kFont) + " " + q(out), 2, "--color"},
         {"--padding -1 " + q(kFont) + " " + q(out), 2, "--padding"},
         {"--bold " + q(kFont) + " " + q(out), 2, "unknown option"},
-        {q(tempDir() + "/missing.ttf") + " " + q(out), 1, "not a font"},
+        {q(tempDir() + "/missing.ttf") + " " + q(out), 1, "cannot read font"},
         {q(notAFont) + " " + q(out), 1, "not a font"},
-        {q(kFont) + " " + q(tempDir() + "/no/such/dir/x.bmf"), 1, "cannot write"},
+        {q(kFont) + " " + q(tempDir() + "/no/such/dir/x.bmf"), 1, "cannot write font"},
     };
     for (const Case& c : cases) {
         ToolRun r = convert(c.args);

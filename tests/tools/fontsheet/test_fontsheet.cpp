@@ -355,11 +355,11 @@ TEST_F(FontsheetTest, UnusableFontFilesFailWithAMessageAndNoPicture) {
         std::string font;
         std::string message;
     } cases[] = {
-        {path("missing.glf"), "cannot read '" + path("missing.glf") + "': No such file"},
-        {dir_, "cannot read '" + dir_ + "': Is a directory"},
-        {write("empty.glf", ""), "is not a font"},
-        {write("text.glf", "GLX this is not a vector font\n"), "is not a font"},
-        {write("png.bmf", "\x89PNG\r\n\x1a\n"), "is not a font"},
+        {path("missing.glf"), "cannot read font: '" + path("missing.glf") + "': no such file"},
+        {dir_, "cannot read font: '" + dir_ + "': is a directory"},
+        {write("empty.glf", ""), "': not a font"},
+        {write("text.glf", "GLX this is not a vector font\n"), "': not a font"},
+        {write("png.bmf", "\x89PNG\r\n\x1a\n"), "': not a font"},
         {write("short.glf", glf.substr(0, 200)), "vector font library cannot load"},
     };
     for (const auto& c : cases) {

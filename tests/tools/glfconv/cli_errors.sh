@@ -25,8 +25,8 @@ check 2 '^usage: glfconv'
 check 2 '^usage: glfconv' only-one-argument
 check 2 '^usage: glfconv' a b c
 check 2 '^usage: glfconv' --bogus a b
-check 1 "^glfconv: cannot open '$WORK/missing.ttf': No such file" "$WORK/missing.ttf" "$WORK/a.glf"
-check 1 "^glfconv: '$WORK/text.ttf' is not a font FreeType can read" "$WORK/text.ttf" "$WORK/b.glf"
+check 1 "^glfconv: cannot read font: '$WORK/missing.ttf': no such file" "$WORK/missing.ttf" "$WORK/a.glf"
+check 1 "^glfconv: cannot read font: '$WORK/text.ttf': not a font FreeType can read" "$WORK/text.ttf" "$WORK/b.glf"
 for t in abc 0 -1 1e9 nan; do
     check 2 '^glfconv: the tolerance must be' "$WORK/text.ttf" "$WORK/c.glf" --tolerance "$t"
 done
@@ -37,9 +37,10 @@ for f in a b c d; do
 done
 
 if [ -n "$FONT" ] && [ -r "$FONT" ]; then
-    check 1 "^glfconv: cannot write '$WORK/no/such/dir.glf'" "$FONT" "$WORK/no/such/dir.glf"
+    check 1 "^glfconv: cannot write font: '$WORK/no/such/dir.glf': no such folder" "$FONT" \
+        "$WORK/no/such/dir.glf"
     mkdir "$WORK/adir"
-    check 1 "^glfconv: cannot write '$WORK/adir'" "$FONT" "$WORK/adir"
+    check 1 "^glfconv: cannot write font: '$WORK/adir': is a directory" "$FONT" "$WORK/adir"
     if "$GLFCONV" "$FONT" "$WORK/ok.glf" --name "Test Name" >"$WORK/out" 2>"$WORK/err"; then
         head -c 12 "$WORK/ok.glf" | grep -q '^GLFTest Name' ||
             { echo "FAIL: header of ok.glf"; FAILED=1; }
