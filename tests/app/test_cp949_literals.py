@@ -35,6 +35,8 @@ class Convert(unittest.TestCase):
              "char q = '\"'; // say \"hi\"\nconst char* s = \"\\xc0\\xd4\\xb7\\xc2\";"),
             ('/* "x" */ "%d 번째"', r'/* "x" */ "%d \xb9\xf8\xc2\xb0"'),
             ("int x = 1;\n", "int x = 1;\n"),
+            # Raw and prefixed literals in ASCII are copied as they are.
+            ('R"x(a"b)x" u8"ok" "가"', r'R"x(a"b)x" u8"ok" "\xb0\xa1"'),
         ]
         for source, expected in cases:
             with self.subTest(source=source):
@@ -49,6 +51,11 @@ class Convert(unittest.TestCase):
             ('\n\n"\U0001F600"', "t.cpp:3: '\U0001F600' has no CP949 code"),
             ('"가\n"', "t.cpp:1: unterminated string literal"),
             ('"가', "t.cpp:1: unterminated string literal"),
+            # Escapes would change what these mean: refused, not rewritten.
+            ('R"(가)"', "t.cpp:1: non-ASCII text in a raw string literal"),
+            ('R"x(a)"', "t.cpp:1: unterminated raw string literal"),
+            ('u8"가"', "t.cpp:1: non-ASCII text in a prefixed string literal"),
+            ('L"가"', "t.cpp:1: non-ASCII text in a prefixed string literal"),
         ]
         for source, message in cases:
             with self.subTest(source=source):
