@@ -268,6 +268,10 @@ async function runSession(page, port, pageErrors) {
     throw new Failure(`console bytes differ from the desktop program's (written to ${outDir}/console.bin):\n` +
                       new TextDecoder('euc-kr').decode(firstPart));
   }
+  // The panel shows them as Korean text (decoded independently of the page, by iconv).
+  const expectedText = childProcess.execFileSync('iconv', ['-f', 'CP949', '-t', 'UTF-8'], {input: expected}).toString();
+  const panelText = () => page.$eval('#console', (e) => e.textContent);
+  await poll(async () => (await panelText()) === expectedText, 'the console panel to show the lines in Korean');
 
   // --- the menu's own clicks never reach the program
   const before = await placements();
@@ -341,6 +345,10 @@ async function runSession(page, port, pageErrors) {
           `${RADIUS} pixels): ${result.unexplained} pixels, first ${result.firstUnexplained}`);
   }
   console.log(report.join('\n'));
+  // The panel holds every line and follows the newest one.
+  await poll(async () => (await panelText()) === (await decoded()), 'the console panel to show every line');
+  const scroll = await page.$eval('#console', (e) => [e.scrollTop, e.clientHeight, e.scrollHeight]);
+  check(scroll[2] > scroll[1] && scroll[0] + scroll[1] >= scroll[2] - 4, `the console panel does not show its last line: ${scroll}`);
   check(pageErrors.length === 0, `errors on the page: ${pageErrors.join('; ')}`);
   await new Promise((resolve) => setTimeout(resolve, 100));
   fs.writeFileSync(path.join(outDir, 'stdout.bin'), await readOut());
