@@ -33,14 +33,14 @@ WEB_PACKAGES=(
   emscripten chromium fonts-nanum
 )
 
+want_npm=
 sets=("$@")
 [ ${#sets[@]} -gt 0 ] || sets=(run test)
 wanted=()
-web=0
 for s in "${sets[@]}"; do
   case $s in
     run) wanted+=("${RUN_PACKAGES[@]}") ;;
-    test) wanted+=("${TEST_PACKAGES[@]}" "${WEB_PACKAGES[@]}"); web=1 ;;
+    test) wanted+=("${TEST_PACKAGES[@]}" "${WEB_PACKAGES[@]}"); want_npm=1 ;;
     *) echo "usage: scripts/deps.sh [run] [test]" >&2; exit 2 ;;
   esac
 done
@@ -52,8 +52,8 @@ for p in "${wanted[@]}"; do
   fi
 done
 # web: npm by command, since a node installed from elsewhere brings its own.
-if [ "$web" = 1 ]; then
-  command -v npm >/dev/null || missing+=(npm)
+if [ -n "${want_npm:-}" ] && ! command -v npm >/dev/null; then
+  missing+=(npm)
 fi
 
 if [ ${#missing[@]} -gt 0 ]; then

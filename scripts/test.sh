@@ -28,9 +28,10 @@ if [ "${QB_TEST_QUICK:-0}" = 1 ]; then
 fi
 
 echo "== web build and browser test"
-# The demonstrator as WebAssembly in chromium, its frames compared with the plain build's renders.
+# The demonstrator as WebAssembly in chromium; its frames are compared with the plain build's
+# renders and its events replayed on the plain build's program.
 web_build="$root/build-web"
-emcmake cmake -S "$root" -B "$web_build" -DQB_NATIVE_FRAMES_DIR="$build/tests/app/screenshots" >/dev/null
+emcmake cmake -S "$root" -B "$web_build" -DQB_NATIVE_BUILD_DIR="$build" >/dev/null
 cmake --build "$web_build" -j"$(nproc)"
 (cd "$web_build" && ctest --output-on-failure --no-tests=error)
 
