@@ -21,6 +21,7 @@ TEST_PACKAGES=(
   clang-14 libclang-rt-14-dev
   libftgl-dev
   dpkg-dev fakeroot lintian
+  admesh assimp-utils  # textmesh: its tests check the STL with admesh and import the OBJ with assimp
 )
 # The Windows cross-build of the font library and its tests, run under wine (scripts/windows.sh).
 TEST_PACKAGES+=(mingw-w64 g++-mingw-w64-x86-64-posix wine wine64 googletest)
