@@ -6,7 +6,8 @@
 // back face at z = 1, side walls between, the string centred on the origin, a glyph cell 2 units
 // high), repaired into a closed, outward-oriented mesh. The output's extension picks the format:
 // binary STL or Wavefront OBJ. TEXT is UTF-8 and is encoded into the font's code page
-// (--encoding, default ISO-8859-1). A summary goes to standard output, errors to standard error.
+// (--encoding, default ISO-8859-1). A summary goes to standard output, errors to standard error;
+// the exit status is 0 on success, 1 on any failure, 2 for a bad command line.
 #include <vfont.h>
 
 #include <cerrno>
@@ -25,17 +26,18 @@
 
 namespace {
 
-const ToolInfo kTool = {
+const ToolInfo TOOL = {
     "textmesh",
-    "usage: textmesh FONT.glf TEXT OUT.stl|OUT.obj [--depth D] [--encoding NAME]\n"
+    "usage: textmesh [options] FONT.glf TEXT OUT.stl|OUT.obj\n"
     "Writes TEXT in the vector font FONT.glf as a closed 3D mesh: a binary STL or a Wavefront\n"
     "OBJ file, by the output's extension. A glyph cell is 2 units high; the solid lies between\n"
-    "z = 1 and z = 1 + D.\n"
+    "z = 1 and z = 1 + D, the string centred on the origin.\n"
     "  --depth D        thickness of the glyphs, a positive number (default 0.2)\n"
-    "  --encoding NAME  code page of the font; TEXT is UTF-8 (default ISO-8859-1)\n"
+    "  --encoding NAME  the font's code page; TEXT is UTF-8 (default ISO-8859-1)\n"
     "  --help           print this help and exit\n"
     "  --version        print the version and exit\n"
-    "Exit status: 0 done, 1 an input or output failed, 2 bad command line.\n"};
+    "TEXT is at most 1000 bytes. Exit status: 0 done, 1 an input or output failed, 2 bad\n"
+    "command line.\n"};
 
 // Longest TEXT, in bytes: the mesh of a string grows with it, and a longer line is no sign.
 constexpr std::size_t MAX_TEXT_BYTES = 1000;
@@ -131,7 +133,7 @@ bool encodeLatin1(const std::string& text, std::string* bytes, std::string* erro
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (toolAnswerInfoRequest(kTool, argc, argv)) return TOOL_EXIT_OK;
+    if (toolAnswerInfoRequest(TOOL, argc, argv)) return TOOL_EXIT_OK;
     const char* fontPath = nullptr;
     const char* text = nullptr;
     const char* outPath = nullptr;
@@ -139,14 +141,16 @@ int main(int argc, char** argv) {
     float depth = 0.2f;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg == "--depth" && i + 1 < argc) {
+        if (arg == "--depth") {
+            if (i + 1 >= argc) return toolUsageError(TOOL, "--depth needs a value");
             if (!parseDepth(argv[++i], &depth))
                 return toolUsageError(
-                    kTool, std::string("--depth '") + argv[i] + "': not a positive finite number");
-        } else if (arg == "--encoding" && i + 1 < argc) {
+                    TOOL, std::string("--depth '") + argv[i] + "': not a positive finite number");
+        } else if (arg == "--encoding") {
+            if (i + 1 >= argc) return toolUsageError(TOOL, "--encoding needs a code page name");
             encoding = argv[++i];
         } else if (arg.size() > 1 && arg[0] == '-' && arg[1] == '-') {
-            return toolUsageError(kTool, "unknown option " + arg);
+            return toolUsageError(TOOL, "unknown option " + arg);
         } else if (!fontPath) {
             fontPath = argv[i];
         } else if (!text) {
@@ -154,84 +158,78 @@ int main(int argc, char** argv) {
         } else if (!outPath) {
             outPath = argv[i];
         } else {
-            return toolUsageError(kTool, "too many arguments");
+            return toolUsageError(TOOL, "too many arguments");
         }
     }
     if (!fontPath || !text || !outPath)
-        return toolUsageError(kTool, "needs a FONT, a TEXT and an OUT.stl or OUT.obj");
+        return toolUsageError(TOOL, "needs a FONT, a TEXT and an OUT.stl or OUT.obj");
     Format format;
     if (!formatOf(outPath, &format))
         return toolUsageError(
-            kTool, std::string("'") + outPath + "': the output must end in .stl or .obj");
-    if (text[0] == '\0') return toolUsageError(kTool, "TEXT is empty");
+            TOOL, std::string("'") + outPath + "': the output's name must end in .stl or .obj");
+    if (text[0] == '\0') return toolUsageError(TOOL, "TEXT is empty");
     if (std::strlen(text) > MAX_TEXT_BYTES)
-        return toolUsageError(kTool,
+        return toolUsageError(TOOL,
                               "TEXT is longer than " + std::to_string(MAX_TEXT_BYTES) + " bytes");
+    // Other code pages come with the shared code page tables; until then Latin-1 alone.
     if (std::strcmp(encoding, "ISO-8859-1") != 0)
         return toolUsageError(
-            kTool, std::string("--encoding '") + encoding + "': only ISO-8859-1 is known");
+            TOOL, std::string("--encoding '") + encoding + "': only ISO-8859-1 is known");
     std::string bytes, error;
     if (!encodeLatin1(text, &bytes, &error)) {
         std::fprintf(stderr, "textmesh: %s\n", error.c_str());
-        return 1;
+        return TOOL_EXIT_FAILURE;
     }
 
     std::string reason;
     if (!toolCheckInput(fontPath, &reason))
-        return toolFailure(kTool, "cannot read font", fontPath, reason);
+        return toolFailure(TOOL, "cannot read font", fontPath, reason);
     vfontInit();
     const int slot = vfontLoad(fontPath);
     if (slot < 0) {
-        std::fprintf(stderr,
-                     "textmesh: cannot load font: '%s': not a vector font (.glf), or damaged\n",
-                     fontPath);
         vfontClose();
-        return 1;
+        return toolFailure(TOOL, "cannot load font", fontPath,
+                           "not a vector font (.glf), or a damaged one");
     }
     vfontSetDepth(depth);
     std::vector<float> soup;
     const TextSolidResult got = textSolidSoup(slot, bytes.c_str(), &soup);
     vfontClose();
-    if (got == TextSolidResult::noGlyph) {
-        std::fprintf(stderr, "textmesh: no character of TEXT has a glyph in '%s'\n", fontPath);
-        return 1;
-    }
-    if (got != TextSolidResult::ok) {
-        std::fprintf(stderr, "textmesh: the font library gave no mesh for TEXT in '%s'%s\n",
-                     fontPath, got == TextSolidResult::tooLarge ? ": too many triangles" : "");
-        return 1;
-    }
+    if (got == TextSolidResult::noGlyph)
+        return toolFailure(TOOL, "nothing to export", fontPath,
+                           "no character of TEXT has a glyph in this font");
+    if (got != TextSolidResult::ok)
+        return toolFailure(TOOL, "no mesh from the font library", fontPath,
+                           got == TextSolidResult::tooLarge ? "too many triangles"
+                                                            : "the library refused the text");
 
     IndexedMesh mesh;
     MeshRepairReport report;
-    if (!meshRepair(soup.data(), soup.size() / 9, &mesh, &report)) {
-        std::fprintf(stderr, "textmesh: the glyphs' triangles cannot be repaired\n");
-        return 1;
-    }
+    const bool repaired = meshRepair(soup.data(), soup.size() / 9, &mesh, &report);
     const MeshEdgeCheck check = meshCheckEdges(mesh);
-    if (!meshIsClosed(check)) {
-        std::fprintf(stderr,
-                     "textmesh: cannot make a closed mesh of TEXT: %zu open, %zu overused and "
-                     "%zu misoriented edges, %zu degenerate faces left\n",
-                     check.openEdges, check.overusedEdges, check.misorientedEdges,
-                     check.degenerateFaces);
-        return 1;
+    if (!repaired || !meshIsClosed(check)) {
+        char what[160];
+        std::snprintf(what, sizeof what,
+                      "%zu open, %zu overused and %zu misoriented edges, %zu degenerate faces "
+                      "left",
+                      check.openEdges, check.overusedEdges, check.misorientedEdges,
+                      check.degenerateFaces);
+        return toolFailure(TOOL, "cannot make a closed mesh", fontPath,
+                           repaired ? what : "the glyphs' triangles are not finite");
     }
 
     std::vector<unsigned char> stl;
     std::string obj;
     const bool encoded =
         format == Format::stl ? meshWriteStl(mesh, &stl) : meshWriteObj(mesh, &obj);
-    if (!encoded) {
-        std::fprintf(stderr, "textmesh: the mesh is too large for the file format\n");
-        return 1;
-    }
+    if (!encoded)
+        return toolFailure(TOOL, "cannot write output", outPath, "too large for the format");
     const bool written = format == Format::stl
                              ? toolWriteOutput(outPath, stl.data(), stl.size(), &reason)
                              : toolWriteOutput(outPath, obj.data(), obj.size(), &reason);
-    if (!written) return toolFailure(kTool, "cannot write mesh", outPath, reason);
+    if (!written) return toolFailure(TOOL, "cannot write output", outPath, reason);
     std::fprintf(toolSummaryStream(outPath), "%s: %s, %zu triangles, %zu vertices, %zu parts\n",
                  outPath, format == Format::stl ? "binary STL" : "Wavefront OBJ", check.faces,
                  mesh.positions.size() / 3, check.parts);
-    return 0;
+    return TOOL_EXIT_OK;
 }
