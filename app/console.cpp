@@ -1,5 +1,6 @@
-// console.cpp - console messages. This file is compiled with -fexec-charset=CP949, so the
-// Korean string literals below become CP949 bytes in the program.
+// console.cpp - console messages. The build compiles a copy of this file whose Korean string
+// literals are CP949 hex escapes (app/cp949_literals.py), so they become CP949 bytes in the
+// program whatever the compiler.
 #include "console.h"
 
 #include <cstdio>

@@ -2,6 +2,7 @@
 #include <GL/glut.h>
 
 #include "app_state.h"
+#include "font_search.h"
 #include "glut_app.h"
 #include "scene.h"
 #include "vfont.h"
@@ -14,10 +15,11 @@ int runApplication(int argc, char** argv) {
     glutCreateWindow("Quillbrook");
 
     // The font library needs no context to load, but the window comes first so that everything
-    // after it runs with the window current. A missing or broken font is not fatal: the result
-    // line is then printed on the console only.
+    // after it runs with the window current. Without a usable font the program still runs, but
+    // the barycentric coordinates then show nowhere (the console gets only the inverse matrix and
+    // the pointer), which is why loadDemoFont says so on standard error.
     vfontInit();
-    vfontLoad("fonts/garamond1.glf");
+    loadDemoFont(argc > 0 ? argv[0] : nullptr);
 
     glutReshapeFunc(onReshape);
     glutMotionFunc(onMotion);

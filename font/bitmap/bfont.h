@@ -56,6 +56,58 @@ void bfontDrawMaskedString(const char* s);
 void bfontSetCentering(unsigned char flag); /* strings are centred only when it is exactly 1 */
 unsigned char bfontGetCentering(void);
 
+/* ---- Measures and arrays ----
+ * For laying out bitmap text and drawing it from vertex arrays with your own texture, in any
+ * pipeline. Each works on the current font and needs no OpenGL context. */
+
+/* Sets *width to how far bfontDrawString moves along x for s: the sum of BFONT_SPACING plus the
+ * glyph width over every byte, in model units (the drawer's own single-precision sum). Centring
+ * shifts a string by half of it. Returns 0, or -1 (nothing written) for no current font, a null
+ * s or a null width. */
+int bfontStringWidth(const char* s, float* width);
+/* The current font's picture size in pixels. Returns 0, or -1 (nothing written) for no current
+ * font or a null pointer. */
+int bfontPictureSize(int* width, int* height);
+/* Copies the current font's picture, width x height RGBA pixels, bottom row first (so that
+ * texture coordinate (0, 0) is its first byte), into pixels. The drawer's glyph texture uses only
+ * its RGB bytes. Returns 0; 1 with nothing written when capacity (bytes) is below
+ * width x height x 4; -1 for no current font or a null pixels with a non-zero capacity. */
+int bfontPicturePixels(unsigned char* pixels, unsigned long capacity);
+
+/* Index type of BfontQuads: 32 bits wherever OpenGL runs (GLuint); draw with GL_UNSIGNED_INT. */
+typedef unsigned int BfontIndex;
+/* No vertex or index count passes this (it fits GLsizei). */
+#define BFONT_QUADS_MAX_COUNT 2147483647u
+
+/* A string as textured quads: for every byte, 4 vertices (lower left, lower right, upper right,
+ * upper left; positions x, y in model units, texture coordinates s, t over the picture) and 6
+ * indices (triangles 0,1,2 and 0,2,3 of the four), placed as bfontDrawString places them:
+ * advances from the width table, starting at x = 0 or, with centring on, at minus half the
+ * string width. Bind the picture as a texture with linear filtering and draw the triangles. */
+typedef struct BfontQuads {
+    /* Set by the caller; capacities count vertices and indices. */
+    float* positions;    /* vertexCapacity x 2 floats */
+    float* texCoords;    /* vertexCapacity x 2 floats */
+    BfontIndex* indices; /* indexCapacity entries */
+    unsigned int vertexCapacity;
+    unsigned int indexCapacity;
+    /* Set by the call: 4 and 6 per byte of the string. */
+    unsigned int vertexCount;
+    unsigned int indexCount;
+} BfontQuads;
+
+/* Results of bfontStringQuads. On BFONT_QUADS_SHORT the counts tell what is needed and no
+ * buffer was touched; on a negative result both counts are 0 and nothing was touched.
+ * BFONT_QUADS_INVALID: no current font, a null s or quads, or a null buffer with a non-zero
+ * capacity. BFONT_QUADS_OVERFLOW: the string is too long for BFONT_QUADS_MAX_COUNT. */
+#define BFONT_QUADS_OK 0
+#define BFONT_QUADS_SHORT 1
+#define BFONT_QUADS_INVALID (-1)
+#define BFONT_QUADS_OVERFLOW (-2)
+
+/* The two-call pattern: call with zero capacities to learn the counts, then with buffers. */
+int bfontStringQuads(const char* s, BfontQuads* quads);
+
 /* ---- SGI picture reader ----
  * Reads the SGI image that starts at byte 4195 of an open ".bmf" file (the file standing at
  * that byte) into one malloc'd block of width x height RGBA pixels, bottom row first. Returns

@@ -88,8 +88,8 @@ bool bitmapParseHeader(const unsigned char* bytes, std::size_t size, BitmapGlyph
 void bfontResetSlots() {
     BitmapFontState& s = bitmapFontState();
     // Forgets the fonts without releasing their textures or lists, as the library's init
-    // promises. A forgotten width table stays recorded so that the next load into the slot can
-    // release it: nothing else ever points to it.
+    // promises. A forgotten width table, glyph table and picture stay recorded so that the next
+    // load into the slot can release them: nothing else ever points to them.
     for (int slot = 0; slot < BFONT_MAX_FONTS; ++slot) s.occupied[slot] = 0;
     s.currentSlot = -1;
 }
@@ -128,18 +128,22 @@ int bfontLoad(const char* path) {
     }
 
     float* widths = static_cast<float*>(std::malloc(kCodes * sizeof(float)));
+    BitmapGlyph* kept = static_cast<BitmapGlyph*>(std::malloc(sizeof glyphs));
     int width = 0, height = 0, channels = 0;
-    unsigned char* picture = widths ? bfontSgiLoad(file, &width, &height, &channels) : nullptr;
+    unsigned char* picture =
+        widths && kept ? bfontSgiLoad(file, &width, &height, &channels) : nullptr;
     unsigned char* mask = picture ? bfontMakeMask(picture, width, height) : nullptr;
     std::fclose(file);
     int slot = mask ? findFreeSlot() : -1;
     if (slot < 0) {
         std::free(mask);
         std::free(picture);
+        std::free(kept);
         std::free(widths);
         return -1;
     }
     for (int code = 0; code < kCodes; ++code) widths[code] = glyphs[code].width;
+    std::memcpy(kept, glyphs, sizeof glyphs);
 
     // Without a current context OpenGL hands out no names (the arrays stay untouched, a list
     // base is 0); such a load would draw nothing, so it fails before the slot is taken.
@@ -154,11 +158,12 @@ int bfontLoad(const char* path) {
         uploadTexture(maskTexture, width, height, mask);
         listBase = glGenLists(kCodes);
     }
-    std::free(picture);
     std::free(mask);
     if (!listBase) {
         if (glyphTexture) glDeleteTextures(1, &glyphTexture);
         if (maskTexture) glDeleteTextures(1, &maskTexture);
+        std::free(picture);
+        std::free(kept);
         std::free(widths);
         return -1;
     }
@@ -171,6 +176,12 @@ int bfontLoad(const char* path) {
     s.glyphTexture[slot] = glyphTexture;
     s.maskTexture[slot] = maskTexture;
     s.listBase[slot] = listBase;
+    std::free(s.glyphs[slot]);
+    s.glyphs[slot] = kept;
+    std::free(s.picture[slot]);
+    s.picture[slot] = picture;
+    s.pictureWidth[slot] = width;
+    s.pictureHeight[slot] = height;
     for (int code = 0; code < kCodes; ++code)
         compileGlyph(listBase + static_cast<GLuint>(code), glyphs[code]);
     return slot;
@@ -186,6 +197,10 @@ int bfontUnload(int slot) {
     glDeleteLists(s.listBase[slot], kCodes);
     std::free(s.widths[slot]);
     s.widths[slot] = nullptr;
+    std::free(s.glyphs[slot]);
+    s.glyphs[slot] = nullptr;
+    std::free(s.picture[slot]);
+    s.picture[slot] = nullptr;
     if (s.currentSlot == slot) s.currentSlot = -1;
     return 0;
 }

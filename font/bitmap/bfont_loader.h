@@ -23,6 +23,11 @@ bool bitmapParseHeader(const unsigned char* bytes, std::size_t size, BitmapGlyph
 struct BitmapFontState {
     unsigned char occupied[BFONT_MAX_FONTS];  // 0 = free
     float* widths[BFONT_MAX_FONTS];           // 256 entries each, owned by the slot
+    // Kept for the arrays (bfontStringQuads, bfontPicturePixels); owned by the slot like widths.
+    BitmapGlyph* glyphs[BFONT_MAX_FONTS];     // 256 records each
+    unsigned char* picture[BFONT_MAX_FONTS];  // RGBA, bottom row first
+    int pictureWidth[BFONT_MAX_FONTS];
+    int pictureHeight[BFONT_MAX_FONTS];
     GLuint glyphTexture[BFONT_MAX_FONTS];
     GLuint maskTexture[BFONT_MAX_FONTS];
     GLuint listBase[BFONT_MAX_FONTS];  // list listBase + c draws code c

@@ -92,6 +92,13 @@ void bfontDrawMaskedGlyph(unsigned char c) {
     glCallList(list);
 }
 
+int bfontStringWidth(const char* s, float* width) {
+    int slot = bitmapCurrentFont();
+    if (slot < 0 || !s || !width) return -1;
+    *width = stringAdvance(bitmapFontState().widths[slot], s);
+    return 0;
+}
+
 void bfontDrawMaskedString(const char* s) {
     int slot = bitmapCurrentFont();
     if (slot < 0 || !s) return;

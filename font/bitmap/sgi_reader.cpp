@@ -5,17 +5,9 @@
 // before anything is allocated from it, and rows are decoded from memory with checked indexes.
 #include "sgi_reader.h"
 
-#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
-
-#include <pthread.h>
-#include <unistd.h>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "bfont.h"
 #include "common/byte_reader.h"
@@ -82,11 +74,9 @@ bool readRowTables(SgiImage& image) {
     image.rowLengths = static_cast<std::uint32_t*>(allocateOrExit(tableBytes));
     ByteCursor c = cursorOver(image.bytes, image.byteCount);
     cursorSeek(c, BFONT_SGI_DATA_OFFSET);
-    cursorBytes(c, image.rowOffsets, tableBytes);
-    cursorBytes(c, image.rowLengths, tableBytes);
+    for (std::size_t i = 0; i < entries; ++i) image.rowOffsets[i] = cursorU32BE(c);
+    for (std::size_t i = 0; i < entries; ++i) image.rowLengths[i] = cursorU32BE(c);
     if (c.failed) return false;
-    bfontSgiBigEndian32(image.rowOffsets, entries);
-    bfontSgiBigEndian32(image.rowLengths, entries);
 
     std::size_t checked = std::size_t{image.ysize} * channelsRead(image.zsize);
     for (std::size_t i = 0; i < checked; ++i)
@@ -97,23 +87,6 @@ bool readRowTables(SgiImage& image) {
 }  // namespace
 
 bool sgiIsRunLength(const SgiImage& image) { return (image.format & 0xFF00) == 0x0100; }
-
-void bfontSgiBigEndian16(std::uint16_t* buffer, std::size_t count) {
-    for (std::size_t i = 0; i < count; ++i) {
-        unsigned char b[2];
-        std::memcpy(b, &buffer[i], 2);
-        buffer[i] = static_cast<std::uint16_t>((b[0] << 8) | b[1]);
-    }
-}
-
-void bfontSgiBigEndian32(std::uint32_t* buffer, std::size_t count) {
-    for (std::size_t i = 0; i < count; ++i) {
-        unsigned char b[4];
-        std::memcpy(b, &buffer[i], 4);
-        buffer[i] = (std::uint32_t{b[0]} << 24) | (std::uint32_t{b[1]} << 16) |
-                    (std::uint32_t{b[2]} << 8) | std::uint32_t{b[3]};
-    }
-}
 
 SgiImage* bfontSgiOpen(std::FILE* file) {
     if (!file) return nullptr;
@@ -127,12 +100,12 @@ SgiImage* bfontSgiOpen(std::FILE* file) {
 
     std::uint16_t header[6];
     ByteCursor c = cursorOver(bytes, byteCount);
-    if (!cursorSeek(c, static_cast<std::size_t>(headerAt)) ||
-        !cursorBytes(c, header, sizeof header)) {
+    cursorSeek(c, static_cast<std::size_t>(headerAt));
+    for (std::uint16_t& field : header) field = cursorU16BE(c);
+    if (c.failed) {
         std::free(bytes);
         return nullptr;
     }
-    bfontSgiBigEndian16(header, 6);
 
     SgiImage* image = static_cast<SgiImage*>(allocateOrExit(sizeof(SgiImage)));
     image->magic = header[0];
@@ -174,7 +147,7 @@ void bfontSgiClose(SgiImage* image) {
 // tables or the data are damaged, and a picture with shifted or blank rows would give wrong
 // glyphs without any sign. Rejecting fails the whole load, which the caller can see.
 bool sgiDecodeRunLengthRow(const unsigned char* stored, std::size_t storedLength,
-                           unsigned char* destination, std::size_t width) {
+                           unsigned char* destination, std::size_t width, bool fastZone) {
     std::size_t in = 0, out = 0;
     // Most packets are decoded in the fast zone, where a packet of up to 16 samples and the 16
     // bytes read or written for it are known to lie inside the stored bytes and the row; there
@@ -184,7 +157,7 @@ bool sgiDecodeRunLengthRow(const unsigned char* stored, std::size_t storedLength
     // call, whose cost dominates at these lengths. Whatever the fast zone cannot take with
     // certainty (the end of the row, a packet that would overrun) goes to the checked step below,
     // which alone rejects a row.
-    const bool canFast = storedLength > 17 && width >= 16;
+    const bool canFast = fastZone && storedLength > 17 && width >= 16;
     const std::size_t inFast = canFast ? storedLength - 17 : 0;
     const std::size_t outFast = canFast ? width - 16 : 0;
     for (;;) {
@@ -239,7 +212,9 @@ bool sgiDecodeRunLengthRow(const unsigned char* stored, std::size_t storedLength
     return out == width;
 }
 
-bool bfontSgiReadRow(const SgiImage* image, unsigned char* destination, int y, int z) {
+namespace {
+
+bool readRow(const SgiImage* image, unsigned char* destination, int y, int z, bool fastZone) {
     if (!image || y < 0 || y >= image->ysize || z < 0) return false;
     std::size_t width = image->xsize;
     if (sgiIsRunLength(*image)) {
@@ -247,7 +222,7 @@ bool bfontSgiReadRow(const SgiImage* image, unsigned char* destination, int y, i
         std::size_t i = static_cast<std::size_t>(y) + static_cast<std::size_t>(z) * image->ysize;
         if (!encodedRowFits(*image, i)) return false;
         return sgiDecodeRunLengthRow(image->bytes + image->rowOffsets[i] + BFONT_SGI_OFFSET,
-                                     image->rowLengths[i], destination, width);
+                                     image->rowLengths[i], destination, width, fastZone);
     }
     // Verbatim: plane z, row y. A zsize of 0 still has its channel 0 plane here.
     std::size_t row, start;
@@ -259,185 +234,75 @@ bool bfontSgiReadRow(const SgiImage* image, unsigned char* destination, int y, i
     return true;
 }
 
+}  // namespace
+
+bool bfontSgiReadRow(const SgiImage* image, unsigned char* destination, int y, int z) {
+    return readRow(image, destination, y, z, true);
+}
+
 namespace {
 
-// One RGBA pixel as a 32-bit word whose bytes in memory are r, g, b, a on either byte order;
-// storing whole words lets the compiler vectorise the packers.
-inline std::uint32_t pixelWord(std::uint32_t r, std::uint32_t g, std::uint32_t b, std::uint32_t a) {
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-    return (r << 24) | (g << 16) | (b << 8) | a;
-#else
-    return r | (g << 8) | (b << 16) | (a << 24);
-#endif
+// Interleaves one picture row into RGBA: grey, grey and alpha, RGB or RGBA rows by channel count.
+// Each pixel is built as one 32-bit word whose bytes land in memory as r, g, b, a (the shifts
+// follow the host's byte order) and stored whole: the compiler vectorises these loops, which it
+// does not for four separate byte stores of a grey or RGB pixel (ten times slower, measured).
+void packRow(const unsigned char* const rows[4], std::size_t channels, unsigned char* out,
+             std::size_t n) {
+    const bool little = hostIsLittleEndian();
+    const unsigned sr = little ? 0 : 24, sg = little ? 8 : 16, sb = little ? 16 : 8,
+                   sa = little ? 24 : 0;
+    const std::uint32_t opaque = std::uint32_t{255} << sa;
+    const std::uint32_t grey = (1u << sr) | (1u << sg) | (1u << sb);
+    const unsigned char *r = rows[0], *g = rows[1], *b = rows[2], *a = rows[3];
+    std::uint32_t word;
+    switch (channels) {
+        case 4:
+            for (std::size_t i = 0; i < n; ++i) {
+                word = std::uint32_t{r[i]} << sr | std::uint32_t{g[i]} << sg |
+                       std::uint32_t{b[i]} << sb | std::uint32_t{a[i]} << sa;
+                std::memcpy(out + 4 * i, &word, 4);
+            }
+            break;
+        case 3:
+            for (std::size_t i = 0; i < n; ++i) {
+                word = std::uint32_t{r[i]} << sr | std::uint32_t{g[i]} << sg |
+                       std::uint32_t{b[i]} << sb | opaque;
+                std::memcpy(out + 4 * i, &word, 4);
+            }
+            break;
+        case 2:
+            for (std::size_t i = 0; i < n; ++i) {
+                word = r[i] * grey | std::uint32_t{a[i]} << sa;
+                std::memcpy(out + 4 * i, &word, 4);
+            }
+            break;
+        default:
+            for (std::size_t i = 0; i < n; ++i) {
+                word = r[i] * grey | opaque;
+                std::memcpy(out + 4 * i, &word, 4);
+            }
+            break;
+    }
 }
-
-inline void storePixel(unsigned char* out, std::size_t i, std::uint32_t word) {
-    std::memcpy(out + 4 * i, &word, 4);
-}
-
-// Writes 16 pixels from 16 bytes of each channel. Every packer goes through here, so that the
-// interleave is four byte and four word unpacks per 64 bytes on any compiler.
-#if defined(__SSE2__)
-inline void packSixteen(__m128i r, __m128i g, __m128i b, __m128i a, unsigned char* out) {
-    __m128i rgLow = _mm_unpacklo_epi8(r, g), rgHigh = _mm_unpackhi_epi8(r, g);
-    __m128i baLow = _mm_unpacklo_epi8(b, a), baHigh = _mm_unpackhi_epi8(b, a);
-    __m128i* o = reinterpret_cast<__m128i*>(out);
-    _mm_storeu_si128(o, _mm_unpacklo_epi16(rgLow, baLow));
-    _mm_storeu_si128(o + 1, _mm_unpackhi_epi16(rgLow, baLow));
-    _mm_storeu_si128(o + 2, _mm_unpacklo_epi16(rgHigh, baHigh));
-    _mm_storeu_si128(o + 3, _mm_unpackhi_epi16(rgHigh, baHigh));
-}
-
-inline __m128i loadSixteen(const unsigned char* p) {
-    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-}
-#endif
 
 }  // namespace
 
-void bfontSgiPackL(const unsigned char* l, unsigned char* out, std::size_t n) {
-    std::size_t i = 0;
-#if defined(__SSE2__)
-    const __m128i opaque = _mm_set1_epi8(static_cast<char>(255));
-    for (; i + 16 <= n; i += 16) {
-        __m128i v = loadSixteen(l + i);
-        packSixteen(v, v, v, opaque, out + 4 * i);
-    }
-#endif
-    for (; i < n; ++i) storePixel(out, i, pixelWord(l[i], l[i], l[i], 255));
-}
-
-void bfontSgiPackLA(const unsigned char* l, const unsigned char* a, unsigned char* out,
-                    std::size_t n) {
-    std::size_t i = 0;
-#if defined(__SSE2__)
-    for (; i + 16 <= n; i += 16) {
-        __m128i v = loadSixteen(l + i);
-        packSixteen(v, v, v, loadSixteen(a + i), out + 4 * i);
-    }
-#endif
-    for (; i < n; ++i) storePixel(out, i, pixelWord(l[i], l[i], l[i], a[i]));
-}
-
-void bfontSgiPackRGB(const unsigned char* r, const unsigned char* g, const unsigned char* b,
-                     unsigned char* out, std::size_t n) {
-    std::size_t i = 0;
-#if defined(__SSE2__)
-    const __m128i opaque = _mm_set1_epi8(static_cast<char>(255));
-    for (; i + 16 <= n; i += 16)
-        packSixteen(loadSixteen(r + i), loadSixteen(g + i), loadSixteen(b + i), opaque,
-                    out + 4 * i);
-#endif
-    for (; i < n; ++i) storePixel(out, i, pixelWord(r[i], g[i], b[i], 255));
-}
-
-void bfontSgiPackRGBA(const unsigned char* r, const unsigned char* g, const unsigned char* b,
-                      const unsigned char* a, unsigned char* out, std::size_t n) {
-    std::size_t i = 0;
-#if defined(__SSE2__)
-    for (; i + 16 <= n; i += 16)
-        packSixteen(loadSixteen(r + i), loadSixteen(g + i), loadSixteen(b + i), loadSixteen(a + i),
-                    out + 4 * i);
-#endif
-    for (; i < n; ++i) storePixel(out, i, pixelWord(r[i], g[i], b[i], a[i]));
-}
-
-namespace {
-
-// Pictures whose RGBA result is at least this large are decoded by two threads, each taking half
-// of the rows: rows are independent, and decoding is bound by each packet's wait for its count
-// byte, which a second core halves. Below it, starting a thread costs more than it saves.
-constexpr std::size_t kTwoThreadBytes = std::size_t{4} << 20;
-
-// A run of rows [first, last) decoded into the result by one thread with its own row buffers.
-struct RowBand {
-    const SgiImage* image;
-    unsigned char* result;
-    unsigned char* rows;  // 4 * xsize bytes: red, green, blue and alpha rows
-    int first, last;
-    std::atomic<bool>* failed;  // set by the band that meets a corrupt row; stops the other early
-};
-
-bool decodeBand(const RowBand& band) {
-    const SgiImage* image = band.image;
+bool bfontSgiDecodeRows(const SgiImage* image, unsigned char* result, bool fastZone) {
     const std::size_t x = image->xsize;
-    unsigned char* r = band.rows;
-    unsigned char* g = band.rows + x;
-    unsigned char* b = band.rows + 2 * x;
-    unsigned char* a = band.rows + 3 * x;
+    const std::size_t channels = channelsRead(image->zsize);
+    // Red, green, blue and alpha rows; grey and alpha pictures use the first and the last.
+    unsigned char* block = static_cast<unsigned char*>(std::malloc(x ? 4 * x : 1));
+    if (!block) return false;
+    unsigned char* rows[4] = {block, block + x, block + 2 * x, block + 3 * x};
+    // Channel z of the file goes to rows[target[z]].
+    static const int kTargets[5][4] = {{0}, {0}, {0, 3}, {0, 1, 2}, {0, 1, 2, 3}};
     bool ok = true;
-    for (int y = band.first; ok && y < band.last; ++y) {
-        if (band.failed->load(std::memory_order_relaxed)) return false;
-        unsigned char* out = band.result + static_cast<std::size_t>(y) * x * 4;
-        switch (channelsRead(image->zsize)) {
-            case 4:
-                ok = bfontSgiReadRow(image, r, y, 0) && bfontSgiReadRow(image, g, y, 1) &&
-                     bfontSgiReadRow(image, b, y, 2) && bfontSgiReadRow(image, a, y, 3);
-                if (ok) bfontSgiPackRGBA(r, g, b, a, out, x);
-                break;
-            case 3:
-                ok = bfontSgiReadRow(image, r, y, 0) && bfontSgiReadRow(image, g, y, 1) &&
-                     bfontSgiReadRow(image, b, y, 2);
-                if (ok) bfontSgiPackRGB(r, g, b, out, x);
-                break;
-            case 2:
-                ok = bfontSgiReadRow(image, r, y, 0) && bfontSgiReadRow(image, a, y, 1);
-                if (ok) bfontSgiPackLA(r, a, out, x);
-                break;
-            default:
-                ok = bfontSgiReadRow(image, r, y, 0);
-                if (ok) bfontSgiPackL(r, out, x);
-                break;
-        }
+    for (int y = 0; ok && y < image->ysize; ++y) {
+        for (std::size_t z = 0; ok && z < channels; ++z)
+            ok = readRow(image, rows[kTargets[channels][z]], y, static_cast<int>(z), fastZone);
+        if (ok) packRow(rows, channels, result + static_cast<std::size_t>(y) * x * 4, x);
     }
-    if (!ok) band.failed->store(true, std::memory_order_relaxed);
-    return ok;
-}
-
-struct ThreadedBand {
-    RowBand band;
-    bool ok;
-};
-
-void* decodeBandOnThread(void* arg) {
-    ThreadedBand* t = static_cast<ThreadedBand*>(arg);
-    t->ok = decodeBand(t->band);
-    return nullptr;
-}
-
-bool twoThreadsPay(std::size_t resultBytes, int ysize) {
-    if (resultBytes < kTwoThreadBytes || ysize < 2) return false;
-    static const long processors = sysconf(_SC_NPROCESSORS_ONLN);
-    return processors >= 2;
-}
-
-}  // namespace
-
-bool bfontSgiDecodeRows(const SgiImage* image, unsigned char* result, bool allowThreads) {
-    const std::size_t rgbaRow = static_cast<std::size_t>(image->xsize) * 4;
-    const std::size_t resultBytes = rgbaRow * image->ysize;
-    const bool split = allowThreads && twoThreadsPay(resultBytes, image->ysize);
-    // One block holds the row buffers of both bands.
-    unsigned char* rows =
-        static_cast<unsigned char*>(std::malloc(rgbaRow ? (split ? 2 : 1) * rgbaRow : 1));
-    if (!rows) return false;
-    std::atomic<bool> failed{false};
-    const int half = split ? image->ysize / 2 : image->ysize;
-    RowBand lower{image, result, rows, 0, half, &failed};
-    ThreadedBand upper{{image, result, rows + rgbaRow, half, image->ysize, &failed}, true};
-
-    pthread_t thread;
-    const bool threaded =
-        split && pthread_create(&thread, nullptr, decodeBandOnThread, &upper) == 0;
-    bool ok = decodeBand(lower);
-    if (threaded) {
-        pthread_join(thread, nullptr);
-        ok = ok && upper.ok;
-    } else if (split) {
-        // No thread could be started: the same rows, one after the other.
-        ok = ok && decodeBand(upper.band);
-    }
-    std::free(rows);
+    std::free(block);
     return ok;
 }
 

@@ -38,28 +38,16 @@ bool bfontSgiReadRow(const SgiImage* image, unsigned char* destination, int y, i
 void bfontSgiClose(SgiImage* image);
 
 // Decodes every row of an opened image into `result` (xsize * ysize * 4 bytes, bottom row
-// first). With `allowThreads`, a large picture is split between this thread and one more, each
-// decoding half of the rows into its own part of the result. False when a row is corrupt (the
-// result's contents are then unspecified) or the row buffers cannot be allocated.
-bool bfontSgiDecodeRows(const SgiImage* image, unsigned char* result, bool allowThreads);
-
-// Turn `count` big-endian values in place into host-order values, on any host.
-void bfontSgiBigEndian16(std::uint16_t* buffer, std::size_t count);
-void bfontSgiBigEndian32(std::uint32_t* buffer, std::size_t count);
-
-// Row packers: each writes 4n bytes of RGBA at `out`.
-void bfontSgiPackL(const unsigned char* l, unsigned char* out, std::size_t n);
-void bfontSgiPackLA(const unsigned char* l, const unsigned char* a, unsigned char* out,
-                    std::size_t n);
-void bfontSgiPackRGB(const unsigned char* r, const unsigned char* g, const unsigned char* b,
-                     unsigned char* out, std::size_t n);
-void bfontSgiPackRGBA(const unsigned char* r, const unsigned char* g, const unsigned char* b,
-                      const unsigned char* a, unsigned char* out, std::size_t n);
+// first), on the calling thread. `fastZone` as for sgiDecodeRunLengthRow (bfontSgiLoad turns it
+// on). False when a row is corrupt (the result's contents are then unspecified) or the row
+// buffers cannot be allocated.
+bool bfontSgiDecodeRows(const SgiImage* image, unsigned char* result, bool fastZone);
 
 // Decodes one run-length-encoded row of `stored` bytes into exactly `width` bytes. False when the
 // row is corrupt: a packet runs past the stored bytes, or the row yields more or fewer than
-// `width` bytes.
+// `width` bytes. With `fastZone`, most packets are copied with fixed 16-byte stores; without,
+// every packet takes the plain checked step (the same results, about half the speed).
 bool sgiDecodeRunLengthRow(const unsigned char* stored, std::size_t storedLength,
-                           unsigned char* destination, std::size_t width);
+                           unsigned char* destination, std::size_t width, bool fastZone = true);
 
 #endif

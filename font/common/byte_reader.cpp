@@ -39,7 +39,7 @@ bool cursorBytes(ByteCursor& c, void* out, std::size_t count) {
         c.failed = true;
         return false;
     }
-    if (count) std::memcpy(out, c.data + c.pos, count);
+    if (count) std::memmove(out, c.data + c.pos, count);
     c.pos += count;
     return true;
 }
@@ -76,6 +76,35 @@ float cursorF32LE(ByteCursor& c) {
     return f;
 }
 
+bool cursorF32LEArray(ByteCursor& c, float* out, std::size_t count) {
+    std::size_t bytes;
+    if (!checkedMul(count, 4, &bytes) || bytes > cursorRemaining(c)) {
+        c.failed = true;
+        return false;
+    }
+    const unsigned char* in = c.data + c.pos;
+    c.pos += bytes;
+    if (hostIsLittleEndian()) {
+        if (bytes) std::memmove(out, in, bytes);
+        return true;
+    }
+    // Value i is read whole before it is written, and `out` does not start after `in`, so no
+    // value is overwritten before it is read.
+    for (std::size_t i = 0; i < count; ++i, in += 4) {
+        const std::uint32_t bits = std::uint32_t{in[0]} | (std::uint32_t{in[1]} << 8) |
+                                   (std::uint32_t{in[2]} << 16) | (std::uint32_t{in[3]} << 24);
+        std::memcpy(out + i, &bits, 4);
+    }
+    return true;
+}
+
+bool hostIsLittleEndian() {
+    const std::uint32_t one = 1;
+    unsigned char first;
+    std::memcpy(&first, &one, 1);
+    return first == 1;
+}
+
 bool checkedMul(std::size_t a, std::size_t b, std::size_t* out) {
     if (a != 0 && b > std::numeric_limits<std::size_t>::max() / a) return false;
     *out = a * b;
@@ -88,8 +117,10 @@ bool checkedAdd(std::size_t a, std::size_t b, std::size_t* out) {
     return true;
 }
 
-bool readRestOfFileAfter(std::FILE* file, std::size_t maxBytes, std::size_t prefix,
-                         unsigned char** out, std::size_t* size) {
+namespace {
+
+bool readFileAfter(std::FILE* file, std::size_t maxBytes, bool longerFails, std::size_t prefix,
+                   unsigned char** out, std::size_t* size) {
     *out = nullptr;
     *size = 0;
     if (!file) return false;
@@ -98,8 +129,12 @@ bool readRestOfFileAfter(std::FILE* file, std::size_t maxBytes, std::size_t pref
     long end = std::ftell(file);
     if (end < start || std::fseek(file, start, SEEK_SET) != 0) return false;
     std::size_t length = static_cast<std::size_t>(end - start);
+    if (length > maxBytes) {
+        if (longerFails) return false;
+        length = maxBytes;
+    }
     std::size_t total;
-    if (length > maxBytes || !checkedAdd(prefix, length, &total)) return false;
+    if (!checkedAdd(prefix, length, &total)) return false;
     // malloc(0) may return null; ask for one byte so an empty rest is still a valid block.
     unsigned char* block = static_cast<unsigned char*>(std::malloc(total ? total : 1));
     if (!block) return false;
@@ -110,6 +145,18 @@ bool readRestOfFileAfter(std::FILE* file, std::size_t maxBytes, std::size_t pref
     *out = block;
     *size = length;
     return true;
+}
+
+}  // namespace
+
+bool readRestOfFileAfter(std::FILE* file, std::size_t maxBytes, std::size_t prefix,
+                         unsigned char** out, std::size_t* size) {
+    return readFileAfter(file, maxBytes, true, prefix, out, size);
+}
+
+bool readFileUpToAfter(std::FILE* file, std::size_t maxBytes, std::size_t prefix,
+                       unsigned char** out, std::size_t* size) {
+    return readFileAfter(file, maxBytes, false, prefix, out, size);
 }
 
 bool readRestOfFile(std::FILE* file, std::size_t maxBytes, unsigned char** out, std::size_t* size) {

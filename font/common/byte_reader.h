@@ -22,12 +22,19 @@ std::size_t cursorRemaining(const ByteCursor& c);
 // Moves to an absolute offset; past the end fails (the end itself is allowed).
 bool cursorSeek(ByteCursor& c, std::size_t offset);
 bool cursorSkip(ByteCursor& c, std::size_t count);
-// Copies count bytes out; on a short read copies nothing.
+// Copies count bytes out; on a short read copies nothing. `out` may overlap the bytes read
+// (a loader moving data within its own block).
 bool cursorBytes(ByteCursor& c, void* out, std::size_t count);
 std::uint8_t cursorU8(ByteCursor& c);
 std::uint16_t cursorU16BE(ByteCursor& c);
 std::uint32_t cursorU32BE(ByteCursor& c);
 float cursorF32LE(ByteCursor& c);
+// Reads `count` little-endian floats into `out` in host order; on a short read reads nothing.
+// `out` may overlap the bytes read as long as it does not start after them.
+bool cursorF32LEArray(ByteCursor& c, float* out, std::size_t count);
+
+// Whether the host stores the least significant byte first.
+bool hostIsLittleEndian();
 
 // Size arithmetic that reports overflow instead of wrapping: false when the result does not fit.
 bool checkedMul(std::size_t a, std::size_t b, std::size_t* out);
@@ -44,5 +51,9 @@ bool readRestOfFile(std::FILE* file, std::size_t maxBytes, unsigned char** out, 
 // bytes only.
 bool readRestOfFileAfter(std::FILE* file, std::size_t maxBytes, std::size_t prefix,
                          unsigned char** out, std::size_t* size);
+// Like readRestOfFileAfter, but a longer file is not an error: only its first maxBytes bytes
+// (from the current position) are read, and the rest is left unread.
+bool readFileUpToAfter(std::FILE* file, std::size_t maxBytes, std::size_t prefix,
+                       unsigned char** out, std::size_t* size);
 
 #endif

@@ -2,7 +2,8 @@
 //
 // The file is read once into a block that then becomes the font's glyph data: the glyph records
 // are built in the room left ahead of the file's bytes, and each glyph's arrays are moved back in
-// place (to align the vertices) rather than copied out, so a load costs one allocation. Every
+// place (to align the vertices) rather than copied out, so a load costs one allocation (and one
+// more to drop whatever the file carried after its last record, which is never parsed). Every
 // record's size is checked against the bytes left through the checked byte cursor, and a glyph
 // whose indexes point outside its own vertex list is refused, so that no drawer can read outside
 // a glyph's arrays.
@@ -110,7 +111,7 @@ enum class RecordResult { ok, duplicate, malformed };
 // which then points past them. The write position never passes the record being read: each
 // record's arrays lose its 4 header bytes and gain at most 3 bytes of alignment.
 RecordResult readRecord(ByteCursor& cur, unsigned char* data, unsigned index, std::size_t* write,
-                        VectorFont* font, bool littleEndian) {
+                        VectorFont* font) {
     unsigned char head[4];
     if (!cursorBytes(cur, head, sizeof head)) return RecordResult::malformed;
     const unsigned char code = head[0], v = head[1], t = head[2], k = head[3];
@@ -118,36 +119,47 @@ RecordResult readRecord(ByteCursor& cur, unsigned char* data, unsigned index, st
     // 8V + 3T + K is at most 3060 for byte counts, so it cannot overflow.
     const std::size_t body = 8u * v + 3u * t + k;
     if (body > cursorRemaining(cur)) return RecordResult::malformed;
-    const std::size_t from = RECORD_AREA + cur.pos;
     const std::size_t to = (*write + alignof(float) - 1) / alignof(float) * alignof(float);
-    std::memmove(data + to, data + from, body);
-    cursorSkip(cur, body);
+    // The vertices become host-order floats and the index bytes follow them, both moved back
+    // in place by the cursor.
+    float* vertices = reinterpret_cast<float*>(data + to);
+    cursorF32LEArray(cur, vertices, 2u * v);
+    cursorBytes(cur, data + to + 8u * v, 3u * t + k);
     *write = to + body;
 
     VectorSymbol* g = reinterpret_cast<VectorSymbol*>(data) + index;
     g->vertexCount = v;
     g->triangleCount = t;
     g->contourCount = k;
-    g->vertices = reinterpret_cast<float*>(data + to);
+    g->vertices = vertices;
     g->triangles = data + to + 8u * v;
     g->contourEnds = g->triangles + 3u * t;
     font->symbols[code] = g;
 
-    // The file's floats are little-endian, so on other hosts the four bytes of each are
-    // reversed in place.
-    if (!littleEndian) {
-        unsigned char* b = data + to;
-        for (std::size_t i = 0; i < 8u * v; i += 4) {
-            unsigned char t0 = b[i], t1 = b[i + 1];
-            b[i] = b[i + 3];
-            b[i + 1] = b[i + 2];
-            b[i + 2] = t1;
-            b[i + 3] = t0;
-        }
-    }
     scanExtents(g->vertices, v, g);
     if (!indexesValid(*g)) return RecordResult::malformed;
     return RecordResult::ok;
+}
+
+// Moves the glyph data into a block of exactly `used` bytes, so that bytes the file carried
+// after its last record are not kept with the font. Without memory for it the larger block stays.
+void keepOnly(VectorFont* font, std::size_t used) {
+    unsigned char* from = font->glyphData;
+    unsigned char* to = static_cast<unsigned char*>(std::malloc(used));
+    if (!to) return;
+    std::memcpy(to, from, used);
+    VectorSymbol* records = reinterpret_cast<VectorSymbol*>(to);
+    for (VectorSymbol*& g : font->symbols)
+        if (g) g = records + (g - reinterpret_cast<VectorSymbol*>(from));
+    for (unsigned i = 0; i < font->symbolCount; ++i) {
+        VectorSymbol& g = records[i];
+        g.vertices =
+            reinterpret_cast<float*>(to + (reinterpret_cast<unsigned char*>(g.vertices) - from));
+        g.triangles = to + (g.triangles - from);
+        g.contourEnds = to + (g.contourEnds - from);
+    }
+    std::free(from);
+    font->glyphData = to;
 }
 
 // Parses the `size` bytes of a file standing at data + RECORD_AREA, in place. On success the
@@ -162,7 +174,6 @@ int parseInPlace(unsigned char* data, std::size_t size, VectorFont* font) {
         report(FORMAT_MESSAGE);
         return -1;
     }
-    const bool littleEndian = isLittleEndianHost() != 0;
     std::memset(font->name, 0, sizeof font->name);
     cursorBytes(cur, font->name, NAME_SIZE);
     font->name[NAME_SIZE] = '\0';
@@ -178,27 +189,23 @@ int parseInPlace(unsigned char* data, std::size_t size, VectorFont* font) {
 
     std::size_t write = RECORD_AREA + cur.pos;
     for (unsigned i = 0; i < font->symbolCount; ++i) {
-        const RecordResult r = readRecord(cur, data, i, &write, font, littleEndian);
+        const RecordResult r = readRecord(cur, data, i, &write, font);
         if (r == RecordResult::ok) continue;
         vfontFreeGlyphs(font);
         if (r == RecordResult::duplicate) report(DUPLICATE_MESSAGE);
         if (r == RecordResult::malformed) report(FORMAT_MESSAGE);
         return -1;
     }
+    if (cursorRemaining(cur) > 0) keepOnly(font, write);
     return 0;
 }
 
 }  // namespace
 
-int isLittleEndianHost(void) {
-    const int one = 1;
-    unsigned char first;
-    std::memcpy(&first, &one, 1);
-    return first != 0;
-}
+int isLittleEndianHost(void) { return hostIsLittleEndian() ? 1 : 0; }
 
 int vfontReadMemory(const unsigned char* data, std::size_t size, VectorFont* font) {
-    // Bytes after the last record are never read, and every well-formed font fits MAX_FILE_SIZE.
+    // Every font's records fit in MAX_FILE_SIZE; bytes after the last record are never read.
     const std::size_t used = size < MAX_FILE_SIZE ? size : MAX_FILE_SIZE;
     unsigned char* block = static_cast<unsigned char*>(std::malloc(RECORD_AREA + used));
     if (!block) return -1;
@@ -212,10 +219,10 @@ int vfontReadFile(const char* path, VectorFont* font) {
     if (!file) return -1;
     unsigned char* block = nullptr;
     std::size_t size = 0;
-    const bool read = readRestOfFileAfter(file, MAX_FILE_SIZE, RECORD_AREA, &block, &size);
+    // Every font's records fit in MAX_FILE_SIZE, so the read stops there whatever follows them.
+    const bool read = readFileUpToAfter(file, MAX_FILE_SIZE, RECORD_AREA, &block, &size);
     std::fclose(file);
     if (!read) {
-        // Larger than any font can be, or unreadable.
         report(FORMAT_MESSAGE);
         return -1;
     }

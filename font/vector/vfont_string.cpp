@@ -1,4 +1,5 @@
-// vfont_string.cpp - lays strings out along the writing direction and measures their bounds.
+// vfont_string.cpp - lays strings out along the writing direction, draws them, and measures their
+// bounds.
 //
 // All sums are single precision, formed in the order the layout rules give them, so that the
 // origins of the glyphs are reproducible to the bit.
@@ -7,27 +8,21 @@
 #include <cmath>
 
 #include "vfont_internal.h"
+#include "vfont_layout.h"
 
 namespace {
 
-struct Layout {
-    const VectorFont* font;
-    float spacing;  // s
-    float space;    // w
-    int direction;
-};
+const VectorSymbol* glyphOf(const VectorLayout& l, unsigned char c) { return l.font->symbols[c]; }
 
-const VectorSymbol* glyphOf(const Layout& l, unsigned char c) { return l.font->symbols[c]; }
+bool isBlank(const VectorLayout& l, unsigned char c) { return c == ' ' || !glyphOf(l, c); }
 
-bool isBlank(const Layout& l, unsigned char c) { return c == ' ' || !glyphOf(l, c); }
-
-// Moves the origin by a along the writing direction.
-void advance(int direction, float a) {
+// The move by a along the writing direction.
+void along(int direction, float a, float* dx, float* dy) {
     switch (direction) {
-        case VFONT_LEFT_TO_RIGHT: glTranslatef(a, 0.0f, 0.0f); break;
-        case VFONT_RIGHT_TO_LEFT: glTranslatef(-a, 0.0f, 0.0f); break;
-        case VFONT_BOTTOM_TO_TOP: glTranslatef(0.0f, a, 0.0f); break;
-        default: glTranslatef(0.0f, -a, 0.0f); break;
+        case VFONT_LEFT_TO_RIGHT: *dx = a, *dy = 0.0f; break;
+        case VFONT_RIGHT_TO_LEFT: *dx = -a, *dy = 0.0f; break;
+        case VFONT_BOTTOM_TO_TOP: *dx = 0.0f, *dy = a; break;
+        default: *dx = 0.0f, *dy = -a; break;
     }
 }
 
@@ -52,7 +47,7 @@ float measuringGap(int direction, const VectorSymbol& c, const VectorSymbol& n) 
 }
 
 // The step after character i, by the drawing's rules or the measurement's; false = no step.
-bool stepAfter(const Layout& l, const unsigned char* text, std::size_t i, bool measuring,
+bool stepAfter(const VectorLayout& l, const unsigned char* text, std::size_t i, bool measuring,
                float* step) {
     const unsigned char c = text[i], n = text[i + 1];
     if (isBlank(l, c)) {
@@ -72,10 +67,10 @@ bool stepAfter(const Layout& l, const unsigned char* text, std::size_t i, bool m
     return true;
 }
 
-// Shifts the origin by half the measured length. Left to right and top to bottom this centres
-// the string on the origin; right to left and bottom to top the signs put the whole string
-// beyond the origin in its writing direction.
-void centre(const Layout& l, const unsigned char* text) {
+// The shift by half the measured length. Left to right and top to bottom this centres the
+// string on the origin; right to left and bottom to top the signs put the whole string beyond
+// the origin in its writing direction.
+void centringShift(const VectorLayout& l, const unsigned char* text, float* dx, float* dy) {
     const bool positive = l.direction == VFONT_LEFT_TO_RIGHT || l.direction == VFONT_BOTTOM_TO_TOP;
     float length = 0.0f;
     for (std::size_t i = 0; text[i]; ++i) {
@@ -84,25 +79,36 @@ void centre(const Layout& l, const unsigned char* text) {
         length = positive ? length + step : length - step;
     }
     switch (l.direction) {
-        case VFONT_LEFT_TO_RIGHT: glTranslatef(-length / 2.0f, 0.0f, 0.0f); break;
-        case VFONT_RIGHT_TO_LEFT: glTranslatef(length / 2.0f, 0.0f, 0.0f); break;
-        case VFONT_BOTTOM_TO_TOP: glTranslatef(0.0f, length / 2.0f, 0.0f); break;
-        default: glTranslatef(0.0f, -length / 2.0f, 0.0f); break;
+        case VFONT_LEFT_TO_RIGHT: *dx = -length / 2.0f, *dy = 0.0f; break;
+        case VFONT_RIGHT_TO_LEFT: *dx = length / 2.0f, *dy = 0.0f; break;
+        case VFONT_BOTTOM_TO_TOP: *dx = 0.0f, *dy = length / 2.0f; break;
+        default: *dx = 0.0f, *dy = -length / 2.0f; break;
     }
 }
 
-// Without centring, shifts once by the first glyph's extent against the writing direction.
-void shiftFirstGlyph(const Layout& l, unsigned char first) {
-    if (first == ' ') return;
+// Without centring, the shift by the first glyph's extent against the writing direction; false
+// for a first space or a character without a glyph.
+bool firstGlyphShift(const VectorLayout& l, unsigned char first, float* dx, float* dy) {
+    if (first == ' ') return false;
     const VectorSymbol* f = glyphOf(l, first);
-    if (!f) return;
+    if (!f) return false;
     switch (l.direction) {
-        case VFONT_LEFT_TO_RIGHT: glTranslatef(-(1.0f - std::fabs(f->minX)), 0.0f, 0.0f); break;
-        case VFONT_RIGHT_TO_LEFT: glTranslatef(1.0f - std::fabs(f->maxX), 0.0f, 0.0f); break;
-        case VFONT_BOTTOM_TO_TOP: glTranslatef(0.0f, 1.0f - std::fabs(f->minY), 0.0f); break;
-        default: glTranslatef(0.0f, -(1.0f - std::fabs(f->maxY)), 0.0f); break;
+        case VFONT_LEFT_TO_RIGHT: *dx = -(1.0f - std::fabs(f->minX)), *dy = 0.0f; break;
+        case VFONT_RIGHT_TO_LEFT: *dx = 1.0f - std::fabs(f->maxX), *dy = 0.0f; break;
+        case VFONT_BOTTOM_TO_TOP: *dx = 0.0f, *dy = 1.0f - std::fabs(f->minY); break;
+        default: *dx = 0.0f, *dy = -(1.0f - std::fabs(f->maxY)); break;
     }
+    return true;
 }
+
+// The drawers' side of the layout: every move a glTranslatef, every glyph a drawer call.
+struct GlMoves {
+    VectorSymbolDrawer drawer;
+    void move(float dx, float dy) { glTranslatef(dx, dy, 0.0f); }
+    void glyph(unsigned char c) {
+        if (drawer) drawer(static_cast<char>(c));
+    }
+};
 
 void stringInFont(int slot, const char* text, VectorSymbolDrawer drawer) {
     const int remembered = vectorFontState.currentFont;
@@ -113,24 +119,36 @@ void stringInFont(int slot, const char* text, VectorSymbolDrawer drawer) {
 
 }  // namespace
 
-void vfontDrawStringWith(const char* text, VectorSymbolDrawer drawer) {
+VectorLayout vfontCurrentLayout(const VectorFont* font) {
     const VectorFontState& s = vectorFontState;
-    const VectorFont* font = vfontFontInSlot(s.currentFont);
-    if (!text || !text[0] || !font) return;
-    const Layout l{font, s.symbolSpacing, s.spaceWidth, s.direction};
-    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(text);
+    return VectorLayout{font,        s.symbolSpacing, s.spaceWidth,
+                        s.direction, s.centered != 0, s.rotation};
+}
 
-    glPushMatrix();
-    if (s.rotation != 0.0f) glRotatef(s.rotation, 0.0f, 0.0f, 1.0f);
-    if (s.centered)
-        centre(l, bytes);
-    else
-        shiftFirstGlyph(l, bytes[0]);
-    for (std::size_t i = 0; bytes[i]; ++i) {
-        if (bytes[i] != ' ' && drawer) drawer(text[i]);
-        float step;
-        if (stepAfter(l, bytes, i, false, &step)) advance(l.direction, step);
+bool vfontLayoutStart(const VectorLayout& l, const unsigned char* text, float* dx, float* dy) {
+    if (l.centred) {
+        centringShift(l, text, dx, dy);
+        return true;
     }
+    return firstGlyphShift(l, text[0], dx, dy);
+}
+
+bool vfontLayoutStep(const VectorLayout& l, const unsigned char* text, std::size_t i, float* dx,
+                     float* dy) {
+    float step;
+    if (!stepAfter(l, text, i, false, &step)) return false;
+    along(l.direction, step, dx, dy);
+    return true;
+}
+
+void vfontDrawStringWith(const char* text, VectorSymbolDrawer drawer) {
+    const VectorFont* font = vfontFontInSlot(vectorFontState.currentFont);
+    if (!text || !text[0] || !font) return;
+    const VectorLayout l = vfontCurrentLayout(font);
+    GlMoves moves{drawer};
+    glPushMatrix();
+    if (l.rotation != 0.0f) glRotatef(l.rotation, 0.0f, 0.0f, 1.0f);
+    vfontLayoutWalk(l, reinterpret_cast<const unsigned char*>(text), moves);
     glPopMatrix();
 }
 

@@ -3,9 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
+#include <string>
 
 TEST(ByteReader, ReadsBothByteOrdersAndStopsAtTheEnd) {
     const unsigned char bytes[] = {0x00, 0x00, 0x80, 0x3F, 0x01, 0xDA,
@@ -62,4 +65,47 @@ TEST(ByteReader, ReadRestOfFileIsBoundedByTheFile) {
     EXPECT_FALSE(readRestOfFile(f, 11, &block, &size));  // larger than the caller allows
     EXPECT_EQ(block, nullptr);
     std::fclose(f);
+}
+
+TEST(ByteReader, ReadFileUpToStopsAtTheLimit) {
+    std::FILE* f = std::tmpfile();
+    ASSERT_NE(f, nullptr);
+    std::fwrite("GLF-and-more", 1, 12, f);
+    std::fseek(f, 3, SEEK_SET);
+    unsigned char* block = nullptr;
+    std::size_t size = 0;
+    // A longer file gives its first bytes, after the room asked for ahead of them.
+    ASSERT_TRUE(readFileUpToAfter(f, 4, 2, &block, &size));
+    EXPECT_EQ(size, 4u);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(block) + 2, size), "-and");
+    std::free(block);
+    std::fseek(f, 3, SEEK_SET);
+    ASSERT_TRUE(readFileUpToAfter(f, 100, 0, &block, &size));  // a shorter one, all of it
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(block), size), "-and-more");
+    std::free(block);
+    std::fclose(f);
+}
+
+// Little-endian floats in host order, moved within one block as the font loader does: back by
+// a few bytes over the bytes being read.
+TEST(ByteReader, FloatArraysAreLittleEndianAndMayMoveInPlace) {
+    alignas(4) unsigned char block[20] = {0xAA, 0xAA, 0xAA, 0xAA, 0x00, 0x00, 0x80, 0x3F,
+                                          0x00, 0x00, 0x20, 0xC1, 0x01, 0x00, 0x00, 0x00};
+    ByteCursor c = cursorOver(block, sizeof block);
+    cursorSkip(c, 4);
+    float* out = reinterpret_cast<float*>(block);
+    ASSERT_TRUE(cursorF32LEArray(c, out, 3));
+    EXPECT_EQ(out[0], 1.0f);
+    EXPECT_EQ(out[1], -10.0f);
+    std::uint32_t bits;
+    std::memcpy(&bits, &out[2], 4);
+    EXPECT_EQ(bits, 1u);  // the smallest subnormal, bit for bit
+    EXPECT_EQ(c.pos, 16u);
+    // One float too many: nothing is read or written, and the flag sticks.
+    float spare[2] = {7.0f, 7.0f};
+    EXPECT_FALSE(cursorF32LEArray(c, spare, 2));
+    EXPECT_EQ(spare[0], 7.0f);
+    EXPECT_EQ(c.pos, 16u);
+    EXPECT_TRUE(c.failed);
+    EXPECT_FALSE(cursorF32LEArray(c, spare, std::numeric_limits<std::size_t>::max() / 2));
 }

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Installs the font library from the build tree into a fresh prefix, then builds a small program
-# outside the tree against the installed package twice (CMake package, pkg-config) and runs both
-# offscreen; the README's example program must build both ways too.
+# Installs the font library alone (component "library") from the build tree into a fresh prefix,
+# then builds a small program outside the tree against the installed package twice (CMake
+# package; pkg-config through quillbrook-font-osmesa, as the README shows for offscreen drawing)
+# and runs both offscreen, checking that text is drawn; the README's example program must build
+# both ways too.
 # Usage: consume.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
 build=$1
@@ -10,7 +12,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 prefix="$work/prefix"
 
-cmake --install "$build" --prefix "$prefix" >/dev/null
+cmake --install "$build" --prefix "$prefix" --component library >/dev/null
 test -f "$prefix/include/quillbrook/vfont.h"
 test -f "$prefix/include/quillbrook/bfont.h"
 # Nothing of the demonstrator is installed.
@@ -34,10 +36,14 @@ test -x "$work/example-build/hello_font"
 
 echo "== pkg-config"
 export PKG_CONFIG_PATH="$prefix/lib/pkgconfig"
+# Offscreen: the OSMesa variant, which links no libGL (whose gl* would serve no context).
 # shellcheck disable=SC2046
 cc -o "$work/consumer-pc" "$src/tests/package/consumer/main.c" \
-    $(pkg-config --cflags quillbrook-font osmesa) \
-    $(pkg-config --libs osmesa) $(pkg-config --libs quillbrook-font)
+    $(pkg-config --cflags --libs quillbrook-font-osmesa)
+if ldd "$work/consumer-pc" | grep -E 'libGL\.so|libGLX'; then
+    echo "the offscreen program links libGL" >&2
+    exit 1
+fi
 GALLIUM_DRIVER=llvmpipe "$work/consumer-pc" "$glf" "$bmf"
 # shellcheck disable=SC2046
 cc -o "$work/hello_font-pc" "$src/docs/example/hello_font.c" $(pkg-config --cflags --libs quillbrook-font glut)

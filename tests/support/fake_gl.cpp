@@ -391,6 +391,7 @@ void glCallLists(GLsizei n, GLenum type, const GLvoid* lists) {
 }
 
 // ---- GLUT ----
+#if QB_FAKE_GLUT
 
 void glutInit(int* argc, char** argv) {
     (void)argv;
@@ -435,3 +436,4 @@ void glutAttachMenu(int button) { rec("glutAttachMenu", {double(button)}); }
 void glutMainLoop() { rec("glutMainLoop", {}); }
 void glutPostRedisplay() { rec("glutPostRedisplay", {}); }
 void glutSwapBuffers() { rec("glutSwapBuffers", {}); }
+#endif

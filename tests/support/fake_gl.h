@@ -11,7 +11,14 @@
 #ifndef QUILLBROOK_TESTS_FAKE_GL_H
 #define QUILLBROOK_TESTS_FAKE_GL_H
 
+// A target without GLUT (the Windows cross-build of the font library) records GL calls only.
+#if __has_include(<GL/glut.h>)
 #include <GL/glut.h>
+#define QB_FAKE_GLUT 1
+#else
+#include <GL/gl.h>
+#define QB_FAKE_GLUT 0
+#endif
 
 #include <array>
 #include <string>

@@ -23,6 +23,10 @@ OffscreenContext::OffscreenContext(int width, int height, int depthBits)
     ok_ = true;
 }
 
+bool OffscreenContext::makeCurrent() {
+    return ctx_ && OSMesaMakeCurrent(ctx_, buffer_.data(), GL_UNSIGNED_BYTE, width_, height_);
+}
+
 OffscreenContext::~OffscreenContext() {
     if (ctx_) OSMesaDestroyContext(ctx_);
 }

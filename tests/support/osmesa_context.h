@@ -20,6 +20,8 @@ class OffscreenContext {
     OffscreenContext& operator=(const OffscreenContext&) = delete;
 
     bool ok() const { return ok_; }
+    // Makes this context current again (after another context was).
+    bool makeCurrent();
     int width() const { return width_; }
     int height() const { return height_; }
     // glFinish, then reads the colour buffer as RGB, row 0 = bottom row.

@@ -1,7 +1,8 @@
 // fontsheet - renders a font through the font library into a PNG font sheet, offscreen.
 //
-//   fontsheet FONT.glf|FONT.bmf TEXT OUT.png [--layout] [--depth D]
-//
+// TEXT is UTF-8; it is drawn in the font's 8-bit code page, named by --encoding (any iconv knows;
+// default ISO-8859-1). A character that code page lacks, or a text that is not UTF-8, is refused
+// rather than drawn as the wrong glyphs.
 // The kind of font comes from the file's first three bytes ("GLF" or "BMF"), not its name. A
 // vector font gets ten panels: the four glyph styles (wire, solid, 3D wire, 3D solid lit, the 3D
 // ones turned so that their depth shows), the four writing directions, the string bounds box
@@ -9,8 +10,7 @@
 // plain text over a coloured background and masked text over the same colour. Every text is
 // scaled to fill its panel. --layout prints where each panel lies; --depth sets the thickness of
 // the 3D glyphs (default 0.5: the library's own 0.2, of a glyph cell of 2, hardly shows).
-// A summary goes to standard output, errors to standard error; the exit status is 0 on success,
-// 1 on any failure, 2 for a bad command line.
+// A summary goes to standard output, errors to standard error.
 #include <bfont.h>
 #include <vfont.h>
 
@@ -21,40 +21,58 @@
 #include <cstring>
 #include <string>
 
+#include "codepage.h"
 #include "png_file.h"
 #include "sheet.h"
+#include "tool_cli.h"
+#include "tool_output.h"
 
 namespace {
 
 constexpr std::size_t kMaxTextBytes = 1000;
 
-void usage() {
-    std::fprintf(stderr,
-                 "usage: fontsheet FONT.glf|FONT.bmf TEXT OUT.png [--layout] [--depth D]\n");
+const ToolInfo kTool = {
+    "fontsheet",
+    "usage: fontsheet [options] FONT.glf|FONT.bmf TEXT OUT.png\n"
+    "Draws TEXT in a vector or bitmap font through the font library into a PNG font sheet.\n"
+    "  --layout         also print where each panel of the sheet lies\n"
+    "  --depth D        thickness of the 3D glyphs, above 0 and at most 10 (default 0.5)\n"
+    "  --encoding NAME  the font's 8-bit code page (any iconv knows, e.g. CP1251, KOI8-R;\n"
+    "                   default ISO-8859-1)\n"
+    "  --help           print this help and exit\n"
+    "  --version        print the version and exit\n"
+    "TEXT is UTF-8, at most 1000 bytes; a character the code page lacks is refused.\n"
+    "OUT.png \"-\" writes to standard output. Exit status: 0 done, 1 an input or output failed\n"
+    "(or a text the code page cannot give), 2 bad command line.\n"};
+
+void printRect(std::FILE* out, const char* name, const PixelRect& r) {
+    std::fprintf(out, " %s %d %d %d %d", name, r.x, r.y, r.w, r.h);
 }
 
-void printRect(const char* name, const PixelRect& r) {
-    std::printf(" %s %d %d %d %d", name, r.x, r.y, r.w, r.h);
-}
-
-void printLayout(const SheetLayout& layout) {
-    std::printf("sheet %d %d backdrop %d %d %d\n", layout.width, layout.height, layout.backdrop[0],
-                layout.backdrop[1], layout.backdrop[2]);
+void printLayout(std::FILE* out, const SheetLayout& layout) {
+    std::fprintf(out, "sheet %d %d backdrop %d %d %d\n", layout.width, layout.height,
+                 layout.backdrop[0], layout.backdrop[1], layout.backdrop[2]);
     for (const Panel& p : layout.panels) {
-        std::printf("panel %s", p.name);
-        printRect("area", p.area);
-        printRect("caption", p.caption);
-        printRect("content", p.content);
-        std::printf(" background %d %d %d\n", p.background[0], p.background[1], p.background[2]);
+        std::fprintf(out, "panel %s", p.name);
+        printRect(out, "area", p.area);
+        printRect(out, "caption", p.caption);
+        printRect(out, "content", p.content);
+        std::fprintf(out, " background %d %d %d\n", p.background[0], p.background[1],
+                     p.background[2]);
     }
 }
 
 // Reads the first three bytes of the font file to tell its kind. Returns false with a message
 // printed when the file cannot be read or is neither kind.
 bool fontKindOf(const char* path, FontKind* kind) {
+    std::string reason;
+    if (!toolCheckInput(path, &reason)) {
+        toolFailure(kTool, "cannot read font", path, reason);
+        return false;
+    }
     std::FILE* file = std::fopen(path, "rb");
     if (!file) {
-        std::fprintf(stderr, "fontsheet: cannot read '%s': %s\n", path, std::strerror(errno));
+        toolFailure(kTool, "cannot read font", path, toolErrnoReason(errno));
         return false;
     }
     char magic[3] = {0, 0, 0};
@@ -62,7 +80,7 @@ bool fontKindOf(const char* path, FontKind* kind) {
     const int readError = std::ferror(file) ? errno : 0;
     std::fclose(file);
     if (readError != 0) {
-        std::fprintf(stderr, "fontsheet: cannot read '%s': %s\n", path, std::strerror(readError));
+        toolFailure(kTool, "cannot read font", path, toolErrnoReason(readError));
         return false;
     }
     if (got == 3 && std::memcmp(magic, "GLF", 3) == 0) {
@@ -73,10 +91,9 @@ bool fontKindOf(const char* path, FontKind* kind) {
         *kind = FontKind::Bitmap;
         return true;
     }
-    std::fprintf(stderr,
-                 "fontsheet: '%s' is not a font: it begins with neither \"GLF\" (vector font) "
-                 "nor \"BMF\" (bitmap font)\n",
-                 path);
+    toolFailure(kTool, "cannot read font", path,
+                "not a font: it begins with neither \"GLF\" (vector font) nor \"BMF\" (bitmap "
+                "font)");
     return false;
 }
 
@@ -92,25 +109,29 @@ bool parseDepth(const char* text, float* depth) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (toolAnswerInfoRequest(kTool, argc, argv)) return TOOL_EXIT_OK;
     const char* fontPath = nullptr;
     const char* text = nullptr;
     const char* outPath = nullptr;
     bool layoutWanted = false;
     float depth = 0.5f;
+    CodePage codePage = codepageLatin1();
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--layout") {
             layoutWanted = true;
-        } else if (arg == "--depth" && i + 1 < argc) {
-            if (!parseDepth(argv[++i], &depth)) {
-                std::fprintf(stderr,
-                             "fontsheet: the depth must be a number above 0 and at most "
-                             "10 (glyph cell units)\n");
-                return 2;
-            }
+        } else if (arg == "--depth") {
+            if (i + 1 >= argc || !parseDepth(argv[++i], &depth))
+                return toolUsageError(kTool,
+                                      "the depth must be a number above 0 and at most 10 (glyph "
+                                      "cell units)");
+        } else if (arg == "--encoding") {
+            std::string error;
+            if (i + 1 >= argc)
+                return toolUsageError(kTool, "--encoding needs the name of a code page");
+            if (!codepageLoad(argv[++i], &codePage, &error)) return toolUsageError(kTool, error);
         } else if (arg.size() > 1 && arg[0] == '-' && arg[1] == '-') {
-            usage();
-            return 2;
+            return toolUsageError(kTool, "unknown option " + arg);
         } else if (!fontPath) {
             fontPath = argv[i];
         } else if (!text) {
@@ -118,59 +139,63 @@ int main(int argc, char** argv) {
         } else if (!outPath) {
             outPath = argv[i];
         } else {
-            usage();
-            return 2;
+            return toolUsageError(kTool, "too many arguments");
         }
     }
-    if (!fontPath || !text || !outPath) {
-        usage();
-        return 2;
-    }
+    if (!fontPath || !text || !outPath)
+        return toolUsageError(kTool, "needs a FONT, a TEXT and an OUT.png");
     // Texts are measured unscaled inside a bounded range; a longer one would be clipped there
     // and then drawn past its panel.
-    if (std::strlen(text) > kMaxTextBytes) {
-        std::fprintf(stderr, "fontsheet: the text is longer than %zu bytes\n", kMaxTextBytes);
-        return 2;
+    if (std::strlen(text) > kMaxTextBytes)
+        return toolUsageError(
+            kTool, "the text is longer than " + std::to_string(kMaxTextBytes) + " bytes");
+
+    std::string codes, error;
+    if (!codepageEncodeUtf8(codePage, text, &codes, &error)) {
+        std::fprintf(stderr, "fontsheet: %s\n", error.c_str());
+        return TOOL_EXIT_FAILURE;
     }
 
     FontKind kind;
-    if (!fontKindOf(fontPath, &kind)) return 1;
+    if (!fontKindOf(fontPath, &kind)) return TOOL_EXIT_FAILURE;
 
     const SheetLayout layout = sheetLayout(kind);
     Canvas canvas(layout.width, layout.height);
     if (!canvas.ok()) {
         std::fprintf(stderr, "fontsheet: no offscreen OpenGL context (Mesa's OSMesa)\n");
-        return 1;
+        return TOOL_EXIT_FAILURE;
     }
 
     vfontInit();
     const bool loaded =
         kind == FontKind::Vector ? vfontLoad(fontPath) >= 0 : bfontLoad(fontPath) >= 0;
     if (!loaded) {
-        std::fprintf(stderr,
-                     "fontsheet: the %s font library cannot load '%s': the file is damaged "
-                     "or truncated\n",
-                     kind == FontKind::Vector ? "vector" : "bitmap", fontPath);
         vfontClose();
-        return 1;
+        return toolFailure(kTool, "cannot load font", fontPath,
+                           kind == FontKind::Vector
+                               ? "the vector font library cannot load it: damaged or truncated"
+                               : "the bitmap font library cannot load it: damaged or truncated");
     }
 
-    std::string error;
-    const bool drawn = kind == FontKind::Vector ? drawVectorSheet(layout, text, depth, &error)
-                                                : drawBitmapSheet(layout, text, &error);
+    const bool drawn = kind == FontKind::Vector ? drawVectorSheet(layout, codes, depth, &error)
+                                                : drawBitmapSheet(layout, codes, &error);
     const std::vector<unsigned char> rgb = canvas.readRGB();
     vfontClose();
     if (!drawn) {
         std::fprintf(stderr, "fontsheet: nothing to show for \"%s\": %s\n", text, error.c_str());
-        return 1;
+        return TOOL_EXIT_FAILURE;
     }
-    if (!writeRgbPng(outPath, rgb, layout.width, layout.height)) {
-        std::fprintf(stderr, "fontsheet: cannot write '%s'%s%s\n", outPath, errno ? ": " : "",
-                     errno ? std::strerror(errno) : "");
-        return 1;
+    std::vector<unsigned char> png;
+    if (!encodeRgbPng(rgb, layout.width, layout.height, &png)) {
+        std::fprintf(stderr, "fontsheet: cannot encode the sheet as PNG\n");
+        return TOOL_EXIT_FAILURE;
     }
-    std::printf("%s: %dx%d, %zu panels of %s font %s\n", outPath, layout.width, layout.height,
-                layout.panels.size(), kind == FontKind::Vector ? "vector" : "bitmap", fontPath);
-    if (layoutWanted) printLayout(layout);
-    return 0;
+    if (!toolWriteOutput(outPath, png.data(), png.size(), &error))
+        return toolFailure(kTool, "cannot write sheet", outPath, error);
+    std::FILE* summary = toolSummaryStream(outPath);
+    std::fprintf(summary, "%s: %dx%d, %zu panels of %s font %s\n", outPath, layout.width,
+                 layout.height, layout.panels.size(),
+                 kind == FontKind::Vector ? "vector" : "bitmap", fontPath);
+    if (layoutWanted) printLayout(summary, layout);
+    return TOOL_EXIT_OK;
 }

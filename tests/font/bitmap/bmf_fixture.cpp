@@ -1,13 +1,11 @@
 // bmf_fixture.cpp - byte-level builders for ".bmf" test files.
 #include "bmf_fixture.h"
 
-#include <dirent.h>
-#include <ftw.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#include "test_platform.h"
 
 void put16BE(Bytes& b, std::size_t at, std::uint16_t v) {
     b[at] = static_cast<std::uint8_t>(v >> 8);
@@ -100,23 +98,7 @@ Bytes bmfFile(const std::vector<GlyphRect>& glyphs, const Bytes& picture) {
     return b;
 }
 
-namespace {
-char g_tempDir[] = "/tmp/qb_bmf_test_XXXXXX";
-
-int removeEntry(const char* path, const struct stat*, int, FTW*) { return remove(path); }
-
-// Removes the private folder and everything the test wrote into it.
-void removeTempDir() { nftw(g_tempDir, removeEntry, 8, FTW_DEPTH | FTW_PHYS); }
-}  // namespace
-
-std::string tempDir() {
-    static std::string dir = [] {
-        if (!mkdtemp(g_tempDir)) return std::string("/tmp");
-        std::atexit(removeTempDir);
-        return std::string(g_tempDir);
-    }();
-    return dir;
-}
+std::string tempDir() { return qbtest::privateTempDir(); }
 
 std::string writeTempFile(const Bytes& bytes, const std::string& name) {
     std::string path = tempDir() + "/" + name;
@@ -127,11 +109,4 @@ std::string writeTempFile(const Bytes& bytes, const std::string& name) {
     return path;
 }
 
-int openDescriptorCount() {
-    int n = 0;
-    if (DIR* d = opendir("/proc/self/fd")) {
-        while (readdir(d)) ++n;
-        closedir(d);
-    }
-    return n;
-}
+int openDescriptorCount() { return qbtest::openDescriptorCount(); }

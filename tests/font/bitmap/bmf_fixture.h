@@ -34,7 +34,8 @@ Bytes bmfFile(const std::vector<GlyphRect>& glyphs, const Bytes& picture);
 std::string writeTempFile(const Bytes& bytes, const std::string& name);
 std::string tempDir();
 
-// Number of file descriptors the process holds open (to see that a load closed its file).
+// Grows when the process holds one more file open (to see that a load closed its file); see
+// qbtest::openDescriptorCount.
 int openDescriptorCount();
 
 #endif

@@ -1,7 +1,5 @@
 // Tests of the SGI picture reader: layouts, channel mapping, absolute offsets, and hostile files.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -11,6 +9,12 @@
 #include "bfont.h"
 #include "bitmap/sgi_reader.h"
 #include "bmf_fixture.h"
+#include "test_platform.h"
+
+#if QB_HAVE_POSIX
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -106,14 +110,18 @@ TEST(SgiReader, EncodedRowPackets) {
         {"more packets after a full row", {0x03, 4, 0x81, 5, 0x00}, 3, false, {}},
         {"empty row of width 0", {0x00}, 0, true, {}},
     };
-    for (const Case& c : cases) {
-        // Guard bytes behind the row catch a write past its width.
-        Bytes out(c.width + 4, 0xEE);
-        bool ok = sgiDecodeRunLengthRow(c.stored.data(), c.stored.size(), out.data(), c.width);
-        EXPECT_EQ(ok, c.ok) << c.name;
-        EXPECT_EQ(Bytes(out.begin() + long(c.width), out.end()), Bytes(4, 0xEE)) << c.name;
-        if (c.ok) EXPECT_EQ(Bytes(out.begin(), out.begin() + long(c.width)), c.decoded) << c.name;
-    }
+    for (const Case& c : cases)
+        for (bool fastZone : {true, false}) {
+            SCOPED_TRACE(fastZone ? "fast zone" : "plain");
+            // Guard bytes behind the row catch a write past its width.
+            Bytes out(c.width + 4, 0xEE);
+            bool ok = sgiDecodeRunLengthRow(c.stored.data(), c.stored.size(), out.data(), c.width,
+                                            fastZone);
+            EXPECT_EQ(ok, c.ok) << c.name;
+            EXPECT_EQ(Bytes(out.begin() + long(c.width), out.end()), Bytes(4, 0xEE)) << c.name;
+            if (c.ok)
+                EXPECT_EQ(Bytes(out.begin(), out.begin() + long(c.width)), c.decoded) << c.name;
+        }
 }
 
 // xsize 4, ysize 2, zsize 3: six table entries; the row-length table begins at 4707 + 24 = 4731,
@@ -264,7 +272,7 @@ TEST(SgiReader, RowsSharingStorageStayWithinTheResultBudget) {
     }
 }
 
-#if !defined(__SANITIZE_ADDRESS__)
+#if QB_HAVE_POSIX && !defined(__SANITIZE_ADDRESS__)
 // Under a 512 MB address-space limit a declared 65535^3 picture still fails cleanly: nothing of
 // the declared size is ever allocated or touched.
 // Loads under a 512 MB address-space limit and exits 7 when the load failed cleanly.
@@ -284,21 +292,11 @@ TEST(SgiReaderDeathTest, HugeDeclaredSizesNeverAllocate) {
         EXPECT_EXIT(loadUnderMemoryLimit(path), testing::ExitedWithCode(7), "") << int(storage);
     }
 }
-#endif
-
-TEST(SgiReader, BigEndianConversionIsHostIndependent) {
-    const unsigned char raw16[4] = {0x01, 0xDA, 0xFF, 0x00};
-    std::uint16_t v16[2];
-    std::memcpy(v16, raw16, 4);
-    bfontSgiBigEndian16(v16, 2);
-    EXPECT_EQ(v16[0], 474);
-    EXPECT_EQ(v16[1], 0xFF00);
-    const unsigned char raw32[4] = {0x12, 0x34, 0x56, 0x78};
-    std::uint32_t v32;
-    std::memcpy(&v32, raw32, 4);
-    bfontSgiBigEndian32(&v32, 1);
-    EXPECT_EQ(v32, 0x12345678u);
+#elif !QB_HAVE_POSIX
+TEST(SgiReaderDeathTest, HugeDeclaredSizesNeverAllocate) {
+    GTEST_SKIP() << "needs setrlimit to cap the address space, which only POSIX hosts have";
 }
+#endif
 
 }  // namespace
 
@@ -362,12 +360,16 @@ TEST(SgiReader, LongRowsDecodeAsPacketByPacket) {
         }
         Bytes expected;
         bool expectOk = reference(stored, width, expected);
-        Bytes out(width + 1, 0xEE);
-        bool ok = sgiDecodeRunLengthRow(stored.data(), stored.size(), out.data(), width);
-        ASSERT_EQ(ok, expectOk) << "round " << round;
-        ASSERT_EQ(out[width], 0xEE) << "round " << round;
-        if (ok)
-            ASSERT_EQ(Bytes(out.begin(), out.begin() + long(width)), expected) << "round " << round;
+        bool ok = false;
+        for (bool fastZone : {true, false}) {
+            Bytes out(width + 1, 0xEE);
+            ok = sgiDecodeRunLengthRow(stored.data(), stored.size(), out.data(), width, fastZone);
+            ASSERT_EQ(ok, expectOk) << "round " << round << (fastZone ? " fast zone" : " plain");
+            ASSERT_EQ(out[width], 0xEE) << "round " << round;
+            if (ok)
+                ASSERT_EQ(Bytes(out.begin(), out.begin() + long(width)), expected)
+                    << "round " << round << (fastZone ? " fast zone" : " plain");
+        }
         ++(ok ? accepted : rejected);
     }
     // Both outcomes must have been exercised for the comparison to mean anything.
@@ -375,54 +377,61 @@ TEST(SgiReader, LongRowsDecodeAsPacketByPacket) {
     EXPECT_GT(rejected, 50);
 }
 
-// A picture with a 4 MiB result or more is decoded by two threads, each writing half of the rows.
-// The result must equal the single-threaded decoding and the planes themselves, and a corrupt
-// row in either half must fail the whole load.
-TEST(SgiReader, LargePicturesDecodeAlikeOnTwoThreads) {
-    const std::uint16_t width = 1024, height = 1024 + 3;  // an odd row count: unequal halves
-    std::vector<Bytes> planes(2, Bytes(std::size_t(width) * height));
+// Pictures of each channel count, rows long and short (widths around the 16-byte pieces of the
+// fast zone and the vector loops of the packer) with runs and literals, decoded with and without
+// the fast zone, must equal the planes; a corrupt row fails the decoding either way.
+TEST(SgiReader, EveryLayoutDecodesWithAndWithoutTheFastZone) {
     unsigned seed = 777;
-    for (Bytes& plane : planes)
-        for (std::size_t i = 0; i < plane.size(); ++i) {
-            seed = seed * 1103515245u + 12345u;
-            // runs and noise, so that both packet kinds occur in every row
-            plane[i] = (i / 37) % 3 == 0 ? std::uint8_t(seed >> 24) : std::uint8_t(i / 37);
+    for (std::uint16_t zsize = 1; zsize <= 4; ++zsize)
+        for (std::uint16_t width : {5, 16, 37, 203}) {
+            SCOPED_TRACE(testing::Message() << zsize << " channels, width " << width);
+            const std::uint16_t height = 9;
+            std::vector<Bytes> planes(zsize, Bytes(std::size_t(width) * height));
+            for (Bytes& plane : planes)
+                for (std::size_t i = 0; i < plane.size(); ++i) {
+                    seed = seed * 1103515245u + 12345u;
+                    // runs and noise, so that both packet kinds occur in every row
+                    plane[i] = (i / 23) % 2 ? std::uint8_t(seed >> 24) : std::uint8_t(i / 23);
+                }
+            Bytes expected;
+            for (std::size_t i = 0; i < std::size_t(width) * height; ++i) {
+                const std::uint8_t r = planes[0][i];
+                const std::uint8_t a = zsize == 2 ? planes[1][i] : zsize == 4 ? planes[3][i] : 255;
+                const std::uint8_t g = zsize >= 3 ? planes[1][i] : r;
+                const std::uint8_t b = zsize >= 3 ? planes[2][i] : r;
+                expected.insert(expected.end(), {r, g, b, a});
+            }
+            const Bytes sgi = sgiRunLength(width, height, planes);
+            const Bytes verbatim = sgiVerbatim(width, height, planes);
+            // The last row of the last channel, damaged: its first packet now claims 127 samples.
+            Bytes bad = sgi;
+            const std::size_t entry = 512 + 4 * (std::size_t(height) * zsize - 1);
+            const std::size_t start = std::size_t(bad[entry]) << 24 |
+                                      std::size_t(bad[entry + 1]) << 16 |
+                                      std::size_t(bad[entry + 2]) << 8 | bad[entry + 3];
+            bad[start] = 0x7F;
+            const Bytes* const pictures[] = {&sgi, &verbatim, &bad};
+            for (const Bytes* picture : pictures) {
+                std::string path = writeTempFile(bmfFile({}, *picture), "paths.bmf");
+                std::FILE* f = std::fopen(path.c_str(), "rb");
+                ASSERT_NE(f, nullptr);
+                std::fseek(f, BFONT_SGI_OFFSET, SEEK_SET);
+                SgiImage* image = bfontSgiOpen(f);
+                ASSERT_NE(image, nullptr);
+                for (bool fastZone : {true, false}) {
+                    SCOPED_TRACE(fastZone ? "fast zone" : "plain");
+                    Bytes out(expected.size() + 4, 0xEE);
+                    const bool ok = bfontSgiDecodeRows(image, out.data(), fastZone);
+                    if (picture == &bad) {
+                        EXPECT_FALSE(ok);
+                        continue;
+                    }
+                    ASSERT_TRUE(ok);
+                    EXPECT_EQ(Bytes(out.begin(), out.end() - 4), expected);
+                    EXPECT_EQ(Bytes(out.end() - 4, out.end()), Bytes(4, 0xEE));
+                }
+                bfontSgiClose(image);
+                std::fclose(f);
+            }
         }
-    const Bytes sgi = sgiRunLength(width, height, planes);
-    const Bytes good = bmfFile({}, sgi);
-
-    Picture p = readPicture(good);
-    ASSERT_TRUE(p.ok);
-    ASSERT_EQ(p.rgba.size(), std::size_t(width) * height * 4);
-    for (std::size_t i = 0; i < std::size_t(width) * height; i += 4099) {
-        const Bytes pixel(p.rgba.begin() + long(4 * i), p.rgba.begin() + long(4 * i + 4));
-        ASSERT_EQ(pixel, (Bytes{planes[0][i], planes[0][i], planes[0][i], planes[1][i]})) << i;
-    }
-    // the last row belongs to the second thread
-    const std::size_t last = std::size_t(width) * (height - 1) + 5;
-    EXPECT_EQ(p.rgba[4 * last + 3], planes[1][last]);
-
-    std::string path = writeTempFile(good, "large.bmf");
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    ASSERT_NE(f, nullptr);
-    std::fseek(f, BFONT_SGI_OFFSET, SEEK_SET);
-    SgiImage* image = bfontSgiOpen(f);
-    ASSERT_NE(image, nullptr);
-    Bytes single(p.rgba.size());
-    EXPECT_TRUE(bfontSgiDecodeRows(image, single.data(), false));
-    bfontSgiClose(image);
-    std::fclose(f);
-    EXPECT_EQ(single, p.rgba);
-
-    // Row y of channel z starts at the entry y + z * ysize of the start table (at 512 in the
-    // picture).
-    for (int y : {3, height - 2}) {
-        Bytes bad = sgi;
-        const std::size_t entry = 512 + 4 * std::size_t(y + height);  // channel 1 (alpha)
-        const std::size_t start = std::size_t(bad[entry]) << 24 |
-                                  std::size_t(bad[entry + 1]) << 16 |
-                                  std::size_t(bad[entry + 2]) << 8 | bad[entry + 3];
-        bad[start] = 0x7F;  // the row's first packet now claims 127 samples of a run
-        EXPECT_FALSE(readPicture(bmfFile({}, bad)).ok) << "corrupt row " << y;
-    }
 }

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include <unistd.h>
+#include "test_platform.h"
 
 namespace {
 
@@ -57,8 +57,8 @@ struct TempFiles {
 std::string writeTempFile(const std::vector<unsigned char>& bytes, const std::string& stem) {
     static TempFiles written;
     static int counter = 0;
-    const std::string path = testing::TempDir() + "qb_vfont_" + std::to_string(getpid()) + "_" +
-                             stem + "_" + std::to_string(++counter) + ".glf";
+    const std::string path =
+        qbtest::privateTempDir() + "/" + stem + "_" + std::to_string(++counter) + ".glf";
     std::FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) return path;
     written.paths.push_back(path);

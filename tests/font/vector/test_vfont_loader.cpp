@@ -4,10 +4,14 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
-#include <filesystem>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "fake_gl.h"
 #include "glf_fixture.h"
+#include "test_platform.h"
 #include "vfont.h"
 #include "vfont_internal.h"
 
@@ -189,15 +193,6 @@ std::vector<unsigned char> withMagic(const char (&magic)[4]) {
     return bytes;
 }
 
-// Open file descriptors of this process: a loader that leaves its file open shows here.
-std::size_t openFiles() {
-    std::size_t n = 0;
-    for (auto it = std::filesystem::directory_iterator("/proc/self/fd");
-         it != std::filesystem::directory_iterator(); ++it)
-        ++n;
-    return n;
-}
-
 std::vector<BadFile> badFiles() {
     const GlyphSpec a = boxGlyph('A', -1, -1, 1, 1);
     const GlyphSpec b = boxGlyph('B', -1, -1, 1, 1);
@@ -232,7 +227,7 @@ std::vector<BadFile> badFiles() {
 
 TEST_F(Loader, BadFilesLeaveTheTableAsItWas) {
     const std::string okPath = writeTempFile(glfBytes({boxGlyph('A', -1, -1, 1, 1)}), "ok");
-    const std::size_t filesBefore = openFiles();
+    const int filesBefore = qbtest::openDescriptorCount();
     for (const BadFile& bad : badFiles()) {
         SCOPED_TRACE(bad.label);
         const std::string path = writeTempFile(bad.bytes, "bad");
@@ -259,7 +254,7 @@ TEST_F(Loader, BadFilesLeaveTheTableAsItWas) {
             vfontClose();
         }
     }
-    EXPECT_EQ(openFiles(), filesBefore) << "a failed load left its file open";
+    EXPECT_EQ(qbtest::openDescriptorCount(), filesBefore) << "a failed load left its file open";
 }
 
 TEST_F(Loader, MissingFileFailsSilently) {
@@ -290,8 +285,8 @@ TEST_F(Loader, TrailingBytesAreIgnored) {
     EXPECT_EQ(glyphs, 1);
 }
 
-// The largest file the format allows (255 records of 255 vertices, triangles and contours) loads;
-// a file larger than any font can be is refused before it is read.
+// The largest file the format allows (255 records of 255 vertices, triangles and contours)
+// loads, and so does the same file with one byte more.
 TEST_F(Loader, LargestPossibleFontLoads) {
     std::vector<GlyphSpec> glyphs;
     for (int code = 1; code <= 255; ++code) {
@@ -314,11 +309,42 @@ TEST_F(Loader, LargestPossibleFontLoads) {
     EXPECT_EQ(g->minY, -254.0f / 255.0f);
 
     bytes.push_back(0);
+    ASSERT_EQ(vfontLoad(writeTempFile(bytes, "largestplus").c_str()), 1);
+    EXPECT_EQ(vectorFontState.fonts[1]->symbols[255]->maxX, 254.0f / 255.0f);
+}
+
+// A good font followed by megabytes of other bytes loads as the font alone, and keeps only
+// what its records use; the same font cut short still fails.
+TEST_F(Loader, FontFollowedByMegabytesLoads) {
+    const std::vector<unsigned char> font =
+        glfBytes({boxGlyph('A', -1, -2, 3, 4), {'q', {0, 0, 1, 1}, {}, {1}}});
+    std::vector<unsigned char> bytes = font;
+    bytes.resize(font.size() + (6u << 20), 0xEE);
+    ASSERT_EQ(vfontLoad(writeTempFile(bytes, "followed").c_str()), 0);
+    const VectorFont* f = vectorFontState.fonts[0];
+    int glyphs = 0;
+    for (const VectorSymbol* g : f->symbols) glyphs += g != nullptr;
+    EXPECT_EQ(glyphs, 2);
+    const VectorSymbol* a = f->symbols[static_cast<unsigned char>('A')];
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->minX, -1.0f);
+    EXPECT_EQ(a->maxY, 4.0f);
+    EXPECT_EQ(a->vertices[2 * 3 + 1], 4.0f);
+    EXPECT_EQ(a->triangles[5], 3);
+    EXPECT_EQ(a->contourEnds[0], 3);
+    EXPECT_EQ(f->symbols[static_cast<unsigned char>('q')]->contourEnds[0], 1);
+#if defined(__GLIBC__)
+    // The glyph data block holds the records and arrays, not the file's tail.
+    EXPECT_LT(malloc_usable_size(f->glyphData), std::size_t{64} << 10);
+#endif
+
+    const std::vector<unsigned char> cut(font.begin(), font.end() - 1);
     vfontEnable(VFONT_CONSOLE_MESSAGES);
     testing::internal::CaptureStdout();
-    EXPECT_EQ(vfontLoad(writeTempFile(bytes, "toolarge").c_str()), -1);
+    EXPECT_EQ(vfontLoad(writeTempFile(cut, "cut").c_str()), -1);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), FORMAT_LINE);
     EXPECT_EQ(vfontGetCurrent(), 0);
+    EXPECT_EQ(vectorFontState.fonts[1], nullptr);
 }
 
 // Contour ends out of order are not an out-of-bounds risk, so such a glyph loads.

@@ -25,21 +25,25 @@ check 2 '^usage: glfconv'
 check 2 '^usage: glfconv' only-one-argument
 check 2 '^usage: glfconv' a b c
 check 2 '^usage: glfconv' --bogus a b
-check 1 "^glfconv: cannot open '$WORK/missing.ttf': No such file" "$WORK/missing.ttf" "$WORK/a.glf"
-check 1 "^glfconv: '$WORK/text.ttf' is not a font FreeType can read" "$WORK/text.ttf" "$WORK/b.glf"
+check 1 "^glfconv: cannot read font: '$WORK/missing.ttf': no such file" "$WORK/missing.ttf" "$WORK/a.glf"
+check 1 "^glfconv: cannot read font: '$WORK/text.ttf': not a font FreeType can read" "$WORK/text.ttf" "$WORK/b.glf"
 for t in abc 0 -1 1e9 nan; do
     check 2 '^glfconv: the tolerance must be' "$WORK/text.ttf" "$WORK/c.glf" --tolerance "$t"
 done
 check 2 '^glfconv: the font name is longer than 96 bytes' "$WORK/text.ttf" "$WORK/d.glf" \
     --name "$(printf '%097d' 0)"
-for f in a b c d; do
+check 2 "^glfconv: unknown encoding 'NO-SUCH-PAGE'" "$WORK/text.ttf" "$WORK/e.glf" \
+    --encoding NO-SUCH-PAGE
+check 2 "^glfconv: 'UTF-8' is not an 8-bit code page" "$WORK/text.ttf" "$WORK/e.glf" --encoding UTF-8
+for f in a b c d e; do
     [ -e "$WORK/$f.glf" ] && { echo "FAIL: $f.glf was created by a failed run"; FAILED=1; }
 done
 
 if [ -n "$FONT" ] && [ -r "$FONT" ]; then
-    check 1 "^glfconv: cannot write '$WORK/no/such/dir.glf'" "$FONT" "$WORK/no/such/dir.glf"
+    check 1 "^glfconv: cannot write font: '$WORK/no/such/dir.glf': no such folder" "$FONT" \
+        "$WORK/no/such/dir.glf"
     mkdir "$WORK/adir"
-    check 1 "^glfconv: cannot write '$WORK/adir'" "$FONT" "$WORK/adir"
+    check 1 "^glfconv: cannot write font: '$WORK/adir': is a directory" "$FONT" "$WORK/adir"
     if "$GLFCONV" "$FONT" "$WORK/ok.glf" --name "Test Name" >"$WORK/out" 2>"$WORK/err"; then
         head -c 12 "$WORK/ok.glf" | grep -q '^GLFTest Name' ||
             { echo "FAIL: header of ok.glf"; FAILED=1; }

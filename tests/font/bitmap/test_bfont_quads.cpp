@@ -1,0 +1,226 @@
+// Bitmap text as data: quads against the glyph lists the drawer calls, the string width against
+// the drawer's centring, the picture against the reader's, and the two-call contract.
+#include <GL/gl.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "bfont_test_support.h"
+
+namespace {
+
+// Glyph rectangles in texture units; code 200 stands for the high half of the code page.
+std::vector<GlyphRect> fixtureGlyphs() {
+    std::vector<GlyphRect> glyphs(256, GlyphRect{0, 0, 0, 0});
+    glyphs['a'] = {0.0f, 0.0f, 0.25f, 0.5f};
+    glyphs['b'] = {0.25f, 0.125f, 0.5f, 0.375f};
+    glyphs[200] = {0.75f, 0.0f, 0.125f, 0.5f};
+    return glyphs;
+}
+
+// A 3 x 2 RGB picture, verbatim: three planes of two rows.
+Bytes fixturePicture() {
+    return sgiVerbatim(3, 2,
+                       {{0, 10, 20, 30, 40, 50}, {1, 11, 21, 31, 41, 51}, {0, 0, 0, 9, 9, 9}});
+}
+
+class BitmapQuadsTest : public BitmapFontTest {
+  protected:
+    void SetUp() override {
+        BitmapFontTest::SetUp();
+        path_ = writeTempFile(bmfFile(fixtureGlyphs(), fixturePicture()), "quads.bmf");
+        ASSERT_EQ(bfontLoad(path_.c_str()), 0);
+    }
+    std::string path_;
+};
+
+struct OwnedQuads {
+    std::vector<float> positions, texCoords;
+    std::vector<BfontIndex> indices;
+    BfontQuads q{};
+    int result = 0;
+};
+
+OwnedQuads quadsOf(const char* s) {
+    OwnedQuads o;
+    o.result = bfontStringQuads(s, &o.q);
+    if (o.result != BFONT_QUADS_SHORT) return o;
+    o.positions.resize(2 * o.q.vertexCount);
+    o.texCoords.resize(2 * o.q.vertexCount);
+    o.indices.resize(o.q.indexCount);
+    o.q.positions = o.positions.data();
+    o.q.texCoords = o.texCoords.data();
+    o.q.indices = o.indices.data();
+    o.q.vertexCapacity = o.q.vertexCount;
+    o.q.indexCapacity = o.q.indexCount;
+    o.result = bfontStringQuads(s, &o.q);
+    return o;
+}
+
+// Each quad holds what the glyph's compiled list draws, moved by the translations the drawer
+// and the lists before it made (summed in single precision as a matrix with unit scale does).
+TEST_F(BitmapQuadsTest, QuadsAreWhatTheListsDraw) {
+    const char* text = "ab\xC8 a";
+    for (unsigned char flag : {0, 1}) {
+        SCOPED_TRACE(int(flag));
+        bfontSetCentering(flag);
+        const std::size_t mark = fakegl::calls().size();
+        bfontDrawString(text);
+        float x = 0.0f;
+        for (std::size_t i = mark; i < fakegl::calls().size(); ++i)
+            if (fakegl::calls()[i].name == "glTranslatef")
+                x = static_cast<float>(fakegl::calls()[i].args[0]);
+        const OwnedQuads o = quadsOf(text);
+        ASSERT_EQ(o.result, BFONT_QUADS_OK);
+        ASSERT_EQ(o.q.vertexCount, 4 * std::strlen(text));
+        ASSERT_EQ(o.q.indexCount, 6 * std::strlen(text));
+        for (std::size_t i = 0; text[i]; ++i) {
+            const std::vector<fakegl::Call> list =
+                fakegl::listContents(fakegl::listBase() + static_cast<unsigned char>(text[i]));
+            std::size_t corner = 4 * i;
+            float advance = 0.0f;
+            for (const fakegl::Call& c : list) {
+                if (c.name == "glTexCoord2f") {
+                    EXPECT_EQ(o.texCoords[2 * corner], float(c.args[0]));
+                    EXPECT_EQ(o.texCoords[2 * corner + 1], float(c.args[1]));
+                } else if (c.name == "glVertex2f") {
+                    EXPECT_EQ(o.positions[2 * corner], float(c.args[0]) + x) << "corner " << corner;
+                    EXPECT_EQ(o.positions[2 * corner + 1], float(c.args[1]));
+                    ++corner;
+                } else if (c.name == "glTranslatef") {
+                    advance = float(c.args[0]);
+                }
+            }
+            EXPECT_EQ(corner, 4 * i + 4);
+            x = advance + x;
+            const BfontIndex v = static_cast<BfontIndex>(4 * i);
+            const std::vector<BfontIndex> want = {v, v + 1, v + 2, v, v + 2, v + 3};
+            EXPECT_EQ(
+                std::vector<BfontIndex>(o.indices.begin() + 6 * i, o.indices.begin() + 6 * i + 6),
+                want);
+        }
+    }
+}
+
+TEST_F(BitmapQuadsTest, WidthIsTheDrawersAdvance) {
+    float width = -1.0f;
+    ASSERT_EQ(bfontStringWidth("ab\xC8", &width), 0);
+    EXPECT_EQ(width, (0.001f + 0.125f) + ((0.001f + 0.5f) + ((0.001f + 0.25f) + 0.0f)));
+    bfontSetCentering(1);
+    const std::size_t mark = fakegl::calls().size();
+    bfontDrawString("ab\xC8");
+    ASSERT_GT(fakegl::calls().size(), mark);
+    bool shifted = false;
+    for (std::size_t i = mark; i < fakegl::calls().size(); ++i)
+        if (fakegl::calls()[i].name == "glTranslatef") {
+            EXPECT_EQ(fakegl::calls()[i].args[0], double(-width / 2.0f));
+            shifted = true;
+        }
+    EXPECT_TRUE(shifted);
+    ASSERT_EQ(bfontStringWidth("", &width), 0);
+    EXPECT_EQ(width, 0.0f);
+
+    width = 3.0f;
+    EXPECT_EQ(bfontStringWidth(nullptr, &width), -1);
+    EXPECT_EQ(bfontStringWidth("a", nullptr), -1);
+    bfontUnloadCurrent();
+    EXPECT_EQ(bfontStringWidth("a", &width), -1);
+    EXPECT_EQ(width, 3.0f);
+}
+
+TEST_F(BitmapQuadsTest, PictureIsTheReadersPicture) {
+    std::FILE* f = std::fopen(path_.c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(std::fseek(f, BFONT_SGI_OFFSET, SEEK_SET), 0);
+    int w = 0, h = 0, channels = 0;
+    unsigned char* want = bfontSgiLoad(f, &w, &h, &channels);
+    std::fclose(f);
+    ASSERT_NE(want, nullptr);
+
+    int width = 0, height = 0;
+    ASSERT_EQ(bfontPictureSize(&width, &height), 0);
+    EXPECT_EQ(width, 3);
+    EXPECT_EQ(height, 2);
+    const std::size_t bytes = 3 * 2 * 4;
+    struct Case {
+        const char* label;
+        unsigned long capacity;
+        int result;
+    } cases[] = {{"zero", 0, 1}, {"one short", bytes - 1, 1}, {"exact", bytes, 0}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.label);
+        std::vector<unsigned char> got(bytes + 1, 0xAB);
+        EXPECT_EQ(bfontPicturePixels(k.capacity ? got.data() : nullptr, k.capacity), k.result);
+        if (k.result == 0)
+            EXPECT_EQ(std::memcmp(got.data(), want, bytes), 0);
+        else
+            EXPECT_EQ(got[0], 0xAB);
+        EXPECT_EQ(got[bytes], 0xAB);
+    }
+    std::free(want);
+
+    EXPECT_EQ(bfontPictureSize(nullptr, &height), -1);
+    EXPECT_EQ(bfontPicturePixels(nullptr, 24), -1);
+    bfontUnloadCurrent();
+    EXPECT_EQ(bfontPictureSize(&width, &height), -1);
+    unsigned char one = 0;
+    EXPECT_EQ(bfontPicturePixels(&one, 1), -1);
+}
+
+// "ab": 8 vertices, 12 indices. Short capacities write nothing, not even a first quad.
+TEST_F(BitmapQuadsTest, CapacitiesAreNeverPassed) {
+    struct Case {
+        const char* label;
+        unsigned vertexCapacity, indexCapacity;
+        int result;
+    } cases[] = {{"zero", 0, 0, BFONT_QUADS_SHORT},
+                 {"one vertex short", 7, 12, BFONT_QUADS_SHORT},
+                 {"one index short", 8, 11, BFONT_QUADS_SHORT},
+                 {"exact", 8, 12, BFONT_QUADS_OK}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.label);
+        std::vector<float> positions(17, -9.0f), texCoords(17, -9.0f);
+        std::vector<BfontIndex> indices(13, 77u);
+        BfontQuads q{};
+        q.positions = k.vertexCapacity ? positions.data() : nullptr;
+        q.texCoords = k.vertexCapacity ? texCoords.data() : nullptr;
+        q.indices = k.indexCapacity ? indices.data() : nullptr;
+        q.vertexCapacity = k.vertexCapacity;
+        q.indexCapacity = k.indexCapacity;
+        EXPECT_EQ(bfontStringQuads("ab", &q), k.result);
+        EXPECT_EQ(q.vertexCount, 8u);
+        EXPECT_EQ(q.indexCount, 12u);
+        const bool ok = k.result == BFONT_QUADS_OK;
+        EXPECT_EQ(positions[0] == -9.0f, !ok);
+        EXPECT_EQ(texCoords[0] == -9.0f, !ok);
+        EXPECT_EQ(indices[0] == 77u, !ok);
+        EXPECT_EQ(positions[16], -9.0f);
+        EXPECT_EQ(texCoords[16], -9.0f);
+        EXPECT_EQ(indices[12], 77u);
+    }
+}
+
+TEST_F(BitmapQuadsTest, BadRequestsFailClearly) {
+    std::vector<float> floats(8);
+    std::vector<BfontIndex> indices(6);
+    BfontQuads q{};
+    q.positions = floats.data();
+    q.texCoords = nullptr;  // a capacity without its buffer
+    q.indices = indices.data();
+    q.vertexCapacity = 4;
+    q.indexCapacity = 6;
+    q.vertexCount = 5;
+    EXPECT_EQ(bfontStringQuads("a", &q), BFONT_QUADS_INVALID);
+    EXPECT_EQ(q.vertexCount, 0u);
+    q.texCoords = floats.data();
+    EXPECT_EQ(bfontStringQuads(nullptr, &q), BFONT_QUADS_INVALID);
+    EXPECT_EQ(bfontStringQuads("a", nullptr), BFONT_QUADS_INVALID);
+    EXPECT_EQ(bfontStringQuads("", &q), BFONT_QUADS_OK);
+    EXPECT_EQ(q.vertexCount, 0u);
+    bfontUnloadCurrent();
+    EXPECT_EQ(bfontStringQuads("a", &q), BFONT_QUADS_INVALID);
+    EXPECT_EQ(q.indexCount, 0u);
+}
+
+}  // namespace

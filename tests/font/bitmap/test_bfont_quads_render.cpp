@@ -1,0 +1,137 @@
+// Bitmap text drawn from quads in a core-profile context (the picture handed over by
+// bfontPicturePixels as the caller's own texture, one glDrawElements call) against the plain
+// bitmap text drawer in a compatibility context of the same size and transform: centring on and
+// off, texel-aligned and scaled and turned (so that linear filtering blends texels).
+//
+// Tolerance: a channel may differ by 1 and only edge pixels may differ more, at most
+// kEdgeBudget of them: both paths sample the same texture at texture coordinates interpolated
+// from the same corners, but the immediate path transforms each list's corner by an accumulated
+// matrix while the quads carry the summed advance, so coordinates can differ in the last place.
+// Set QB_KEEP_RENDERS=1 to keep both pictures in the test's temporary directory.
+#include <gtest/gtest.h>
+
+#include <GL/gl.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "bfont.h"
+#include "osmesa_context.h"
+#include "osmesa_core_context.h"
+#include "pixel_compare.h"
+
+namespace {
+
+constexpr int kWidth = 640, kHeight = 160;
+constexpr int kEdgeBudget = 8;
+const char* const kText = "Sphinx of black quartz, judge my vow";
+
+struct Case {
+    const char* name;
+    unsigned char centred;
+    float x, y, scale, degrees;
+};
+
+// Column-major: translate (x, y), turn about z, scale x by sx and y by sy.
+void modelview(const Case& k, float sx, float sy, float m[16]) {
+    const float a = k.degrees * 3.14159265f / 180.0f, c = std::cos(a), s = std::sin(a);
+    const float r[16] = {c * sx, s * sx, 0, 0, -s * sy, c * sy, 0, 0, 0, 0, 1, 0, k.x, k.y, 0, 1};
+    for (int i = 0; i < 16; ++i) m[i] = r[i];
+}
+
+void writePPM(const std::string& path, const std::vector<unsigned char>& rgb) {
+    if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
+        std::fprintf(f, "P6\n%d %d\n255\n", kWidth, kHeight);
+        for (int y = kHeight - 1; y >= 0; --y)
+            std::fwrite(&rgb[static_cast<std::size_t>(y) * kWidth * 3], 1, kWidth * 3, f);
+        std::fclose(f);
+    }
+}
+
+TEST(BitmapQuadsRender, QuadsInACoreContextMatchThePlainDrawer) {
+    OffscreenContext compat(kWidth, kHeight);
+    ASSERT_TRUE(compat.ok());
+    for (int slot = 0; slot < BFONT_MAX_FONTS; ++slot) bfontUnload(slot);
+    ASSERT_GE(bfontLoad(QB_SOURCE_DIR "/fonts/dejavusans24.bmf"), 0);
+    int pw = 0, ph = 0;
+    ASSERT_EQ(bfontPictureSize(&pw, &ph), 0);
+    ASSERT_GT(pw, 0);
+    std::vector<unsigned char> picture(std::size_t(pw) * std::size_t(ph) * 4);
+    ASSERT_EQ(bfontPicturePixels(picture.data(), picture.size()), 0);
+
+    BfontQuads q{};
+    ASSERT_EQ(bfontStringQuads(kText, &q), BFONT_QUADS_SHORT);
+    std::vector<float> positions(2 * q.vertexCount), texCoords(2 * q.vertexCount);
+    std::vector<BfontIndex> indices(q.indexCount);
+
+    CoreContext core(kWidth, kHeight);
+    ASSERT_TRUE(core.ok()) << core.error();
+    // The drawer's texture drops the picture's alpha (internal format RGB); so does this one.
+    const GLuint texture = core.texture(picture.data(), pw, ph, GL_RGB, GL_LINEAR);
+
+    // One texel one pixel at x = 10 and at the centre; then 1.3 times larger and turned.
+    const Case cases[] = {{"aligned", 0, 10.0f, 60.0f, 1.0f, 0.0f},
+                          {"centred", 1, 320.0f, 60.0f, 1.0f, 0.0f},
+                          {"scaled_turned", 1, 320.5f, 80.25f, 1.3f, 7.0f}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        bfontSetCentering(k.centred);
+        float m[16];
+        modelview(k, k.scale * float(pw), k.scale * float(ph), m);
+
+        ASSERT_TRUE(compat.makeCurrent());
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadMatrixf(m);
+        glColor3f(1, 1, 1);
+        bfontBegin();
+        bfontDrawString(kText);
+        bfontEnd();
+        const std::vector<unsigned char> immediate = compat.readRGB();
+
+        q.positions = positions.data();
+        q.texCoords = texCoords.data();
+        q.indices = indices.data();
+        q.vertexCapacity = q.vertexCount;
+        q.indexCapacity = q.indexCount;
+        ASSERT_EQ(bfontStringQuads(kText, &q), BFONT_QUADS_OK);
+        ASSERT_TRUE(core.makeCurrent());
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        CoreDraw d;
+        d.positions = positions.data();
+        d.texCoords = texCoords.data();
+        d.vertexCount = q.vertexCount;
+        d.indices = indices.data();
+        d.indexCount = q.indexCount;
+        d.texture = texture;
+        // The compatibility context's projection: one unit one pixel, origin bottom left.
+        const float p[16] = {
+            2.0f / kWidth, 0, 0, 0, 0, 2.0f / kHeight, 0, 0, 0, 0, -1, 0, -1, -1, 0, 1};
+        for (int c = 0; c < 4; ++c)
+            for (int r = 0; r < 4; ++r) {
+                float s = 0.0f;
+                for (int i = 0; i < 4; ++i) s += p[i * 4 + r] * m[c * 4 + i];
+                d.mvp[c * 4 + r] = s;
+            }
+        ASSERT_TRUE(core.draw(d));
+        const std::vector<unsigned char> arrays = core.readRGB();
+
+        if (std::getenv("QB_KEEP_RENDERS")) {
+            writePPM(testing::TempDir() + "quads_" + k.name + "_immediate.ppm", immediate);
+            writePPM(testing::TempDir() + "quads_" + k.name + "_arrays.ppm", arrays);
+        }
+        const PixelDiff diff = comparePixels(immediate, arrays, kWidth, kHeight, 1);
+        EXPECT_GT(diff.ink, 2000);  // the text is on the picture
+        EXPECT_EQ(diff.offEdge, 0);
+        EXPECT_LE(diff.differing, kEdgeBudget);
+    }
+    bfontSetCentering(0);
+    ASSERT_TRUE(compat.makeCurrent());
+    bfontUnloadCurrent();
+}
+
+}  // namespace

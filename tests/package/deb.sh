@@ -1,0 +1,132 @@
+#!/usr/bin/env bash
+# The Debian packages, in two steps:
+#   make     configures a build for /usr inside the test build (kept, so that a rerun only
+#            rebuilds what changed), makes the packages with `cpack -G DEB`, and checks each
+#            one's file list and that lintian reports no error;
+#   install  in CI only (CI=true, as root; else skipped, status 77): installs the packages made
+#            by the first step with dpkg -i, builds the README's example program against the
+#            installed files both ways (CMake package, pkg-config) without starting anything,
+#            removes them with apt-get remove and checks that nothing of theirs is left.
+# Usage: deb.sh BUILD_DIR SOURCE_DIR make|install
+set -euo pipefail
+build=$1
+src=$2
+step=$3
+debbuild="$build/deb"
+out="$debbuild/packages"
+work=$(mktemp -d)
+PACKAGES=(libquillbrook-font-dev quillbrook-font-tools quillbrook)
+installed=0
+cleanup() {
+    if [ "$installed" = 1 ]; then
+        DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq "${PACKAGES[@]}" >/dev/null 2>&1 || true
+    fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+if [ "$step" = make ]; then
+# The compiler launcher of the test build (ccache), if any, serves this build too.
+launcher=$(sed -n 's/^CMAKE_CXX_COMPILER_LAUNCHER:[A-Z]*=//p' "$build/CMakeCache.txt" 2>/dev/null || true)
+cmake -S "$src" -B "$debbuild" -DCMAKE_INSTALL_PREFIX=/usr -DCMAKE_BUILD_TYPE=Release \
+    -DQB_BUILD_APP=ON -DQB_BUILD_TOOLS=ON -DQB_BUILD_TESTS=OFF -DQB_BUILD_BENCH=OFF \
+    -DQB_BUILD_FUZZ=OFF -DQB_SANITIZE=OFF \
+    -DCMAKE_C_COMPILER_LAUNCHER="$launcher" -DCMAKE_CXX_COMPILER_LAUNCHER="$launcher" >/dev/null
+cmake --build "$debbuild" -j2 >/dev/null
+rm -rf "$out"
+(cd "$debbuild" && cpack -G DEB -B "$out" >"$work/cpack.txt" 2>&1) || { cat "$work/cpack.txt" >&2; fail "cpack failed"; }
+fi
+
+multiarch=$(sed -n 's/^CMAKE_INSTALL_LIBDIR:[A-Z]*=//p' "$debbuild/CMakeCache.txt")
+[ -n "$multiarch" ] || multiarch=lib
+declare -A EXPECT
+EXPECT[libquillbrook-font-dev]="./usr/include/quillbrook/bfont.h
+./usr/include/quillbrook/vfont.h
+./usr/include/quillbrook/vfont_mesh.h
+./usr/$multiarch/cmake/QuillbrookFont/QuillbrookFontConfig.cmake
+./usr/$multiarch/cmake/QuillbrookFont/QuillbrookFontConfigVersion.cmake
+./usr/$multiarch/cmake/QuillbrookFont/QuillbrookFontTargets-release.cmake
+./usr/$multiarch/cmake/QuillbrookFont/QuillbrookFontTargets.cmake
+./usr/$multiarch/libquillbrook_font.a
+./usr/$multiarch/pkgconfig/quillbrook-font-osmesa.pc
+./usr/$multiarch/pkgconfig/quillbrook-font.pc
+./usr/share/doc/libquillbrook-font-dev/changelog.gz
+./usr/share/doc/libquillbrook-font-dev/copyright"
+EXPECT[quillbrook-font-tools]="./usr/bin/bmfconv
+./usr/bin/fontsheet
+./usr/bin/glfconv
+./usr/bin/textmesh
+./usr/share/doc/quillbrook-font-tools/changelog.gz
+./usr/share/doc/quillbrook-font-tools/copyright"
+EXPECT[quillbrook]="./usr/bin/quillbrook
+./usr/share/doc/quillbrook/changelog.gz
+./usr/share/doc/quillbrook/copyright
+./usr/share/quillbrook/fonts/OFL-EBGaramond.txt
+./usr/share/quillbrook/fonts/garamond1.glf"
+
+debs=()
+for p in "${PACKAGES[@]}"; do
+    deb=$(ls "$out"/"${p}"_*.deb 2>/dev/null | head -1)
+    [ -n "$deb" ] || fail "no package $p in $out: $(ls "$out" 2>&1)"
+    debs+=("$deb")
+    [ "$step" = make ] || continue
+    got=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6}' | LC_ALL=C sort)
+    want=$(LC_ALL=C sort <<< "${EXPECT[$p]}")
+    [ "$got" = "$want" ] || { diff <(echo "$got") <(echo "$want") >&2 || true; fail "$p: files differ (< package, > expected)"; }
+    [ "$(dpkg-deb -f "$deb" Package)" = "$p" ] || fail "$deb is not named $p inside"
+    echo "$p: $(echo "$got" | wc -l) files as listed; Depends: $(dpkg-deb -f "$deb" Depends)"
+done
+if [ "$step" = make ]; then
+    [ "$(ls "$out"/*.deb | wc -l)" = 3 ] || fail "more packages than the three: $(ls "$out")"
+    # lintian: warnings are counted, errors fail the test (status 1 means errors were found,
+    # more means lintian itself failed).
+    rc=0
+    lintian --no-tag-display-limit "${debs[@]}" > "$work/lintian.txt" 2> "$work/lintian.err" || rc=$?
+    if [ "$rc" -gt 1 ]; then
+        cat "$work/lintian.err" >&2
+        fail "lintian did not run (status $rc)"
+    fi
+    if grep '^E:' "$work/lintian.txt" >&2 || [ "$rc" != 0 ]; then
+        fail "lintian reports errors"
+    fi
+    echo "lintian: no error ($(grep -c '^W:' "$work/lintian.txt" || true) warnings)"
+    exit 0
+fi
+
+if [ "${CI:-}" != true ] || [ "$(id -u)" != 0 ]; then
+    echo "installing into /usr happens in CI only (CI=true, as root)"
+    exit 77
+fi
+
+for p in "${PACKAGES[@]}"; do
+    ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q installed ||
+        fail "$p is installed already; this test installs and removes it"
+done
+installed=1
+dpkg -i "${debs[@]}" >/dev/null || fail "dpkg -i failed"
+cmp "$src/fonts/garamond1.glf" /usr/share/quillbrook/fonts/garamond1.glf || fail "the installed font differs"
+
+# The README's example, against the installed files only.
+cmake -S "$src/docs/example" -B "$work/example" >/dev/null
+cmake --build "$work/example" >/dev/null
+test -x "$work/example/hello_font" || fail "the example did not build with the CMake package"
+# shellcheck disable=SC2046
+cc -o "$work/hello_font-pc" "$src/docs/example/hello_font.c" $(pkg-config --cflags --libs quillbrook-font glut) ||
+    fail "the example did not build with pkg-config"
+echo "README example built against the installed packages"
+
+DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq "${PACKAGES[@]}" >/dev/null || fail "apt-get remove failed"
+installed=0
+for p in "${PACKAGES[@]}"; do
+    if dpkg-query -W -f='${Status}\n' "$p" 2>/dev/null | grep -qv 'not-installed'; then
+        fail "$p left a trace: $(dpkg-query -W -f='${Status}' "$p")"
+    fi
+    for f in ${EXPECT[$p]}; do
+        [ ! -e "${f#.}" ] || fail "${f#.} is left after removal"
+    done
+done
+for d in /usr/include/quillbrook /usr/share/quillbrook "/usr/$multiarch/cmake/QuillbrookFont"; do
+    [ ! -e "$d" ] || fail "$d is left after removal"
+done
+echo "installed with dpkg -i and removed with apt-get remove: nothing left"

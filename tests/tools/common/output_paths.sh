@@ -1,0 +1,164 @@
+#!/bin/sh
+# Every kind of output path, for every tool: the bytes delivered and what the path is afterwards.
+# A regular file is replaced with its permission bits kept, a symlink stays a symlink and its
+# target gets the bytes, a FIFO and a character device are written in place and stay what they
+# were, "-" is standard output, and read-only targets and folders are refused with one line.
+# Runs as root too: read-only means "no write permission bit", which binds root as well.
+# Usage: output_paths.sh GLFCONV BMFCONV FONTSHEET TEXTMESH FONT.ttf FONT.glf
+GLFCONV=$1 BMFCONV=$2 FONTSHEET=$3 TEXTMESH=$4 TTF=$5 GLF=$6
+WORK=$(mktemp -d) || exit 1
+READER=
+trap 'chmod -R u+w "$WORK"; [ -n "$READER" ] && kill "$READER" 2>/dev/null; rm -rf "$WORK"' EXIT
+FAILED=0
+fail() {
+    echo "FAIL: $TOOL, $CASE: $*"
+    FAILED=1
+}
+
+# run OUTPUT: runs the tool of this round on OUTPUT; sets STATUS, leaves the streams in
+# $WORK/stdout and $WORK/stderr.
+run() {
+    case $TOOL in
+    glfconv) timeout 120 "$GLFCONV" "$TTF" "$1" --quiet ;;
+    bmfconv) timeout 120 "$BMFCONV" --size 12 "$TTF" "$1" ;;
+    fontsheet) timeout 120 "$FONTSHEET" "$GLF" Ab "$1" ;;
+    textmesh) timeout 120 "$TEXTMESH" "$GLF" Ab "$1" ;;
+    esac >"$WORK/stdout" 2>"$WORK/stderr"
+    STATUS=$?
+}
+
+# kind PATH: what a path is, without following a final symlink.
+kind() {
+    if [ -L "$1" ]; then
+        echo "link to $(readlink "$1")"
+    else
+        stat -c '%F %a %t:%T' "$1" 2>/dev/null || echo missing
+    fi
+}
+
+expect_success() {
+    [ "$STATUS" -eq 0 ] || fail "status $STATUS, stderr: $(cat "$WORK/stderr")"
+}
+
+# expect_refusal REASON: status 1 and exactly one line "TOOL: cannot write ...: 'PATH': REASON".
+expect_refusal() {
+    [ "$STATUS" -eq 1 ] || fail "status $STATUS (want 1)"
+    [ "$(wc -l <"$WORK/stderr")" -eq 1 ] || fail "want one line, got: $(cat "$WORK/stderr")"
+    grep -q "^$TOOL: cannot write [a-z]*: '$OUT': $1\$" "$WORK/stderr" ||
+        fail "want \"$1\", got: $(cat "$WORK/stderr")"
+}
+
+same_bytes() {
+    cmp -s "$REF" "$1" || fail "$1 does not hold the tool's output"
+}
+
+# The folder holds exactly the entries named (no temporary file left behind).
+only_entries() {
+    got=$(ls -A "$CASEDIR" | tr '\n' ' ')
+    [ "$got" = "$* " ] || [ "$got" = "$*" ] || fail "folder holds: $got (want: $*)"
+}
+
+for TOOL in glfconv bmfconv fontsheet textmesh; do
+    # textmesh takes its format from the output's extension, so it has no "-".
+    EXT= STDOUT=stdout
+    [ $TOOL = textmesh ] && EXT=.stl STDOUT=
+    REF=$WORK/$TOOL.reference$EXT
+    CASE="new file (reference)"
+    run "$REF"
+    expect_success
+    [ -s "$REF" ] || { fail "no reference output"; continue; }
+    [ "$(stat -c %a "$REF")" = "$(printf '%o' $((0666 & ~$(umask))))" ] ||
+        fail "new file has mode $(stat -c %a "$REF")"
+
+    for CASE in regular symlink dangling-symlink fifo full-device null-device $STDOUT \
+        read-only-file read-only-folder; do
+        CASEDIR=$WORK/$TOOL-$CASE
+        mkdir "$CASEDIR"
+        OUT=$CASEDIR/out$EXT
+        case $CASE in
+        regular)
+            echo old >"$OUT" && chmod 0640 "$OUT"
+            run "$OUT"
+            expect_success
+            same_bytes "$OUT"
+            [ "$(kind "$OUT")" = "regular file 640 0:0" ] || fail "now $(kind "$OUT")"
+            only_entries out$EXT
+            ;;
+        symlink)
+            echo old >"$CASEDIR/target" && chmod 0604 "$CASEDIR/target"
+            ln -s target "$OUT"
+            run "$OUT"
+            expect_success
+            same_bytes "$CASEDIR/target"
+            [ "$(kind "$OUT")" = "link to target" ] || fail "now $(kind "$OUT")"
+            [ "$(kind "$CASEDIR/target")" = "regular file 604 0:0" ] ||
+                fail "target now $(kind "$CASEDIR/target")"
+            only_entries out$EXT target
+            ;;
+        dangling-symlink)
+            mkdir "$CASEDIR/sub"
+            ln -s sub/new$EXT "$OUT"
+            run "$OUT"
+            expect_success
+            same_bytes "$CASEDIR/sub/new$EXT"
+            [ "$(kind "$OUT")" = "link to sub/new$EXT" ] || fail "now $(kind "$OUT")"
+            ;;
+        fifo)
+            mkfifo "$OUT"
+            timeout 120 cat "$OUT" >"$CASEDIR/received" &
+            READER=$!
+            run "$OUT"
+            expect_success
+            # The reader ends once the tool closes the FIFO; one that never opened it would
+            # leave the reader waiting, so give up on it after ten seconds.
+            for _ in 1 2 3 4 5 6 7 8 9 10; do
+                kill -0 "$READER" 2>/dev/null || break
+                sleep 1
+            done
+            kill "$READER" 2>/dev/null
+            wait "$READER"
+            READER=
+            same_bytes "$CASEDIR/received"
+            [ "$(kind "$OUT")" = "fifo 644 0:0" ] || fail "now $(kind "$OUT")"
+            ;;
+        full-device)
+            mknod "$OUT" c 1 7 || { echo "note: mknod not permitted; $CASE skipped"; continue; }
+            run "$OUT"
+            expect_refusal "no space left on the device"
+            [ "$(kind "$OUT")" = "character special file 644 1:7" ] || fail "now $(kind "$OUT")"
+            only_entries out$EXT
+            ;;
+        null-device)
+            mknod "$OUT" c 1 3 || { echo "note: mknod not permitted; $CASE skipped"; continue; }
+            run "$OUT"
+            expect_success
+            [ "$(kind "$OUT")" = "character special file 644 1:3" ] || fail "now $(kind "$OUT")"
+            only_entries out$EXT
+            ;;
+        stdout)
+            OUT=-
+            run -
+            expect_success
+            same_bytes "$WORK/stdout"
+            only_entries
+            ;;
+        read-only-file)
+            echo old >"$OUT" && chmod 0444 "$OUT"
+            run "$OUT"
+            expect_refusal "read-only file"
+            [ "$(cat "$OUT")" = old ] || fail "the file was changed"
+            [ "$(kind "$OUT")" = "regular file 444 0:0" ] || fail "now $(kind "$OUT")"
+            only_entries out$EXT
+            ;;
+        read-only-folder)
+            chmod 0555 "$CASEDIR"
+            run "$OUT"
+            expect_refusal "read-only folder"
+            only_entries
+            chmod 0755 "$CASEDIR"
+            ;;
+        esac
+    done
+done
+[ "$FAILED" -eq 0 ] && echo "every output path kind behaves for glfconv, bmfconv, fontsheet and textmesh"
+exit "$FAILED"

@@ -1,0 +1,332 @@
+// The mesh repair and the edge check on small synthetic solids: each fixture carries one of the
+// faults that extruded glyphs bring (T-junctions, zero-area triangles, duplicated vertices, parts
+// that share a wall or overlap), and the writers' bytes.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "mesh_repair.h"
+#include "mesh_write.h"
+
+namespace {
+
+struct P3 {
+    float x, y, z;
+};
+using Soup = std::vector<float>;
+
+void addTri(Soup& s, P3 a, P3 b, P3 c) {
+    for (const P3& p : {a, b, c}) s.insert(s.end(), {p.x, p.y, p.z});
+}
+
+// An axis-aligned box from (x0,y0,z0) to (x1,y1,z1), 12 outward triangles. `flipDiagonals`
+// cuts every face along its other diagonal.
+Soup box(float x0, float y0, float z0, float x1, float y1, float z1, bool flipDiagonals = false) {
+    Soup s;
+    // Each face as a quad a, b, c, d counter-clockwise seen from outside.
+    auto quad = [&](P3 a, P3 b, P3 c, P3 d) {
+        if (flipDiagonals) {
+            addTri(s, a, b, d);
+            addTri(s, b, c, d);
+        } else {
+            addTri(s, a, b, c);
+            addTri(s, a, c, d);
+        }
+    };
+    quad({x0, y0, z0}, {x0, y1, z0}, {x1, y1, z0}, {x1, y0, z0});  // bottom, -z
+    quad({x0, y0, z1}, {x1, y0, z1}, {x1, y1, z1}, {x0, y1, z1});  // top, +z
+    quad({x0, y0, z0}, {x1, y0, z0}, {x1, y0, z1}, {x0, y0, z1});  // -y
+    quad({x0, y1, z0}, {x0, y1, z1}, {x1, y1, z1}, {x1, y1, z0});  // +y
+    quad({x0, y0, z0}, {x0, y0, z1}, {x0, y1, z1}, {x0, y1, z0});  // -x
+    quad({x1, y0, z0}, {x1, y1, z0}, {x1, y1, z1}, {x1, y0, z1});  // +x
+    return s;
+}
+
+Soup join(Soup a, const Soup& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+// A plate: 2D triangles (counter-clockwise) and closed contours (counter-clockwise around the
+// filled side), extruded from z = 0 to z = 1 the way a glyph is: the front face, the back face
+// with every triangle reversed, and one quad per contour edge cut into two triangles.
+struct P2 {
+    float x, y;
+};
+Soup extrude(const std::vector<std::vector<P2>>& triangles,
+             const std::vector<std::vector<P2>>& contours) {
+    Soup s;
+    for (const auto& t : triangles) {
+        addTri(s, {t[0].x, t[0].y, 1}, {t[1].x, t[1].y, 1}, {t[2].x, t[2].y, 1});
+        addTri(s, {t[2].x, t[2].y, 0}, {t[1].x, t[1].y, 0}, {t[0].x, t[0].y, 0});
+    }
+    for (const auto& c : contours)
+        for (std::size_t i = 0; i < c.size(); ++i) {
+            const P2 p = c[i], q = c[(i + 1) % c.size()];
+            addTri(s, {p.x, p.y, 0}, {q.x, q.y, 0}, {q.x, q.y, 1});
+            addTri(s, {p.x, p.y, 0}, {q.x, q.y, 1}, {p.x, p.y, 1});
+        }
+    return s;
+}
+
+double volumeOf(const IndexedMesh& m) {
+    double v = 0;
+    for (std::size_t f = 0; f < m.indices.size(); f += 3) {
+        const float* a = &m.positions[3 * m.indices[f]];
+        const float* b = &m.positions[3 * m.indices[f + 1]];
+        const float* c = &m.positions[3 * m.indices[f + 2]];
+        v += a[0] * (b[1] * c[2] - b[2] * c[1]) - a[1] * (b[0] * c[2] - b[2] * c[0]) +
+             a[2] * (b[0] * c[1] - b[1] * c[0]);
+    }
+    return v / 6.0;
+}
+
+// The top face of a unit cube cut with a point m in the middle of its -y edge, which the -y side
+// face does not have (a T-junction), and optionally a zero-area triangle along that edge, the way
+// a glyph's triangulation leaves one over collinear contour points.
+Soup cubeWithTJunction(bool zeroAreaSliver) {
+    Soup s;
+    const Soup whole = box(0, 0, 0, 1, 1, 1);
+    // Triangles 2 and 3 of box() are the top face; keep the others.
+    for (std::size_t t = 0; t < 12; ++t)
+        if (t != 2 && t != 3) s.insert(s.end(), whole.begin() + 9 * t, whole.begin() + 9 * t + 9);
+    const P3 a{0, 0, 1}, b{1, 0, 1}, c{1, 1, 1}, d{0, 1, 1}, m{0.5f, 0, 1};
+    addTri(s, a, m, d);
+    addTri(s, m, c, d);
+    addTri(s, m, b, c);
+    if (zeroAreaSliver) addTri(s, a, b, m);
+    return s;
+}
+
+struct RepairCase {
+    const char* name;
+    Soup soup;
+    std::size_t parts;
+    double volume;
+    std::size_t vertices;  // 0: not checked
+};
+
+TEST(MeshRepair, MakesEachFixtureClosedOrientedAndOutward) {
+    Soup jittered = box(0, 0, 0, 1, 1, 1);
+    // The same corners written twice over, some a float step apart (as rounding leaves them).
+    for (std::size_t i = 0; i < jittered.size(); i += 7)
+        jittered[i] = std::nextafter(jittered[i], 2.0f);
+    Soup inverted = box(0, 0, 0, 1, 1, 1);
+    for (std::size_t t = 0; t < inverted.size(); t += 9)
+        for (int c = 0; c < 3; ++c) std::swap(inverted[t + 3 + c], inverted[t + 6 + c]);
+    Soup oneFlipped = box(0, 0, 0, 1, 1, 1);
+    for (int c = 0; c < 3; ++c) std::swap(oneFlipped[3 + c], oneFlipped[6 + c]);
+
+    // Two squares overlapping in [1,2]x[1,2], each contour with the two crossing points added,
+    // the front triangulated over the union with the overlap's edges in it (as the converter's
+    // tessellator leaves them): the walls around the overlap lie inside the solid.
+    const std::vector<std::vector<P2>> overlapTris = {
+        {{0, 0}, {2, 0}, {2, 1}}, {{0, 0}, {2, 1}, {1, 1}}, {{0, 0}, {1, 1}, {1, 2}},
+        {{0, 0}, {1, 2}, {0, 2}}, {{1, 1}, {2, 1}, {2, 2}}, {{1, 1}, {2, 2}, {1, 2}},
+        {{3, 3}, {1, 3}, {1, 2}}, {{3, 3}, {1, 2}, {2, 2}}, {{3, 3}, {2, 2}, {2, 1}},
+        {{3, 3}, {2, 1}, {3, 1}}};
+    const std::vector<std::vector<P2>> overlapContours = {
+        {{0, 0}, {2, 0}, {2, 1}, {2, 2}, {1, 2}, {0, 2}},
+        {{1, 1}, {2, 1}, {3, 1}, {3, 3}, {1, 3}, {1, 2}}};
+    // Two unit squares sharing the side x = 1: their walls there face each other and are cut
+    // along crossing diagonals.
+    const std::vector<std::vector<P2>> sideTris = {{{0, 0}, {1, 0}, {1, 1}},
+                                                   {{0, 0}, {1, 1}, {0, 1}},
+                                                   {{1, 0}, {2, 0}, {2, 1}},
+                                                   {{1, 0}, {2, 1}, {1, 1}}};
+    const std::vector<std::vector<P2>> sideContours = {{{0, 0}, {1, 0}, {1, 1}, {0, 1}},
+                                                       {{1, 0}, {2, 0}, {2, 1}, {1, 1}}};
+
+    // Two unit squares touching at the corner (1,1): the walls meet four to an edge there.
+    // The second contour is wound the wrong way round, as a converted font's small spur can be,
+    // so its walls face in while its faces face out.
+    const std::vector<std::vector<P2>> cornerTris = {{{0, 0}, {1, 0}, {1, 1}},
+                                                     {{0, 0}, {1, 1}, {0, 1}},
+                                                     {{1, 1}, {2, 1}, {2, 2}},
+                                                     {{1, 1}, {2, 2}, {1, 2}}};
+    const std::vector<std::vector<P2>> cornerContours = {{{0, 0}, {1, 0}, {1, 1}, {0, 1}},
+                                                         {{1, 1}, {1, 2}, {2, 2}, {2, 1}}};
+
+    const RepairCase cases[] = {
+        {"cube", box(0, 0, 0, 1, 1, 1), 1, 1.0, 8},
+        {"cube with a T-junction", cubeWithTJunction(false), 1, 1.0, 9},
+        {"zero-area triangle at a T-junction", cubeWithTJunction(true), 1, 1.0, 9},
+        {"duplicated vertices a float step apart", jittered, 1, 1.0, 8},
+        {"cube wound inside out", inverted, 1, 1.0, 8},
+        {"cube with one face wound the wrong way", oneFlipped, 1, 1.0, 8},
+        {"two boxes sharing a face cut the same way",
+         join(box(0, 0, 0, 1, 1, 1), box(1, 0, 0, 2, 1, 1)), 1, 2.0, 12},
+        {"two boxes sharing a face cut across",
+         join(box(0, 0, 0, 1, 1, 1), box(1, 0, 0, 2, 1, 1, true)), 1, 2.0, 12},
+        {"two separate boxes", join(box(0, 0, 0, 1, 1, 1), box(3, 0, 0, 4, 2, 1)), 2, 3.0, 16},
+        {"extruded squares sharing a side", extrude(sideTris, sideContours), 1, 2.0, 0},
+        {"extruded squares overlapping", extrude(overlapTris, overlapContours), 1, 7.0, 0},
+        {"extruded squares touching at a corner, one wound backwards",
+         extrude(cornerTris, cornerContours), 2, 2.0, 16},
+    };
+    for (const RepairCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        IndexedMesh mesh;
+        MeshRepairReport report;
+        ASSERT_TRUE(meshRepair(c.soup.data(), c.soup.size() / 9, &mesh, &report));
+        const MeshEdgeCheck check = meshCheckEdges(mesh);
+        EXPECT_TRUE(meshIsClosed(check))
+            << "open " << check.openEdges << " overused " << check.overusedEdges << " misoriented "
+            << check.misorientedEdges << " degenerate " << check.degenerateFaces << " inward "
+            << check.inwardParts;
+        EXPECT_EQ(check.parts, c.parts);
+        EXPECT_NEAR(volumeOf(mesh), c.volume, 1e-5);
+        if (c.vertices) {
+            EXPECT_EQ(mesh.positions.size() / 3, c.vertices);
+        }
+    }
+}
+
+TEST(MeshRepair, ReportsWhatItMended) {
+    IndexedMesh mesh;
+    MeshRepairReport r;
+    const Soup sliver = cubeWithTJunction(true);
+    ASSERT_TRUE(meshRepair(sliver.data(), sliver.size() / 9, &mesh, &r));
+    EXPECT_EQ(r.inputTriangles, 14u);
+    EXPECT_EQ(r.droppedDegenerate, 1u);
+    EXPECT_EQ(r.insertedPoints, 1u);  // the -y face's triangle over the top edge
+    EXPECT_EQ(mesh.indices.size() / 3, 14u);
+
+    const Soup shared = join(box(0, 0, 0, 1, 1, 1), box(1, 0, 0, 2, 1, 1, true));
+    ASSERT_TRUE(meshRepair(shared.data(), shared.size() / 9, &mesh, &r));
+    EXPECT_EQ(r.cancelledFaces, 8u);  // both x = 1 faces, cut into four at their crossing
+    EXPECT_EQ(mesh.indices.size() / 3, 20u);
+}
+
+TEST(MeshRepair, RefusesEmptyOrNonFiniteSoups) {
+    IndexedMesh mesh;
+    mesh.positions = {1, 2, 3};
+    Soup bad = box(0, 0, 0, 1, 1, 1);
+    EXPECT_FALSE(meshRepair(bad.data(), 0, &mesh, nullptr));
+    EXPECT_TRUE(mesh.positions.empty());
+    EXPECT_FALSE(meshRepair(nullptr, 3, &mesh, nullptr));
+    EXPECT_FALSE(meshRepair(bad.data(), MESH_MAX_TRIANGLES + 1, &mesh, nullptr));
+    for (float v : {NAN, INFINITY, -INFINITY}) {
+        bad[13] = v;
+        EXPECT_FALSE(meshRepair(bad.data(), bad.size() / 9, &mesh, nullptr));
+    }
+}
+
+// A cube as an indexed mesh, for the checker's own cases.
+IndexedMesh indexedCube() {
+    IndexedMesh m;
+    m.positions = {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0, 0, 0, 1, 1, 0, 1, 1, 1, 1, 0, 1, 1};
+    m.indices = {0, 3, 2, 0, 2, 1, 4, 5, 6, 4, 6, 7, 0, 1, 5, 0, 5, 4,
+                 3, 7, 6, 3, 6, 2, 0, 4, 7, 0, 7, 3, 1, 2, 6, 1, 6, 5};
+    return m;
+}
+
+TEST(MeshCheckEdges, FindsEachKindOfFault) {
+    struct Case {
+        const char* name;
+        void (*change)(IndexedMesh&);
+        std::size_t MeshEdgeCheck::*field;
+        std::size_t expected;
+    };
+    const Case cases[] = {
+        {"closed cube", [](IndexedMesh&) {}, &MeshEdgeCheck::parts, 1},
+        {"a face missing", [](IndexedMesh& m) { m.indices.resize(33); }, &MeshEdgeCheck::openEdges,
+         3},
+        {"a face wound the wrong way",
+         [](IndexedMesh& m) { std::swap(m.indices[1], m.indices[2]); },
+         &MeshEdgeCheck::misorientedEdges, 3},
+        {"every face wound the wrong way",
+         [](IndexedMesh& m) {
+             for (std::size_t f = 0; f < m.indices.size(); f += 3)
+                 std::swap(m.indices[f + 1], m.indices[f + 2]);
+         },
+         &MeshEdgeCheck::inwardParts, 1},
+        {"a face added twice",
+         [](IndexedMesh& m) {
+             m.indices.insert(m.indices.end(), {0, 3, 2});
+         },
+         &MeshEdgeCheck::overusedEdges, 3},
+        {"a face with a repeated corner",
+         [](IndexedMesh& m) {
+             m.indices.insert(m.indices.end(), {0, 0, 2});
+         },
+         &MeshEdgeCheck::degenerateFaces, 1},
+        {"a face over collinear corners",
+         [](IndexedMesh& m) {
+             m.positions.insert(m.positions.end(), {2, 0, 0});
+             m.indices.insert(m.indices.end(), {0, 1, 8});
+         },
+         &MeshEdgeCheck::degenerateFaces, 1},
+        {"an index past the vertices",
+         [](IndexedMesh& m) {
+             m.indices.insert(m.indices.end(), {0, 1, 99});
+         },
+         &MeshEdgeCheck::badIndexes, 1},
+        {"an incomplete last face", [](IndexedMesh& m) { m.indices.push_back(0); },
+         &MeshEdgeCheck::badIndexes, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        IndexedMesh m = indexedCube();
+        c.change(m);
+        const MeshEdgeCheck check = meshCheckEdges(m);
+        EXPECT_EQ(check.*c.field, c.expected);
+        EXPECT_EQ(meshIsClosed(check), std::string(c.name) == "closed cube");
+    }
+}
+
+TEST(MeshWrite, StlHasHeaderCountUnitNormalsAndCorners) {
+    const IndexedMesh cube = indexedCube();
+    std::vector<unsigned char> bytes;
+    ASSERT_TRUE(meshWriteStl(cube, &bytes));
+    ASSERT_EQ(bytes.size(), 84u + 50u * 12u);
+    EXPECT_NE(std::memcmp(bytes.data(), "solid", 5), 0);
+    EXPECT_EQ(bytes[80] | bytes[81] << 8 | bytes[82] << 16 | bytes[83] << 24, 12);
+    // Facet 0 is (0,0,0), (0,1,0), (1,1,0) on the bottom: normal (0,0,-1).
+    float facet[12];
+    std::memcpy(facet, bytes.data() + 84, sizeof facet);  // the test runs on little-endian hosts
+    const float expected[12] = {0, 0, -1, 0, 0, 0, 0, 1, 0, 1, 1, 0};
+    for (int i = 0; i < 12; ++i) EXPECT_EQ(facet[i], expected[i]) << i;
+    EXPECT_EQ(bytes[84 + 48], 0);
+    EXPECT_EQ(bytes[84 + 49], 0);
+
+    IndexedMesh broken = cube;
+    broken.indices[5] = 8;
+    EXPECT_FALSE(meshWriteStl(broken, &bytes));
+    EXPECT_TRUE(bytes.empty());
+}
+
+TEST(MeshWrite, ObjListsVerticesThenOneBasedFaces) {
+    IndexedMesh m;
+    m.positions = {0.1f, -2.5f, 1e-7f, 1, 0, 0, 0, 1, 0};
+    m.indices = {0, 1, 2};
+    std::string text;
+    ASSERT_TRUE(meshWriteObj(m, &text));
+    std::istringstream in(text);
+    std::string line, kind;
+    std::vector<float> v;
+    std::vector<int> f;
+    while (std::getline(in, line)) {
+        std::istringstream words(line);
+        words >> kind;
+        if (kind == "v") {
+            for (float x; words >> x;) v.push_back(x);
+        } else if (kind == "f") {
+            for (int i; words >> i;) f.push_back(i);
+        } else {
+            EXPECT_EQ(kind, "#");
+        }
+    }
+    EXPECT_EQ(v, m.positions);  // the floats read back exactly
+    EXPECT_EQ(f, (std::vector<int>{1, 2, 3}));
+
+    m.indices = {0, 1, 3};
+    EXPECT_FALSE(meshWriteObj(m, &text));
+    EXPECT_TRUE(text.empty());
+}
+
+}  // namespace

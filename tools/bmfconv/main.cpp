@@ -1,0 +1,165 @@
+// bmfconv - renders a TrueType/OpenType font with FreeType into a ".bmf" bitmap font.
+//
+// Character code c (0..255) is drawn from the character c means in the 8-bit code page named by
+// --encoding (any iconv knows; default ISO-8859-1, where that is U+00c); control codes, codes
+// the page leaves undefined and characters the font lacks get an empty rectangle. Every glyph is
+// painted white (or in the chosen colour), antialiased, on black in a cell as tall as the tallest
+// glyph, placed on one shared baseline, and as wide as its advance (widened where ink overhangs it,
+// so nothing is clipped). The cells are packed in rows into the smallest power-of-two picture that
+// holds them.
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "bmf_atlas.h"
+#include "bmf_file.h"
+#include "bmf_render.h"
+#include "font_probe.h"
+#include "tool_cli.h"
+#include "tool_output.h"
+
+namespace {
+
+const ToolInfo kTool = {
+    "bmfconv",
+    "usage: bmfconv [options] FONT OUTPUT.bmf\n"
+    "Renders a TrueType/OpenType font into a \".bmf\" bitmap font: code c gets the glyph of the\n"
+    "character c means in the code page (default ISO-8859-1).\n"
+    "  --size PIXELS    pixel size of the rendered glyphs (4..256, default 24)\n"
+    "  --rgb            store the picture with three channels instead of one grey channel\n"
+    "  --color RRGGBB   paint the glyphs in this colour (implies --rgb)\n"
+    "  --verbatim       store the picture uncompressed instead of run-length encoded\n"
+    "  --padding N      black pixels between cells (0..16, default 1)\n"
+    "  --name TEXT      the font's name field, at most 96 bytes (default: family, style, size)\n"
+    "  --encoding NAME  the 8-bit code page of the codes (any iconv knows, e.g. CP1251,\n"
+    "                   KOI8-R, ISO-8859-7; default ISO-8859-1)\n"
+    "  --help           print this help and exit\n"
+    "  --version        print the version and exit\n"
+    "OUTPUT \"-\" writes to standard output. Exit status: 0 done, 1 an input or output failed,\n"
+    "2 bad command line.\n"};
+
+struct Options {
+    int size = 24;
+    bool rgb = false;
+    unsigned char color[3] = {255, 255, 255};
+    bool verbatim = false;
+    int padding = 1;
+    std::string name;
+    CodePage codePage = codepageLatin1();
+    const char* fontPath = nullptr;
+    const char* outputPath = nullptr;
+};
+
+bool parseInt(const char* text, int low, int high, int* out) {
+    char* end = nullptr;
+    errno = 0;
+    long v = std::strtol(text, &end, 10);
+    if (errno || end == text || *end || v < low || v > high) return false;
+    *out = static_cast<int>(v);
+    return true;
+}
+
+bool parseColor(const char* text, unsigned char out[3]) {
+    if (std::strlen(text) != 6 || std::strspn(text, "0123456789abcdefABCDEF") != 6) return false;
+    unsigned long v = std::strtoul(text, nullptr, 16);
+    out[0] = static_cast<unsigned char>(v >> 16);
+    out[1] = static_cast<unsigned char>(v >> 8);
+    out[2] = static_cast<unsigned char>(v);
+    return true;
+}
+
+// Returns 0 when the options are usable, else the exit status after printing why.
+int parseOptions(int argc, char** argv, Options& o) {
+    std::vector<const char*> files;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        bool hasValue = i + 1 < argc;
+        if (a == "--rgb") {
+            o.rgb = true;
+        } else if (a == "--verbatim") {
+            o.verbatim = true;
+        } else if (a == "--size") {
+            if (!hasValue || !parseInt(argv[++i], 4, 256, &o.size))
+                return toolUsageError(kTool, "--size needs a whole number of pixels from 4 to 256");
+        } else if (a == "--padding") {
+            if (!hasValue || !parseInt(argv[++i], 0, 16, &o.padding))
+                return toolUsageError(kTool, "--padding needs a whole number from 0 to 16");
+        } else if (a == "--color") {
+            if (!hasValue || !parseColor(argv[++i], o.color))
+                return toolUsageError(kTool, "--color needs six hexadecimal digits, e.g. ffcc00");
+            o.rgb = true;
+        } else if (a == "--name") {
+            if (!hasValue) return toolUsageError(kTool, "--name needs a text");
+            o.name = argv[++i];
+            if (o.name.size() > static_cast<std::size_t>(BMF_NAME_BYTES))
+                return toolUsageError(kTool, "the font name is longer than " +
+                                                 std::to_string(BMF_NAME_BYTES) + " bytes");
+        } else if (a == "--encoding") {
+            std::string error;
+            if (!hasValue) return toolUsageError(kTool, "--encoding needs the name of a code page");
+            if (!codepageLoad(argv[++i], &o.codePage, &error)) return toolUsageError(kTool, error);
+        } else if (a.size() > 1 && a[0] == '-') {
+            return toolUsageError(kTool, "unknown option " + a);
+        } else {
+            files.push_back(argv[i]);
+        }
+    }
+    if (files.size() != 2) return toolUsageError(kTool, "needs a FONT and an OUTPUT");
+    o.fontPath = files[0];
+    o.outputPath = files[1];
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (toolAnswerInfoRequest(kTool, argc, argv)) return TOOL_EXIT_OK;
+    Options o;
+    if (int status = parseOptions(argc, argv, o)) return status;
+
+    std::string reason;
+    if (!toolCheckInput(o.fontPath, &reason))
+        return toolFailure(kTool, "cannot read font", o.fontPath, reason);
+    std::vector<unsigned long> characters;
+    for (int code = 0; code < BMF_CODES; ++code)
+        if (std::int32_t c = bmfSourceCharacter(o.codePage, code))
+            characters.push_back(static_cast<unsigned long>(c));
+    switch (toolProbeFont(o.fontPath, characters, o.codePage.name.c_str(), &reason)) {
+        case ToolFontProblem::None: break;
+        case ToolFontProblem::NotAFont:
+        case ToolFontProblem::NoOutlines:
+            return toolFailure(kTool, "cannot read font", o.fontPath, reason);
+        case ToolFontProblem::NoCharacters:
+        case ToolFontProblem::NoGlyphLoads:
+            return toolFailure(kTool, "cannot convert font", o.fontPath, reason);
+    }
+
+    BmfRendering font;
+    if (!bmfRenderFont(o.fontPath, o.size, o.codePage, &font, &reason))
+        return toolFailure(kTool, "cannot convert font", o.fontPath, reason);
+    const int cellHeight = font.ascent + font.descent;
+
+    int width = 0, height = 0;
+    if (!bmfPackCells(font.glyphs, cellHeight, o.padding, &width, &height))
+        return toolFailure(kTool, "cannot convert font", o.fontPath,
+                           "the glyphs do not fit a picture of 8192 by 8192 pixels; try a "
+                           "smaller --size");
+    SgiPicture picture = bmfPaintPicture(font.glyphs, width, height, font.descent, o.rgb, o.color);
+
+    std::string name = o.name;
+    if (name.empty())
+        name = (font.family.empty() ? std::string("font") : font.family) + " " + font.style + " " +
+               std::to_string(o.size) + "px";
+    std::vector<std::uint8_t> file =
+        bmfEncodeFile(name, font.glyphs, cellHeight, picture, !o.verbatim);
+
+    if (!toolWriteOutput(o.outputPath, file.data(), file.size(), &reason))
+        return toolFailure(kTool, "cannot write font", o.outputPath, reason);
+    std::fprintf(toolSummaryStream(o.outputPath), "%s: %d glyphs, %d x %d picture, %s %s\n",
+                 o.outputPath, font.present, width, height, o.rgb ? "RGB" : "grey",
+                 o.verbatim ? "verbatim" : "run-length encoded");
+    return TOOL_EXIT_OK;
+}

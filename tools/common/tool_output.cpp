@@ -1,0 +1,207 @@
+// tool_output.cpp - safe output writing for the tools.
+#include "tool_output.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "tool_cli.h"
+
+namespace {
+
+// Symbolic links followed before giving up, as the kernel does.
+constexpr int kMaxLinks = 40;
+
+enum class TargetKind { Missing, Regular, Direct };
+
+struct Target {
+    std::string path;  // after following symbolic links
+    TargetKind kind = TargetKind::Missing;
+    struct stat st;
+};
+
+std::string folderOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+std::string baseOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool noWriteBit(const struct stat& st) { return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0; }
+
+// Follows `path` through symbolic links to what will be written. A link to nothing names the
+// file to create.
+bool resolveTarget(const char* path, Target* target, std::string* reason) {
+    std::string p = path;
+    for (int hop = 0; hop <= kMaxLinks; ++hop) {
+        if (lstat(p.c_str(), &target->st) != 0) {
+            if (errno != ENOENT) {
+                *reason = toolErrnoReason(errno);
+                return false;
+            }
+            target->path = p;
+            target->kind = TargetKind::Missing;
+            return true;
+        }
+        if (!S_ISLNK(target->st.st_mode)) {
+            target->path = p;
+            if (S_ISDIR(target->st.st_mode)) {
+                *reason = "is a directory";
+                return false;
+            }
+            if (S_ISSOCK(target->st.st_mode)) {
+                *reason = "is a socket";
+                return false;
+            }
+            target->kind = S_ISREG(target->st.st_mode) ? TargetKind::Regular : TargetKind::Direct;
+            return true;
+        }
+        char link[4096];
+        const ssize_t n = readlink(p.c_str(), link, sizeof link - 1);
+        if (n < 0) {
+            *reason = toolErrnoReason(errno);
+            return false;
+        }
+        link[n] = '\0';
+        p = link[0] == '/' ? std::string(link) : folderOf(p) + "/" + link;
+    }
+    *reason = toolErrnoReason(ELOOP);
+    return false;
+}
+
+// Writes all bytes to `fd`, retrying short writes. Returns 0 or the errno of the failure.
+int writeAll(int fd, const unsigned char* data, std::size_t size) {
+    while (size > 0) {
+        const ssize_t n = write(fd, data, size);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return 0;
+}
+
+// A FIFO, a device or standard output: written in place, never truncated, renamed or removed.
+bool writeDirect(int fd, const unsigned char* data, std::size_t size, std::string* reason) {
+    // A reader that goes away must give an error message, not a silent death by SIGPIPE.
+    struct sigaction ignore = {}, previous = {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGPIPE, &ignore, &previous);
+    const int error = writeAll(fd, data, size);
+    sigaction(SIGPIPE, &previous, nullptr);
+    if (error != 0) *reason = toolErrnoReason(error);
+    return error == 0;
+}
+
+// The folder must take a new file: it exists, is a folder and is writable.
+bool checkFolder(const std::string& folder, std::string* reason) {
+    struct stat st;
+    if (stat(folder.c_str(), &st) != 0) {
+        *reason = errno == ENOENT ? "no such folder" : toolErrnoReason(errno);
+        return false;
+    }
+    if (!S_ISDIR(st.st_mode)) {
+        *reason = "a folder on the path is not a folder";
+        return false;
+    }
+    if (noWriteBit(st)) {
+        *reason = "read-only folder";
+        return false;
+    }
+    if (access(folder.c_str(), W_OK) != 0) {
+        *reason = errno == EROFS ? "read-only file system" : "read-only folder";
+        return false;
+    }
+    return true;
+}
+
+// Writes a temporary file beside target.path and renames it over the target.
+bool replaceAtomically(const Target& target, const unsigned char* data, std::size_t size,
+                       std::string* reason) {
+    const std::string folder = folderOf(target.path);
+    if (!checkFolder(folder, reason)) return false;
+    std::string temporary = folder + "/." + baseOf(target.path).substr(0, 200) + ".XXXXXX";
+    const int fd = mkstemp(&temporary[0]);
+    if (fd < 0) {
+        *reason = toolErrnoReason(errno);
+        return false;
+    }
+    mode_t mode;
+    if (target.kind == TargetKind::Regular) {
+        mode = target.st.st_mode & 07777;
+        // Best effort: root replacing another user's file hands it back to that user.
+        if (target.st.st_uid != geteuid() || target.st.st_gid != getegid())
+            (void)!fchown(fd, target.st.st_uid, target.st.st_gid);
+    } else {
+        const mode_t mask = umask(0);
+        umask(mask);
+        mode = 0666 & ~mask;
+    }
+    int error = writeAll(fd, data, size);
+    if (error == 0 && fchmod(fd, mode) != 0) error = errno;
+    if (error == 0 && fsync(fd) != 0) error = errno;
+    if (close(fd) != 0 && error == 0) error = errno;
+    if (error == 0 && rename(temporary.c_str(), target.path.c_str()) != 0) error = errno;
+    if (error != 0) {
+        unlink(temporary.c_str());
+        *reason = toolErrnoReason(error);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool toolWriteOutput(const char* path, const void* data, std::size_t size, std::string* reason) {
+    const unsigned char* bytes = static_cast<const unsigned char*>(data);
+    if (std::strcmp(path, "-") == 0) {
+        std::fflush(stdout);
+        return writeDirect(STDOUT_FILENO, bytes, size, reason);
+    }
+    Target target;
+    if (!resolveTarget(path, &target, reason)) return false;
+    if (target.kind != TargetKind::Missing) {
+        if (noWriteBit(target.st)) {
+            *reason = "read-only file";
+            return false;
+        }
+        if (access(target.path.c_str(), W_OK) != 0) {
+            *reason = errno == EROFS ? "read-only file system" : "read-only file";
+            return false;
+        }
+    }
+    if (target.kind != TargetKind::Direct) return replaceAtomically(target, bytes, size, reason);
+    // No O_CREAT: the FIFO or device must still be there, and no O_TRUNC: it is not ours to cut.
+    const int fd = open(target.path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        *reason = toolErrnoReason(errno);
+        return false;
+    }
+    const bool written = writeDirect(fd, bytes, size, reason);
+    if (close(fd) != 0 && written) {
+        *reason = toolErrnoReason(errno);
+        return false;
+    }
+    return written;
+}
+
+std::FILE* toolSummaryStream(const char* outputPath) {
+    if (std::strcmp(outputPath, "-") == 0) return stderr;
+    struct stat out, console;
+    if (stat(outputPath, &out) == 0 && fstat(STDOUT_FILENO, &console) == 0 &&
+        out.st_dev == console.st_dev && out.st_ino == console.st_ino)
+        return stderr;
+    return stdout;
+}

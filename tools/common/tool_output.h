@@ -1,0 +1,24 @@
+// tool_output.h - writes a tool's output without harming what the path named before.
+//
+// A regular file is replaced atomically: the bytes go to a temporary file in the same folder,
+// which takes the old file's permission bits and is then renamed over it. A symbolic link is
+// followed and its target written the same way, so the link stays a link. A FIFO, a device or
+// "-" (standard output) is written directly, never renamed over or removed. After a failure only
+// the temporary file is removed. A target or folder without any write permission bit counts as
+// read-only even for root, whom the kernel would let write it.
+#ifndef QUILLBROOK_TOOLS_TOOL_OUTPUT_H
+#define QUILLBROOK_TOOLS_TOOL_OUTPUT_H
+
+#include <cstddef>
+#include <cstdio>
+#include <string>
+
+// Writes `size` bytes to `path` by the rules above. Returns false with a short reason
+// ("read-only file", "no space left on the device", ...) when the bytes could not all be written.
+bool toolWriteOutput(const char* path, const void* data, std::size_t size, std::string* reason);
+
+// Where the tool's summary goes: standard error when the output itself goes to standard output,
+// so that the summary never mixes into the bytes written; otherwise standard output.
+std::FILE* toolSummaryStream(const char* outputPath);
+
+#endif

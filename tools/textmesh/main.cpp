@@ -1,0 +1,235 @@
+// textmesh - a string in a ".glf" vector font as a closed 3D mesh for modellers and slicers.
+//
+//   textmesh FONT.glf TEXT OUT.stl|OUT.obj [--depth D] [--encoding NAME]
+//
+// The solid is the one the library's 3D solid string drawer draws (front face at z = 1 + D,
+// back face at z = 1, side walls between, the string centred on the origin, a glyph cell 2 units
+// high), repaired into a closed, outward-oriented mesh. The output's extension picks the format:
+// binary STL or Wavefront OBJ. TEXT is UTF-8 and is encoded into the font's code page
+// (--encoding, default ISO-8859-1). A summary goes to standard output, errors to standard error;
+// the exit status is 0 on success, 1 on any failure, 2 for a bad command line.
+#include <vfont.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "mesh_repair.h"
+#include "mesh_write.h"
+#include "text_solid.h"
+#include "tool_cli.h"
+#include "tool_output.h"
+
+namespace {
+
+const ToolInfo TOOL = {
+    "textmesh",
+    "usage: textmesh [options] FONT.glf TEXT OUT.stl|OUT.obj\n"
+    "Writes TEXT in the vector font FONT.glf as a closed 3D mesh: a binary STL or a Wavefront\n"
+    "OBJ file, by the output's extension. A glyph cell is 2 units high; the solid lies between\n"
+    "z = 1 and z = 1 + D, the string centred on the origin.\n"
+    "  --depth D        thickness of the glyphs, a positive number (default 0.2)\n"
+    "  --encoding NAME  the font's code page; TEXT is UTF-8 (default ISO-8859-1)\n"
+    "  --help           print this help and exit\n"
+    "  --version        print the version and exit\n"
+    "TEXT is at most 1000 bytes. Exit status: 0 done, 1 an input or output failed, 2 bad\n"
+    "command line.\n"};
+
+// Longest TEXT, in bytes: the mesh of a string grows with it, and a longer line is no sign.
+constexpr std::size_t MAX_TEXT_BYTES = 1000;
+
+enum class Format { stl, obj };
+
+bool endsWith(const std::string& s, const char* tail) {
+    const std::size_t n = std::strlen(tail);
+    if (s.size() < n) return false;
+    for (std::size_t i = 0; i < n; ++i) {
+        char c = s[s.size() - n + i];
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (c != tail[i]) return false;
+    }
+    return true;
+}
+
+bool formatOf(const char* path, Format* format) {
+    const std::string p = path;
+    if (endsWith(p, ".stl"))
+        *format = Format::stl;
+    else if (endsWith(p, ".obj"))
+        *format = Format::obj;
+    else
+        return false;
+    return true;
+}
+
+bool parseDepth(const char* text, float* depth) {
+    char* end = nullptr;
+    errno = 0;
+    const double value = std::strtod(text, &end);
+    if (errno != 0 || end == text || *end != '\0' || !std::isfinite(value) || !(value > 0.0) ||
+        value > 3.0e38)
+        return false;
+    *depth = static_cast<float>(value);
+    return *depth > 0.0f;
+}
+
+// UTF-8 TEXT to ISO-8859-1 bytes. Returns false with the reason.
+bool encodeLatin1(const std::string& text, std::string* bytes, std::string* error) {
+    bytes->clear();
+    for (std::size_t i = 0; i < text.size();) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        unsigned cp;
+        std::size_t len;
+        if (c < 0x80) {
+            cp = c;
+            len = 1;
+        } else if ((c & 0xE0) == 0xC0) {
+            cp = c & 0x1Fu;
+            len = 2;
+        } else if ((c & 0xF0) == 0xE0) {
+            cp = c & 0x0Fu;
+            len = 3;
+        } else if ((c & 0xF8) == 0xF0) {
+            cp = c & 0x07u;
+            len = 4;
+        } else {
+            *error = "TEXT is not valid UTF-8";
+            return false;
+        }
+        if (i + len > text.size()) {
+            *error = "TEXT is not valid UTF-8";
+            return false;
+        }
+        for (std::size_t k = 1; k < len; ++k) {
+            const unsigned char d = static_cast<unsigned char>(text[i + k]);
+            if ((d & 0xC0) != 0x80) {
+                *error = "TEXT is not valid UTF-8";
+                return false;
+            }
+            cp = (cp << 6) | (d & 0x3Fu);
+        }
+        // Overlong forms and surrogates are not UTF-8.
+        static const unsigned least[5] = {0, 0, 0x80, 0x800, 0x10000};
+        if (cp < least[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+            *error = "TEXT is not valid UTF-8";
+            return false;
+        }
+        if (cp == 0 || cp > 0xFF) {
+            char name[64];
+            std::snprintf(name, sizeof name, "U+%04X", cp);
+            *error = std::string("the code page ISO-8859-1 has no character ") + name;
+            return false;
+        }
+        bytes->push_back(static_cast<char>(cp));
+        i += len;
+    }
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (toolAnswerInfoRequest(TOOL, argc, argv)) return TOOL_EXIT_OK;
+    const char* fontPath = nullptr;
+    const char* text = nullptr;
+    const char* outPath = nullptr;
+    const char* encoding = "ISO-8859-1";
+    float depth = 0.2f;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--depth") {
+            if (i + 1 >= argc) return toolUsageError(TOOL, "--depth needs a value");
+            if (!parseDepth(argv[++i], &depth))
+                return toolUsageError(
+                    TOOL, std::string("--depth '") + argv[i] + "': not a positive finite number");
+        } else if (arg == "--encoding") {
+            if (i + 1 >= argc) return toolUsageError(TOOL, "--encoding needs a code page name");
+            encoding = argv[++i];
+        } else if (arg.size() > 1 && arg[0] == '-' && arg[1] == '-') {
+            return toolUsageError(TOOL, "unknown option " + arg);
+        } else if (!fontPath) {
+            fontPath = argv[i];
+        } else if (!text) {
+            text = argv[i];
+        } else if (!outPath) {
+            outPath = argv[i];
+        } else {
+            return toolUsageError(TOOL, "too many arguments");
+        }
+    }
+    if (!fontPath || !text || !outPath)
+        return toolUsageError(TOOL, "needs a FONT, a TEXT and an OUT.stl or OUT.obj");
+    Format format;
+    if (!formatOf(outPath, &format))
+        return toolUsageError(
+            TOOL, std::string("'") + outPath + "': the output's name must end in .stl or .obj");
+    if (text[0] == '\0') return toolUsageError(TOOL, "TEXT is empty");
+    if (std::strlen(text) > MAX_TEXT_BYTES)
+        return toolUsageError(TOOL,
+                              "TEXT is longer than " + std::to_string(MAX_TEXT_BYTES) + " bytes");
+    // Other code pages come with the shared code page tables; until then Latin-1 alone.
+    if (std::strcmp(encoding, "ISO-8859-1") != 0)
+        return toolUsageError(
+            TOOL, std::string("--encoding '") + encoding + "': only ISO-8859-1 is known");
+    std::string bytes, error;
+    if (!encodeLatin1(text, &bytes, &error)) {
+        std::fprintf(stderr, "textmesh: %s\n", error.c_str());
+        return TOOL_EXIT_FAILURE;
+    }
+
+    std::string reason;
+    if (!toolCheckInput(fontPath, &reason))
+        return toolFailure(TOOL, "cannot read font", fontPath, reason);
+    vfontInit();
+    const int slot = vfontLoad(fontPath);
+    if (slot < 0) {
+        vfontClose();
+        return toolFailure(TOOL, "cannot load font", fontPath,
+                           "not a vector font (.glf), or a damaged one");
+    }
+    vfontSetDepth(depth);
+    std::vector<float> soup;
+    const TextSolidResult got = textSolidSoup(slot, bytes.c_str(), &soup);
+    vfontClose();
+    if (got == TextSolidResult::noGlyph)
+        return toolFailure(TOOL, "nothing to export", fontPath,
+                           "no character of TEXT has a glyph in this font");
+    if (got != TextSolidResult::ok)
+        return toolFailure(TOOL, "no mesh from the font library", fontPath,
+                           got == TextSolidResult::tooLarge ? "too many triangles"
+                                                            : "the library refused the text");
+
+    IndexedMesh mesh;
+    MeshRepairReport report;
+    const bool repaired = meshRepair(soup.data(), soup.size() / 9, &mesh, &report);
+    const MeshEdgeCheck check = meshCheckEdges(mesh);
+    if (!repaired || !meshIsClosed(check)) {
+        char what[160];
+        std::snprintf(what, sizeof what,
+                      "%zu open, %zu overused and %zu misoriented edges, %zu degenerate faces "
+                      "left",
+                      check.openEdges, check.overusedEdges, check.misorientedEdges,
+                      check.degenerateFaces);
+        return toolFailure(TOOL, "cannot make a closed mesh", fontPath,
+                           repaired ? what : "the glyphs' triangles are not finite");
+    }
+
+    std::vector<unsigned char> stl;
+    std::string obj;
+    const bool encoded =
+        format == Format::stl ? meshWriteStl(mesh, &stl) : meshWriteObj(mesh, &obj);
+    if (!encoded)
+        return toolFailure(TOOL, "cannot write output", outPath, "too large for the format");
+    const bool written = format == Format::stl
+                             ? toolWriteOutput(outPath, stl.data(), stl.size(), &reason)
+                             : toolWriteOutput(outPath, obj.data(), obj.size(), &reason);
+    if (!written) return toolFailure(TOOL, "cannot write output", outPath, reason);
+    std::fprintf(toolSummaryStream(outPath), "%s: %s, %zu triangles, %zu vertices, %zu parts\n",
+                 outPath, format == Format::stl ? "binary STL" : "Wavefront OBJ", check.faces,
+                 mesh.positions.size() / 3, check.parts);
+    return TOOL_EXIT_OK;
+}

@@ -1,0 +1,83 @@
+// mesh_write.cpp - binary STL and Wavefront OBJ from an indexed mesh.
+#include "mesh_write.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+
+namespace {
+
+bool indexesInRange(const IndexedMesh& mesh) {
+    const std::size_t vertexCount = mesh.positions.size() / 3;
+    if (mesh.indices.size() % 3 != 0) return false;
+    for (std::uint32_t i : mesh.indices)
+        if (i >= vertexCount) return false;
+    return true;
+}
+
+void putU32(std::vector<unsigned char>& out, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<unsigned char>(v >> (8 * i)));
+}
+
+void putF32(std::vector<unsigned char>& out, float f) {
+    std::uint32_t bits;
+    std::memcpy(&bits, &f, sizeof bits);
+    putU32(out, bits);
+}
+
+}  // namespace
+
+bool meshWriteStl(const IndexedMesh& mesh, std::vector<unsigned char>* bytes) {
+    bytes->clear();
+    const std::size_t faces = mesh.indices.size() / 3;
+    if (!indexesInRange(mesh) || faces > std::numeric_limits<std::uint32_t>::max()) return false;
+    // 80 + 4 + 50 per facet; the facet count is bounded above, so this cannot overflow.
+    bytes->reserve(84 + 50 * faces);
+    char header[80] = {};
+    std::snprintf(header, sizeof header, "binary STL written by textmesh");
+    bytes->insert(bytes->end(), header, header + sizeof header);
+    putU32(*bytes, static_cast<std::uint32_t>(faces));
+    for (std::size_t f = 0; f < faces; ++f) {
+        const float* p[3];
+        for (int k = 0; k < 3; ++k) p[k] = &mesh.positions[3 * mesh.indices[3 * f + k]];
+        const double ux = p[1][0] - p[0][0], uy = p[1][1] - p[0][1], uz = p[1][2] - p[0][2];
+        const double vx = p[2][0] - p[0][0], vy = p[2][1] - p[0][1], vz = p[2][2] - p[0][2];
+        double nx = uy * vz - uz * vy, ny = uz * vx - ux * vz, nz = ux * vy - uy * vx;
+        const double len = std::sqrt(nx * nx + ny * ny + nz * nz);
+        if (len > 0.0) {
+            nx /= len;
+            ny /= len;
+            nz /= len;
+        }
+        putF32(*bytes, static_cast<float>(nx));
+        putF32(*bytes, static_cast<float>(ny));
+        putF32(*bytes, static_cast<float>(nz));
+        for (int k = 0; k < 3; ++k)
+            for (int c = 0; c < 3; ++c) putF32(*bytes, p[k][c]);
+        bytes->push_back(0);
+        bytes->push_back(0);
+    }
+    return true;
+}
+
+bool meshWriteObj(const IndexedMesh& mesh, std::string* text) {
+    text->clear();
+    if (!indexesInRange(mesh)) return false;
+    char line[128];
+    text->append("# written by textmesh\n");
+    for (std::size_t v = 0; v + 3 <= mesh.positions.size(); v += 3) {
+        std::snprintf(line, sizeof line, "v %.9g %.9g %.9g\n", mesh.positions[v],
+                      mesh.positions[v + 1], mesh.positions[v + 2]);
+        text->append(line);
+    }
+    for (std::size_t f = 0; f < mesh.indices.size(); f += 3) {
+        std::snprintf(line, sizeof line, "f %lu %lu %lu\n",
+                      static_cast<unsigned long>(mesh.indices[f]) + 1,
+                      static_cast<unsigned long>(mesh.indices[f + 1]) + 1,
+                      static_cast<unsigned long>(mesh.indices[f + 2]) + 1);
+        text->append(line);
+    }
+    return true;
+}
