@@ -4,7 +4,8 @@
 // fuzzed as well as the parser, and each glyph's extents are checked against the rule itself.
 // A font that loads is drawn through the GL stand-in of fuzz_gl.h: the four string drawers over
 // every character code, bounds, and the character grid. The last input byte picks the drawing
-// settings, so the mutator explores them too.
+// settings, so the mutator explores them too. The same string is then asked for as vertex
+// arrays with small and exact capacities.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +14,7 @@
 #include "fuzz_support.h"
 #include "vfont.h"
 #include "vfont_internal.h"
+#include "vfont_mesh.h"
 
 namespace {
 
@@ -68,6 +70,43 @@ void drawFont(int slot, std::uint8_t settings) {
     fuzzGlExpectBalanced();
 }
 
+// Asks for the arrays of `text` in every style: first with no room, then with room for one
+// vertex and one index too few (nothing may be written), then with heap buffers of exactly the
+// counts asked for (AddressSanitizer sees any write past them). Every index must name a vertex.
+void askForArrays(int slot, const char* text) {
+    for (int style = VFONT_MESH_FILLED; style <= VFONT_MESH_WIRE_3D; ++style) {
+        VfontMesh m{};
+        const int first = vfontStringMeshInFont(slot, text, style, &m);
+        if (first != VFONT_MESH_SHORT && first != VFONT_MESH_OK) std::abort();
+        const unsigned vertices = m.vertexCount, indices = m.indexCount;
+        if (first == VFONT_MESH_OK && (vertices || indices)) std::abort();
+        if (!vertices) continue;
+        const std::size_t width = style >= VFONT_MESH_SOLID_3D ? 3 : 2;
+        float* positions = static_cast<float*>(std::malloc(vertices * width * sizeof(float)));
+        float* extra = static_cast<float*>(std::malloc(vertices * 3 * sizeof(float)));
+        VfontIndex* index =
+            static_cast<VfontIndex*>(std::malloc((indices + 1) * sizeof(VfontIndex)));
+        if (!positions || !extra || !index) std::abort();
+        m.positions = positions;
+        m.normals = style == VFONT_MESH_SOLID_3D ? extra : nullptr;
+        m.texCoords = style == VFONT_MESH_FILLED ? extra : nullptr;
+        m.indices = index;
+        m.vertexCapacity = vertices - 1;
+        m.indexCapacity = indices;
+        index[0] = 0xFEEDu;
+        if (vfontStringMeshInFont(slot, text, style, &m) != VFONT_MESH_SHORT) std::abort();
+        if (index[0] != 0xFEEDu) std::abort();
+        m.vertexCapacity = vertices;
+        if (vfontStringMeshInFont(slot, text, style, &m) != VFONT_MESH_OK) std::abort();
+        if (m.vertexCount != vertices || m.indexCount != indices) std::abort();
+        for (unsigned i = 0; i < indices; ++i)
+            if (index[i] >= vertices) std::abort();
+        std::free(index);
+        std::free(extra);
+        std::free(positions);
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -78,6 +117,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (slot >= 0) {
         expectExtentsByTheRule(*vectorFontState.fonts[slot]);
         drawFont(slot, size ? data[size - 1] : 0);
+        char all[256];
+        for (int c = 1; c < 256; ++c) all[c - 1] = static_cast<char>(c);
+        all[255] = '\0';
+        askForArrays(slot, all);
     }
     vfontClose();
     return 0;

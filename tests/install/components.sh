@@ -17,6 +17,7 @@ files() { (cd "$1" && find . -type f -o -type l | sed 's|^\./||' | LC_ALL=C sort
 expect_library=$(LC_ALL=C sort <<EOF2
 include/quillbrook/bfont.h
 include/quillbrook/vfont.h
+include/quillbrook/vfont_mesh.h
 $libdir/cmake/QuillbrookFont/QuillbrookFontConfig.cmake
 $libdir/cmake/QuillbrookFont/QuillbrookFontConfigVersion.cmake
 $libdir/cmake/QuillbrookFont/QuillbrookFontTargets-CONFIG.cmake
@@ -32,6 +33,7 @@ expect_tools=$(LC_ALL=C sort <<EOF2
 bin/bmfconv
 bin/fontsheet
 bin/glfconv
+bin/textmesh
 share/doc/quillbrook-font-tools/changelog.gz
 share/doc/quillbrook-font-tools/copyright
 EOF2
@@ -68,7 +70,7 @@ cmake --install "$build" --prefix "$work/all" >/dev/null
 check "whole" "$work/all" "$(printf '%s\n' "$expect_library" "$expect_tools" "$expect_demonstrator" | LC_ALL=C sort)"
 
 # The programs are installed runnable, and the font is the shipped one.
-for p in bin/glfconv bin/bmfconv bin/fontsheet bin/quillbrook; do
+for p in bin/glfconv bin/bmfconv bin/fontsheet bin/textmesh bin/quillbrook; do
     [ -x "$work/all/$p" ] || { echo "FAIL: $p is not executable" >&2; status=1; }
 done
 cmp "$src/fonts/garamond1.glf" "$work/all/share/quillbrook/fonts/garamond1.glf" ||

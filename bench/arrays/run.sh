@@ -1,0 +1,15 @@
+#!/bin/sh
+# Runs the arrays benchmark: builds it in Release (unless QB_ARRAYS_BIN names a built binary)
+# and prints the table. Arguments go to the program (--rounds N, --sample-ms M, --only P).
+# GALLIUM_DRIVER defaults to llvmpipe and LP_NUM_THREADS to 0 (rasterising on the calling thread,
+# the steadier setting on a 2-core machine), as for bench/peers/run.sh.
+set -eu
+ROOT=$(cd "$(dirname "$0")/../.." && pwd)
+BIN=${QB_ARRAYS_BIN:-}
+if [ -z "$BIN" ]; then
+    BUILD=${QB_PEERS_BUILD:-$ROOT/build-release}
+    cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DQB_BUILD_TESTS=OFF >/dev/null
+    cmake --build "$BUILD" -j2 --target bench_arrays >/dev/null
+    BIN=$BUILD/bench/arrays/bench_arrays
+fi
+GALLIUM_DRIVER=${GALLIUM_DRIVER:-llvmpipe} LP_NUM_THREADS=${LP_NUM_THREADS:-0} exec "$BIN" "$@"
