@@ -161,7 +161,7 @@ int main(int argc, char** argv) {
                       check.openEdges, check.overusedEdges, check.misorientedEdges,
                       check.degenerateFaces);
         return toolFailure(TOOL, "cannot make a closed mesh", fontPath,
-                           repaired ? what : "the glyphs' triangles are not finite");
+                           repaired ? what : "the glyphs' triangles cut through each other");
     }
 
     std::vector<unsigned char> stl;

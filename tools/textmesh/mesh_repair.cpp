@@ -198,6 +198,9 @@ void closestParameters(const Vec& p0, const Vec& p1, const Vec& q0, const Vec& q
 struct Repair {
     Welder weld;
     std::vector<Tri> tris;
+    // Most points a round may add and most triangles splitting may make: a soup whose faces cut
+    // through each other everywhere would otherwise grow without bound.
+    std::size_t growthLimit = 0;
     MeshRepairReport report{};
 
     const Vec& at(std::uint32_t id) const { return weld.points[id]; }
@@ -244,6 +247,7 @@ struct Repair {
                 const Vec y = add(at(q0), scale(sub(at(q1), at(q0)), t));
                 if (length(sub(x, y)) > eps) continue;
                 found.push_back(scale(add(x, y), 0.5));
+                if (found.size() > growthLimit) return found.size();
             }
         }
         // Rounded to float now, so that every test after this sees the output's own coordinates.
@@ -675,6 +679,7 @@ bool meshRepair(const float* xyz, std::size_t triangleCount, IndexedMesh* out,
     r.report.inputTriangles = triangleCount;
     r.weld.eps = tolerance({largest, 0.0, 0.0});
     r.weld.cell = 2.0 * r.weld.eps;
+    r.growthLimit = 4 * triangleCount + 4096;
     // Corners with the same three floats (most of them) are welded once, in sorted order.
     const std::size_t corners = 3 * triangleCount;
     std::vector<std::uint32_t> order(corners), vertexOf(corners);
@@ -699,9 +704,11 @@ bool meshRepair(const float* xyz, std::size_t triangleCount, IndexedMesh* out,
         const std::size_t firstNew = r.weld.points.size();
         std::vector<EdgeKey> edges = uniqueEdges(r.tris);
         const std::size_t crossings = r.insertCrossings(edges);
+        if (crossings > r.growthLimit) return false;
         const EdgePoints points = r.findEdgePoints(firstNew);
         if (points.empty() && crossings == 0) break;
         r.splitTriangles(points);
+        if (r.tris.size() > r.growthLimit) return false;
         // Only pieces whose corners merged go: a thin piece of a split is still needed to close,
         // and dropping it would send the next round back to split its neighbour again.
         std::vector<Tri> kept;

@@ -37,8 +37,9 @@ constexpr std::size_t MESH_MAX_TRIANGLES = 1u << 24;
 
 // Repairs `triangleCount` triangles given as 9 floats each (x, y, z of three corners) into `out`.
 // Returns false, with `out` empty, for an empty soup, a null pointer with a count, more than
-// MESH_MAX_TRIANGLES triangles or a coordinate that is not finite. A true result says only that
-// the repair ran: check the result with meshCheckEdges. `report` may be null.
+// MESH_MAX_TRIANGLES triangles, a coordinate that is not finite, or faces cutting through each
+// other so much that splitting them would more than quadruple the soup. A true result says only
+// that the repair ran: check the result with meshCheckEdges. `report` may be null.
 bool meshRepair(const float* xyz, std::size_t triangleCount, IndexedMesh* out,
                 MeshRepairReport* report);
 
