@@ -17,6 +17,7 @@ files() { (cd "$1" && find . -type f -o -type l | sed 's|^\./||' | LC_ALL=C sort
 expect_library=$(LC_ALL=C sort <<EOF2
 include/quillbrook/bfont.h
 include/quillbrook/vfont.h
+include/quillbrook/vfont_mesh.h
 $libdir/cmake/QuillbrookFont/QuillbrookFontConfig.cmake
 $libdir/cmake/QuillbrookFont/QuillbrookFontConfigVersion.cmake
 $libdir/cmake/QuillbrookFont/QuillbrookFontTargets-CONFIG.cmake
@@ -32,6 +33,7 @@ expect_tools=$(LC_ALL=C sort <<EOF2
 bin/bmfconv
 bin/fontsheet
 bin/glfconv
+bin/textmesh
 share/doc/quillbrook-font-tools/changelog.gz
 share/doc/quillbrook-font-tools/copyright
 EOF2

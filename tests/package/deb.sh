@@ -43,6 +43,7 @@ multiarch=$(sed -n 's/^CMAKE_INSTALL_LIBDIR:[A-Z]*=//p' "$debbuild/CMakeCache.tx
 declare -A EXPECT
 EXPECT[libquillbrook-font-dev]="./usr/include/quillbrook/bfont.h
 ./usr/include/quillbrook/vfont.h
+./usr/include/quillbrook/vfont_mesh.h
 ./usr/$multiarch/cmake/QuillbrookFont/QuillbrookFontConfig.cmake
 ./usr/$multiarch/cmake/QuillbrookFont/QuillbrookFontConfigVersion.cmake
 ./usr/$multiarch/cmake/QuillbrookFont/QuillbrookFontTargets-release.cmake
@@ -55,6 +56,7 @@ EXPECT[libquillbrook-font-dev]="./usr/include/quillbrook/bfont.h
 EXPECT[quillbrook-font-tools]="./usr/bin/bmfconv
 ./usr/bin/fontsheet
 ./usr/bin/glfconv
+./usr/bin/textmesh
 ./usr/share/doc/quillbrook-font-tools/changelog.gz
 ./usr/share/doc/quillbrook-font-tools/copyright"
 EXPECT[quillbrook]="./usr/bin/quillbrook
