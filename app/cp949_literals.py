@@ -1,13 +1,22 @@
 #!/usr/bin/env python3
 """Copies a C++ source file, rewriting every non-ASCII character inside its string literals as
 CP949 hex escapes, so that any compiler (clang has no CP949 execution charset) puts the same
-bytes in the program. Non-ASCII text outside string literals is refused.
+bytes in the program. Only ordinary literals are rewritten: non-ASCII text anywhere else (comments,
+names, character literals, raw or prefixed string literals) is refused.
 
 usage: cp949_literals.py IN.cpp OUT.cpp
 """
 import sys
 
 HEX_DIGITS = "0123456789abcdefABCDEF"
+
+
+def literal_prefix(text, i):
+    """The identifier characters just before position i (a literal's prefix, if any)."""
+    j = i
+    while j > 0 and (text[j - 1].isalnum() or text[j - 1] == "_"):
+        j -= 1
+    return text[j:i]
 
 
 def convert(text, name):
@@ -49,7 +58,24 @@ def convert(text, name):
             out.append(chunk)
             i = j + 1
             continue
+        if c == '"' and literal_prefix(text, i) in ("R", "u8R", "uR", "UR", "LR"):
+            # A raw string literal: no escapes inside, so nothing could be rewritten.
+            open_paren = text.find("(", i)
+            closing = ")" + text[i + 1 : open_paren] + '"'
+            end = text.find(closing, open_paren) if open_paren >= 0 else -1
+            if end < 0:
+                raise ValueError(f"{name}:{line}: unterminated raw string literal")
+            end += len(closing)
+            chunk = text[i:end]
+            if not chunk.isascii():
+                raise ValueError(f"{name}:{line}: non-ASCII text in a raw string literal")
+            line += chunk.count("\n")
+            out.append(chunk)
+            i = end
+            continue
         if c == '"':
+            # The text of u8, u, U and L literals is not the execution charset's: left alone.
+            prefixed = literal_prefix(text, i) in ("u8", "u", "U", "L")
             j = i + 1
             body = []
             after_escape = False  # the previous output ended in a \x escape
@@ -67,6 +93,8 @@ def convert(text, name):
                         body.append('" "')  # end the literal so the digit is not read into the escape
                     body.append(ch)
                     after_escape = False
+                elif prefixed:
+                    raise ValueError(f"{name}:{line}: non-ASCII text in a prefixed string literal")
                 else:
                     try:
                         encoded = ch.encode("cp949")

@@ -19,6 +19,8 @@ mkdir -p "$root/docs/fontsheets"
     "$fontsheet" fonts/garamond1.glf "Quillbrook" docs/fontsheets/garamond1.png
     "$fontsheet" fonts/dejavusans24.bmf "Sphinx of black quartz, judge my vow" \
         docs/fontsheets/dejavusans24.png
+    "$fontsheet" fonts/dejavusans-cp1251.glf "Съешь ещё булок" \
+        docs/fontsheets/dejavusans-cp1251.png --encoding CP1251
 )
 
 (cd "$build" && ctest -R '^test_app_render$' >/dev/null)

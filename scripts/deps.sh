@@ -21,7 +21,10 @@ TEST_PACKAGES=(
   clang-14 libclang-rt-14-dev
   libftgl-dev
   dpkg-dev fakeroot lintian
+  admesh assimp-utils  # textmesh: its tests check the STL with admesh and import the OBJ with assimp
 )
+# The Windows cross-build of the font library and its tests, run under wine (scripts/windows.sh).
+TEST_PACKAGES+=(mingw-w64 g++-mingw-w64-x86-64-posix wine wine64 googletest)
 
 # --- web: the browser build and its test (scripts/web.sh; the web part of scripts/test.sh) ---
 # emscripten compiles the demonstrator to WebAssembly; the test drives chromium headless with
@@ -31,13 +34,14 @@ WEB_PACKAGES=(
   emscripten chromium fonts-nanum
 )
 
+want_npm=
 sets=("$@")
 [ ${#sets[@]} -gt 0 ] || sets=(run test)
 wanted=()
 for s in "${sets[@]}"; do
   case $s in
     run) wanted+=("${RUN_PACKAGES[@]}") ;;
-    test) wanted+=("${TEST_PACKAGES[@]}" "${WEB_PACKAGES[@]}") ;;
+    test) wanted+=("${TEST_PACKAGES[@]}" "${WEB_PACKAGES[@]}"); want_npm=1 ;;
     *) echo "usage: scripts/deps.sh [run] [test]" >&2; exit 2 ;;
   esac
 done
@@ -49,7 +53,9 @@ for p in "${wanted[@]}"; do
   fi
 done
 # web: npm by command, since a node installed from elsewhere brings its own.
-command -v npm >/dev/null || missing+=(npm)
+if [ -n "${want_npm:-}" ] && ! command -v npm >/dev/null; then
+  missing+=(npm)
+fi
 
 if [ ${#missing[@]} -gt 0 ]; then
   if [ "$(id -u)" -ne 0 ]; then

@@ -27,13 +27,14 @@ mergeInto(LibraryManager.library, {
         if (!GlutMenu.onUp(event)) glutUp(event);
       };
       GLUT.onMousemove = function(event) {
-        if (GlutMenu.popup) return;  // the open menu holds the pointer
         var lastX = Browser.mouseX;
         var lastY = Browser.mouseY;
         Browser.calculateMouseEvent(event);
         var x = Browser.mouseX;
         var y = Browser.mouseY;
-        if (x == lastX && y == lastY) return;
+        // The open menu holds the pointer; the position is still followed, so that the first
+        // move after the menu closes is told apart from the last one before it opened.
+        if (GlutMenu.popup || (x == lastX && y == lastY)) return;
         if (GLUT.buttons == 0 && event.target == Module['canvas'] && GLUT.passiveMotionFunc) {
           event.preventDefault();
           GLUT.saveModifiers(event);

@@ -13,17 +13,21 @@ var Module = (function() {
   var kept = [];                 // every byte since the last takeStdout()
   var scheduled = false;
 
+  var shownChars = 0;
   function show() {
     scheduled = false;
     var text = decoder.decode(Uint8Array.from(pending), {stream: true});
     pending = [];
     var atBottom = panel.scrollTop + panel.clientHeight >= panel.scrollHeight - 4;
-    var all = panel.textContent + text;
-    if (all.length > MAX_PANEL_CHARS) {
+    panel.append(text);
+    shownChars += text.length;
+    // Trimmed now and then rather than at every write: the query prints at every pointer move.
+    if (shownChars > MAX_PANEL_CHARS * 1.25) {
+      var all = panel.textContent;
       var cut = all.indexOf('\n', all.length - MAX_PANEL_CHARS);
-      all = all.slice(cut < 0 ? all.length - MAX_PANEL_CHARS : cut + 1);
+      panel.textContent = all.slice(cut < 0 ? all.length - MAX_PANEL_CHARS : cut + 1);
+      shownChars = panel.textContent.length;
     }
-    panel.textContent = all;
     if (atBottom) panel.scrollTop = panel.scrollHeight;
   }
 

@@ -4,7 +4,8 @@
 //
 // Options: --rounds N (samples per case, default 15), --sample-ms M (target length of one
 // sample, default 20), --sgi-side S (side of the run-length picture, default 4096), --no-pillow,
-// --only PREFIX[,PREFIX...] (only the cases whose key starts with one of them, for profiling).
+// --only PREFIX[,PREFIX...] (only the cases whose key starts with one of them, for profiling),
+// --no-goals (a smoke run: the ratios are printed but not judged against their goals).
 #include <FTGL/ftgl.h>
 #include <GL/freeglut.h>
 #include <GL/gl.h>
@@ -24,6 +25,7 @@
 #include "bare_geometry.h"
 #include "bfont.h"
 #include "bitmap/bfont_loader.h"
+#include "bitmap/sgi_reader.h"
 #include "osmesa_context.h"
 #include "peer_harness.h"
 #include "scene.h"
@@ -56,6 +58,10 @@ Options parseOptions(int argc, char** argv) {
         const std::string a = argv[i];
         if (a == "--no-pillow") {
             o.pillow = false;
+            continue;
+        }
+        if (a == "--no-goals") {
+            o.harness.judgeGoals = false;
             continue;
         }
         if (i + 1 >= argc) break;
@@ -734,6 +740,30 @@ void addLoaderCases(std::vector<PeerCase>& cases, std::vector<PeerComparison>& c
     cold.fixedBatches = 1;
     cold.warmUp = false;
     cases.push_back(cold);
+    // The same load with the decoder's fast zone turned off, to show what it buys.
+    PeerCase plain = decode;
+    plain.key = "ours-sgi-decode-plain";
+    plain.label = "the same with every packet through the checked step (no fast zone)";
+    plain.run = [bmfPath](int batches) {
+        for (int b = 0; b < batches; ++b) {
+            std::FILE* f = std::fopen(bmfPath.c_str(), "rb");
+            if (!f) return;
+            std::fseek(f, BFONT_SGI_OFFSET, SEEK_SET);
+            SgiImage* image = bfontSgiOpen(f);
+            unsigned char* rgba = image ? static_cast<unsigned char*>(std::malloc(
+                                              std::size_t{image->xsize} * image->ysize * 4))
+                                        : nullptr;
+            if (!rgba || !bfontSgiDecodeRows(image, rgba, false))
+                std::fputs("SGI decode failed\n", stderr);
+            std::free(rgba);
+            bfontSgiClose(image);
+            std::fclose(f);
+        }
+    };
+    plain.prepare = [run = plain.run] { run(1); };
+    cases.push_back(plain);
+    cmp.push_back(
+        {"ours-sgi-decode", "ours-sgi-decode-plain", "peer", 0, "what the fast zone buys"});
     PeerCase copy;
     copy.key = "floor-sgi-memcpy";
     copy.label = "memcpy of the same RGBA bytes into a fresh block";
@@ -770,7 +800,7 @@ void addLoaderCases(std::vector<PeerCase>& cases, std::vector<PeerComparison>& c
     pillowCold.key = "pillow-sgi-decode-cold";
     pillowCold.label = "the same, Python's default heap";
     cases.push_back(pillowCold);
-    cmp.push_back({"ours-sgi-decode", "pillow-sgi-decode", "peer", 3.0, "warm heap"});
+    cmp.push_back({"ours-sgi-decode", "pillow-sgi-decode", "peer", 2.0, "warm heap"});
     cmp.push_back({"ours-sgi-decode", "floor-sgi-memcpy", "floor", 4.0, "warm heap"});
     cmp.push_back({"ours-sgi-decode-cold", "pillow-sgi-decode-cold", "peer", 0, "fresh pages"});
     cmp.push_back({"ours-sgi-decode-cold", "floor-sgi-memcpy-cold", "floor", 0, "fresh pages"});

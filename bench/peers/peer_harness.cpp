@@ -157,12 +157,19 @@ int printTable(const std::vector<PeerCase>& cases, const std::vector<PeerCompari
         if (k.goal > 0) {
             std::snprintf(goal, sizeof goal, peer ? ">= %.2f" : "<= %.2f", k.goal);
             const bool met = peer ? ratio >= k.goal : ratio <= k.goal;
-            result = met ? "met" : "MISSED";
-            if (!met) ++missed;
+            if (!options.judgeGoals) {
+                result = "not judged";
+            } else {
+                result = met ? "met" : "MISSED";
+                if (!met) ++missed;
+            }
         }
         std::printf("| %s | %s | %s %.2f | %s | %s | %s |\n", k.ours.c_str(), k.other.c_str(),
                     peer ? "speed" : "time", ratio, goal, result, k.note.c_str());
     }
-    std::printf("\n%d goal(s) missed in this run.\n", missed);
+    if (options.judgeGoals)
+        std::printf("\n%d goal(s) missed in this run.\n", missed);
+    else
+        std::printf("\nGoals not judged in this run.\n");
     return missed;
 }

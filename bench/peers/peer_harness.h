@@ -47,6 +47,7 @@ struct PeerComparison {
 struct HarnessOptions {
     int rounds = 15;              // samples per case
     double sampleSeconds = 0.02;  // target duration of one sample
+    bool judgeGoals = true;       // false: a smoke run, whose ratios say nothing against a goal
     std::string
         only;  // when set, only cases whose key starts with one of its comma-separated prefixes
 };

@@ -1,7 +1,7 @@
 #!/bin/sh
 # Runs the side-by-side benchmark: builds it in Release (unless QB_PEERS_BIN names a built
 # binary), starts a private Xvfb so that GLUT's fonts can be initialised, and prints the table.
-# Arguments go to the program (--rounds N, --sample-ms M, --sgi-side S, --no-pillow).
+# Arguments go to the program (--rounds N, --sample-ms M, --sgi-side S, --no-pillow, --no-goals).
 # GALLIUM_DRIVER defaults to llvmpipe and LP_NUM_THREADS to 0 (rasterising on the calling thread,
 # the steadier setting on a 2-core machine); set either to measure otherwise.
 set -eu

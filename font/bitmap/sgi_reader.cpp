@@ -9,10 +9,6 @@
 #include <cstring>
 #include <limits>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "bfont.h"
 #include "common/byte_reader.h"
 
@@ -246,102 +242,54 @@ bool bfontSgiReadRow(const SgiImage* image, unsigned char* destination, int y, i
 
 namespace {
 
-// The portable packer: grey, grey and alpha, RGB or RGBA rows by channel count, from pixel
-// `from` on. One loop per layout, so that the compiler can vectorise each.
-void packPlain(const unsigned char* const rows[4], std::size_t channels, unsigned char* out,
-               std::size_t from, std::size_t n) {
+// Interleaves one picture row into RGBA: grey, grey and alpha, RGB or RGBA rows by channel count.
+// Each pixel is built as one 32-bit word whose bytes land in memory as r, g, b, a (the shifts
+// follow the host's byte order) and stored whole: the compiler vectorises these loops, which it
+// does not for four separate byte stores of a grey or RGB pixel (ten times slower, measured).
+void packRow(const unsigned char* const rows[4], std::size_t channels, unsigned char* out,
+             std::size_t n) {
+    const bool little = hostIsLittleEndian();
+    const unsigned sr = little ? 0 : 24, sg = little ? 8 : 16, sb = little ? 16 : 8,
+                   sa = little ? 24 : 0;
+    const std::uint32_t opaque = std::uint32_t{255} << sa;
+    const std::uint32_t grey = (1u << sr) | (1u << sg) | (1u << sb);
     const unsigned char *r = rows[0], *g = rows[1], *b = rows[2], *a = rows[3];
-    unsigned char* o = out + 4 * from;
+    std::uint32_t word;
     switch (channels) {
         case 4:
-            for (std::size_t i = from; i < n; ++i, o += 4) {
-                o[0] = r[i];
-                o[1] = g[i];
-                o[2] = b[i];
-                o[3] = a[i];
+            for (std::size_t i = 0; i < n; ++i) {
+                word = std::uint32_t{r[i]} << sr | std::uint32_t{g[i]} << sg |
+                       std::uint32_t{b[i]} << sb | std::uint32_t{a[i]} << sa;
+                std::memcpy(out + 4 * i, &word, 4);
             }
             break;
         case 3:
-            for (std::size_t i = from; i < n; ++i, o += 4) {
-                o[0] = r[i];
-                o[1] = g[i];
-                o[2] = b[i];
-                o[3] = 255;
+            for (std::size_t i = 0; i < n; ++i) {
+                word = std::uint32_t{r[i]} << sr | std::uint32_t{g[i]} << sg |
+                       std::uint32_t{b[i]} << sb | opaque;
+                std::memcpy(out + 4 * i, &word, 4);
             }
             break;
         case 2:
-            for (std::size_t i = from; i < n; ++i, o += 4) {
-                o[0] = o[1] = o[2] = r[i];
-                o[3] = a[i];
+            for (std::size_t i = 0; i < n; ++i) {
+                word = r[i] * grey | std::uint32_t{a[i]} << sa;
+                std::memcpy(out + 4 * i, &word, 4);
             }
             break;
         default:
-            for (std::size_t i = from; i < n; ++i, o += 4) {
-                o[0] = o[1] = o[2] = r[i];
-                o[3] = 255;
+            for (std::size_t i = 0; i < n; ++i) {
+                word = r[i] * grey | opaque;
+                std::memcpy(out + 4 * i, &word, 4);
             }
             break;
     }
 }
 
-#if defined(__SSE2__)
-// Writes 16 pixels from 16 bytes of each channel: four byte and four word unpacks per 64 bytes.
-inline void packSixteen(__m128i r, __m128i g, __m128i b, __m128i a, unsigned char* out) {
-    __m128i rgLow = _mm_unpacklo_epi8(r, g), rgHigh = _mm_unpackhi_epi8(r, g);
-    __m128i baLow = _mm_unpacklo_epi8(b, a), baHigh = _mm_unpackhi_epi8(b, a);
-    __m128i* o = reinterpret_cast<__m128i*>(out);
-    _mm_storeu_si128(o, _mm_unpacklo_epi16(rgLow, baLow));
-    _mm_storeu_si128(o + 1, _mm_unpackhi_epi16(rgLow, baLow));
-    _mm_storeu_si128(o + 2, _mm_unpacklo_epi16(rgHigh, baHigh));
-    _mm_storeu_si128(o + 3, _mm_unpackhi_epi16(rgHigh, baHigh));
-}
-
-inline __m128i loadSixteen(const unsigned char* p) {
-    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-}
-
-// Whole groups of 16 pixels; returns how many pixels it packed.
-std::size_t packWide(const unsigned char* const rows[4], std::size_t channels, unsigned char* out,
-                     std::size_t n) {
-    const __m128i opaque = _mm_set1_epi8(static_cast<char>(255));
-    std::size_t i = 0;
-    for (; i + 16 <= n; i += 16) {
-        const __m128i r = loadSixteen(rows[0] + i);
-        switch (channels) {
-            case 4:
-                packSixteen(r, loadSixteen(rows[1] + i), loadSixteen(rows[2] + i),
-                            loadSixteen(rows[3] + i), out + 4 * i);
-                break;
-            case 3:
-                packSixteen(r, loadSixteen(rows[1] + i), loadSixteen(rows[2] + i), opaque,
-                            out + 4 * i);
-                break;
-            case 2: packSixteen(r, r, r, loadSixteen(rows[3] + i), out + 4 * i); break;
-            default: packSixteen(r, r, r, opaque, out + 4 * i); break;
-        }
-    }
-    return i;
-}
-#endif
-
 }  // namespace
 
-void bfontSgiPackRow(const unsigned char* const rows[4], std::size_t channels, unsigned char* out,
-                     std::size_t n, bool wide) {
-    std::size_t done = 0;
-#if defined(__SSE2__)
-    if (wide) done = packWide(rows, channels, out, n);
-#else
-    (void)wide;
-#endif
-    packPlain(rows, channels, out, done, n);
-}
-
-bool bfontSgiDecodeRows(const SgiImage* image, unsigned char* result, unsigned fastPaths) {
+bool bfontSgiDecodeRows(const SgiImage* image, unsigned char* result, bool fastZone) {
     const std::size_t x = image->xsize;
     const std::size_t channels = channelsRead(image->zsize);
-    const bool fastZone = (fastPaths & kSgiFastZone) != 0;
-    const bool wide = (fastPaths & kSgiWidePack) != 0;
     // Red, green, blue and alpha rows; grey and alpha pictures use the first and the last.
     unsigned char* block = static_cast<unsigned char*>(std::malloc(x ? 4 * x : 1));
     if (!block) return false;
@@ -352,8 +300,7 @@ bool bfontSgiDecodeRows(const SgiImage* image, unsigned char* result, unsigned f
     for (int y = 0; ok && y < image->ysize; ++y) {
         for (std::size_t z = 0; ok && z < channels; ++z)
             ok = readRow(image, rows[kTargets[channels][z]], y, static_cast<int>(z), fastZone);
-        if (ok)
-            bfontSgiPackRow(rows, channels, result + static_cast<std::size_t>(y) * x * 4, x, wide);
+        if (ok) packRow(rows, channels, result + static_cast<std::size_t>(y) * x * 4, x);
     }
     std::free(block);
     return ok;
@@ -369,7 +316,7 @@ unsigned char* bfontSgiLoad(FILE* file, int* width, int* height, int* channels) 
     // The size is at most 65535 * 65535 * 4, which size_t holds on every supported host.
     const std::size_t resultBytes = static_cast<std::size_t>(image->xsize) * 4 * image->ysize;
     unsigned char* result = static_cast<unsigned char*>(std::malloc(resultBytes ? resultBytes : 1));
-    const bool ok = result && bfontSgiDecodeRows(image, result, kSgiFastest);
+    const bool ok = result && bfontSgiDecodeRows(image, result, true);
     bfontSgiClose(image);
     if (!ok) {
         std::free(result);

@@ -37,30 +37,16 @@ bool bfontSgiReadRow(const SgiImage* image, unsigned char* destination, int y, i
 
 void bfontSgiClose(SgiImage* image);
 
-// The decoder's fast paths, as flags. Without them the reader runs portable code only (the
-// plain packet-by-packet row decoder and a plain packer); the tests compare both ways.
-enum SgiFastPath : unsigned {
-    kSgiPlain = 0,
-    kSgiFastZone = 1,  // run-length rows: most packets copied with fixed 16-byte stores
-    kSgiWidePack = 2,  // packing: SSE2 unpacks, where the compiler targets SSE2
-    kSgiFastest = kSgiFastZone | kSgiWidePack,
-};
-
 // Decodes every row of an opened image into `result` (xsize * ysize * 4 bytes, bottom row
-// first), on the calling thread, with the given fast paths (bfontSgiLoad takes them all). False
-// when a row is corrupt (the result's contents are then unspecified) or the row buffers cannot
-// be allocated.
-bool bfontSgiDecodeRows(const SgiImage* image, unsigned char* result, unsigned fastPaths);
-
-// Interleaves one picture row into 4n bytes of RGBA at `out`. `rows` holds the red, green, blue
-// and alpha rows; a grey picture (channels 1) uses rows[0], grey with alpha (2) rows[0] and
-// rows[3], RGB (3) the first three. `wide` takes the SSE2 path where there is one.
-void bfontSgiPackRow(const unsigned char* const rows[4], std::size_t channels, unsigned char* out,
-                     std::size_t n, bool wide);
+// first), on the calling thread. `fastZone` as for sgiDecodeRunLengthRow (bfontSgiLoad turns it
+// on). False when a row is corrupt (the result's contents are then unspecified) or the row
+// buffers cannot be allocated.
+bool bfontSgiDecodeRows(const SgiImage* image, unsigned char* result, bool fastZone);
 
 // Decodes one run-length-encoded row of `stored` bytes into exactly `width` bytes. False when the
 // row is corrupt: a packet runs past the stored bytes, or the row yields more or fewer than
-// `width` bytes. `fastZone` off decodes every packet with all checks (same results, slower).
+// `width` bytes. With `fastZone`, most packets are copied with fixed 16-byte stores; without,
+// every packet takes the plain checked step (the same results, about half the speed).
 bool sgiDecodeRunLengthRow(const unsigned char* stored, std::size_t storedLength,
                            unsigned char* destination, std::size_t width, bool fastZone = true);
 

@@ -111,6 +111,8 @@ void vfontStringBounds(const char* text, float* left, float* bottom, float* righ
 
 /* ---- Character grid ---- */
 
+/* A fresh cleared grid of 1..511 columns and at least 1 row; other sizes, or cells that cannot
+ * be allocated, leave the grid as it was. */
 void vfontConsoleSetSize(int columns, int rows);
 int vfontConsoleSetFont(int slot); /* 0, or -1 (unchanged) */
 void vfontConsoleClear(void);

@@ -32,8 +32,8 @@ fail() {
     exit 1
 }
 
-# Called in a condition so that a lost race for a display number (which start_xvfb handles by
-# trying the next one) does not end the script under set -e.
+# Called in a condition so that a server that cannot start ends the script with a message
+# rather than silently under set -e.
 start_xvfb || { echo "FAIL: no X display" >&2; exit 1; }
 cd "$WORK"
 if [ -n "${E2E_FONT:-}" ]; then

@@ -70,7 +70,7 @@ cmake --install "$build" --prefix "$work/all" >/dev/null
 check "whole" "$work/all" "$(printf '%s\n' "$expect_library" "$expect_tools" "$expect_demonstrator" | LC_ALL=C sort)"
 
 # The programs are installed runnable, and the font is the shipped one.
-for p in bin/glfconv bin/bmfconv bin/fontsheet bin/quillbrook; do
+for p in bin/glfconv bin/bmfconv bin/fontsheet bin/textmesh bin/quillbrook; do
     [ -x "$work/all/$p" ] || { echo "FAIL: $p is not executable" >&2; status=1; }
 done
 cmp "$src/fonts/garamond1.glf" "$work/all/share/quillbrook/fonts/garamond1.glf" ||

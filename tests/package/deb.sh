@@ -35,7 +35,7 @@ cmake -S "$src" -B "$debbuild" -DCMAKE_INSTALL_PREFIX=/usr -DCMAKE_BUILD_TYPE=Re
     -DCMAKE_C_COMPILER_LAUNCHER="$launcher" -DCMAKE_CXX_COMPILER_LAUNCHER="$launcher" >/dev/null
 cmake --build "$debbuild" -j2 >/dev/null
 rm -rf "$out"
-(cd "$debbuild" && cpack -G DEB -B "$out" >/dev/null)
+(cd "$debbuild" && cpack -G DEB -B "$out" >"$work/cpack.txt" 2>&1) || { cat "$work/cpack.txt" >&2; fail "cpack failed"; }
 fi
 
 multiarch=$(sed -n 's/^CMAKE_INSTALL_LIBDIR:[A-Z]*=//p' "$debbuild/CMakeCache.txt")
@@ -79,9 +79,15 @@ for p in "${PACKAGES[@]}"; do
 done
 if [ "$step" = make ]; then
     [ "$(ls "$out"/*.deb | wc -l)" = 3 ] || fail "more packages than the three: $(ls "$out")"
-    # lintian: warnings are counted, errors fail the test.
-    lintian --no-tag-display-limit "${debs[@]}" > "$work/lintian.txt" 2>/dev/null || true
-    if grep '^E:' "$work/lintian.txt" >&2; then
+    # lintian: warnings are counted, errors fail the test (status 1 means errors were found,
+    # more means lintian itself failed).
+    rc=0
+    lintian --no-tag-display-limit "${debs[@]}" > "$work/lintian.txt" 2> "$work/lintian.err" || rc=$?
+    if [ "$rc" -gt 1 ]; then
+        cat "$work/lintian.err" >&2
+        fail "lintian did not run (status $rc)"
+    fi
+    if grep '^E:' "$work/lintian.txt" >&2 || [ "$rc" != 0 ]; then
         fail "lintian reports errors"
     fi
     echo "lintian: no error ($(grep -c '^W:' "$work/lintian.txt" || true) warnings)"

@@ -3,6 +3,9 @@
 //
 //   QB_HAVE_POSIX   POSIX calls (setrlimit, /proc, fork-based death tests); 0 on Windows
 //
+// openDescriptorCount() shows a file left open: the entries of /proc/self/fd where there is one;
+// elsewhere (Windows) the lowest free C runtime descriptor, which a file left open moves up too.
+//
 // privateTempDir() is a folder of the process's own for the files a test writes, made and
 // removed with std::filesystem, so that test processes running side by side never share a name.
 #ifndef QUILLBROOK_TESTS_TEST_PLATFORM_H
@@ -12,6 +15,11 @@
 #define QB_HAVE_POSIX 1
 #else
 #define QB_HAVE_POSIX 0
+#endif
+
+#if !QB_HAVE_POSIX && defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
 #endif
 
 #include <filesystem>
@@ -42,6 +50,20 @@ struct PrivateTempDir {
         if (path.find("qb_test_") != std::string::npos) std::filesystem::remove_all(path, ec);
     }
 };
+
+inline int openDescriptorCount() {
+    int n = 0;
+#if QB_HAVE_POSIX
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it("/proc/self/fd", ec), end; !ec && it != end;
+         it.increment(ec))
+        ++n;
+#elif defined(_WIN32)
+    n = _open("NUL", _O_RDONLY);
+    if (n >= 0) _close(n);
+#endif
+    return n;
+}
 
 inline const std::string& privateTempDir() {
     static PrivateTempDir dir;

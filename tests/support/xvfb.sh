@@ -1,24 +1,31 @@
-# xvfb.sh - sourced by end-to-end tests: a private Xvfb on a free display in :91..:99.
+# xvfb.sh - sourced (by bash or sh) by every script that needs an X server: a private Xvfb.
 # start_xvfb exports DISPLAY; stop_xvfb stops the server it started (and nothing else).
+#
+# The server picks its own display number (-displayfd) and reports it only once it listens on
+# every socket of that display, so a number held by another server is never handed out: not
+# even by one whose lock file and socket file live in another mount namespace, where only its
+# abstract socket can be seen. Nothing here looks at lock files.
 start_xvfb() {
-    local n
-    for n in 91 92 93 94 95 96 97 98 99; do
-        { [ -e /tmp/.X$n-lock ] || [ -e /tmp/.X11-unix/X$n ]; } && continue
-        Xvfb :$n -screen 0 1280x1024x24 -nolisten tcp -noreset 2>/dev/null &
-        XVFB_PID=$!
-        for _ in $(seq 200); do
-            kill -0 "$XVFB_PID" 2>/dev/null || break
-            if xdpyinfo -display :$n >/dev/null 2>&1 &&
-               [ "$(tr -d ' ' < /tmp/.X$n-lock 2>/dev/null)" = "$XVFB_PID" ]; then
-                export DISPLAY=:$n
-                return 0
-            fi
-            sleep 0.05
-        done
-        kill "$XVFB_PID" 2>/dev/null
-        wait "$XVFB_PID" 2>/dev/null || true
+    XVFB_DIR=$(mktemp -d) || return 1
+    # Made here: the background job opens it only once it runs.
+    : >"$XVFB_DIR/display"
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset \
+        3>"$XVFB_DIR/display" 2>"$XVFB_DIR/log" &
+    XVFB_PID=$!
+    _xvfb_tries=0
+    while [ "$_xvfb_tries" -lt 600 ] && kill -0 "$XVFB_PID" 2>/dev/null; do
+        # The number arrives as one line; until its newline is there it may be incomplete.
+        if [ "$(wc -l <"$XVFB_DIR/display")" -ge 1 ]; then
+            DISPLAY=:$(head -n 1 "$XVFB_DIR/display")
+            export DISPLAY
+            return 0
+        fi
+        _xvfb_tries=$((_xvfb_tries + 1))
+        sleep 0.05
     done
-    echo "no free X display in :91..:99" >&2
+    echo "Xvfb did not start:" >&2
+    cat "$XVFB_DIR/log" >&2
+    stop_xvfb
     return 1
 }
 stop_xvfb() {
@@ -26,4 +33,6 @@ stop_xvfb() {
         kill "$XVFB_PID" 2>/dev/null && { wait "$XVFB_PID" 2>/dev/null || true; }
     fi
     XVFB_PID=
+    if [ -n "${XVFB_DIR:-}" ]; then rm -rf "$XVFB_DIR"; fi
+    XVFB_DIR=
 }

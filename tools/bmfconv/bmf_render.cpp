@@ -8,10 +8,11 @@
 #include <cstddef>
 #include <cstring>
 
-unsigned long bmfSourceCharacter(int code) {
-    // Latin-1: the code is the character; control codes stay empty.
-    if (code < 32 || (code >= 127 && code < 160) || code >= BMF_CODES) return 0;
-    return static_cast<unsigned long>(code);
+std::int32_t bmfSourceCharacter(const CodePage& page, int code) {
+    if (code < 0 || code >= BMF_CODES || code >= CODEPAGE_BYTES) return 0;
+    const std::int32_t character = page.character[code];
+    if (character == CODEPAGE_UNDEFINED || codepageIsControl(character)) return 0;
+    return character;
 }
 
 namespace {
@@ -40,7 +41,8 @@ void takeGlyph(FT_GlyphSlot slot, BmfGlyph& g, BmfRendering* out) {
 
 }  // namespace
 
-bool bmfRenderFont(const char* path, int pixelSize, BmfRendering* out, std::string* error) {
+bool bmfRenderFont(const char* path, int pixelSize, const CodePage& page, BmfRendering* out,
+                   std::string* error) {
     FT_Library library;
     if (FT_Init_FreeType(&library)) {
         *error = "FreeType could not start";
@@ -65,9 +67,9 @@ bool bmfRenderFont(const char* path, int pixelSize, BmfRendering* out, std::stri
         out->descent = static_cast<int>(-(face->size->metrics.descender >> 6));
         out->present = 0;
         for (int code = 0; code < BMF_CODES; ++code) {
-            const unsigned long character = bmfSourceCharacter(code);
+            const std::int32_t character = bmfSourceCharacter(page, code);
             if (character == 0) continue;
-            FT_UInt index = FT_Get_Char_Index(face, character);
+            FT_UInt index = FT_Get_Char_Index(face, static_cast<FT_ULong>(character));
             if (index == 0 || FT_Load_Glyph(face, index, FT_LOAD_RENDER)) continue;
             FT_GlyphSlot slot = face->glyph;
             if (slot->bitmap.pixel_mode != FT_PIXEL_MODE_GRAY && slot->bitmap.rows) continue;
@@ -75,7 +77,7 @@ bool bmfRenderFont(const char* path, int pixelSize, BmfRendering* out, std::stri
             ++out->present;
         }
         if (out->present == 0) {
-            *error = "the font has no glyph for any ISO-8859-1 character";
+            *error = "the font has no glyph for any " + page.name + " character";
             break;
         }
         out->family = face->family_name ? face->family_name : "";

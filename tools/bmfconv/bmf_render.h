@@ -3,6 +3,9 @@
 #ifndef QUILLBROOK_TOOLS_BMF_RENDER_H
 #define QUILLBROOK_TOOLS_BMF_RENDER_H
 
+#include "codepage.h"
+
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -26,11 +29,14 @@ struct BmfRendering {
     std::string family, style;     // from the font, may be empty
 };
 
-// The Unicode character drawn for code `code`, or 0 when the code gets no glyph (control codes).
-unsigned long bmfSourceCharacter(int code);
+// The Unicode character drawn for code `code`: the character the code means in the code page,
+// or 0 when the code gets no glyph (control characters, codes the page leaves undefined).
+std::int32_t bmfSourceCharacter(const CodePage& page, int code);
 
-// Renders the glyph of every code at `pixelSize` from the font file at `path`. Returns false
-// with a one-line reason (without the path) when the font cannot be opened or yields no glyph.
-bool bmfRenderFont(const char* path, int pixelSize, BmfRendering* out, std::string* error);
+// Renders the glyph of every code of the code page at `pixelSize` from the font file at `path`.
+// Returns false with a one-line reason (without the path) when the font cannot be opened or
+// yields no glyph.
+bool bmfRenderFont(const char* path, int pixelSize, const CodePage& page, BmfRendering* out,
+                   std::string* error);
 
 #endif

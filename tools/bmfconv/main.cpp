@@ -1,10 +1,12 @@
 // bmfconv - renders a TrueType/OpenType font with FreeType into a ".bmf" bitmap font.
 //
-// Character code c (0..255) is drawn from the character bmfSourceCharacter(c); control codes and
-// characters the font lacks get an empty rectangle. Every glyph is painted white (or in the
-// chosen colour), antialiased, on black in a cell as tall as the tallest glyph, placed on one
-// shared baseline, and as wide as its advance (widened where ink overhangs it, so nothing is
-// clipped). The cells are packed in rows into the smallest power-of-two picture that holds them.
+// Character code c (0..255) is drawn from the character c means in the 8-bit code page named by
+// --encoding (any iconv knows; default ISO-8859-1, where that is U+00c); control codes, codes
+// the page leaves undefined and characters the font lacks get an empty rectangle. Every glyph is
+// painted white (or in the chosen colour), antialiased, on black in a cell as tall as the tallest
+// glyph, placed on one shared baseline, and as wide as its advance (widened where ink overhangs it,
+// so nothing is clipped). The cells are packed in rows into the smallest power-of-two picture that
+// holds them.
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -24,13 +26,16 @@ namespace {
 const ToolInfo kTool = {
     "bmfconv",
     "usage: bmfconv [options] FONT OUTPUT.bmf\n"
-    "Renders a TrueType/OpenType font into a \".bmf\" bitmap font (ISO-8859-1 codes).\n"
+    "Renders a TrueType/OpenType font into a \".bmf\" bitmap font: code c gets the glyph of the\n"
+    "character c means in the code page (default ISO-8859-1).\n"
     "  --size PIXELS    pixel size of the rendered glyphs (4..256, default 24)\n"
     "  --rgb            store the picture with three channels instead of one grey channel\n"
     "  --color RRGGBB   paint the glyphs in this colour (implies --rgb)\n"
     "  --verbatim       store the picture uncompressed instead of run-length encoded\n"
     "  --padding N      black pixels between cells (0..16, default 1)\n"
     "  --name TEXT      the font's name field, at most 96 bytes (default: family, style, size)\n"
+    "  --encoding NAME  the 8-bit code page of the codes (any iconv knows, e.g. CP1251,\n"
+    "                   KOI8-R, ISO-8859-7; default ISO-8859-1)\n"
     "  --help           print this help and exit\n"
     "  --version        print the version and exit\n"
     "OUTPUT \"-\" writes to standard output. Exit status: 0 done, 1 an input or output failed,\n"
@@ -43,6 +48,7 @@ struct Options {
     bool verbatim = false;
     int padding = 1;
     std::string name;
+    CodePage codePage = codepageLatin1();
     const char* fontPath = nullptr;
     const char* outputPath = nullptr;
 };
@@ -91,6 +97,10 @@ int parseOptions(int argc, char** argv, Options& o) {
             if (o.name.size() > static_cast<std::size_t>(BMF_NAME_BYTES))
                 return toolUsageError(kTool, "the font name is longer than " +
                                                  std::to_string(BMF_NAME_BYTES) + " bytes");
+        } else if (a == "--encoding") {
+            std::string error;
+            if (!hasValue) return toolUsageError(kTool, "--encoding needs the name of a code page");
+            if (!codepageLoad(argv[++i], &o.codePage, &error)) return toolUsageError(kTool, error);
         } else if (a.size() > 1 && a[0] == '-') {
             return toolUsageError(kTool, "unknown option " + a);
         } else {
@@ -115,8 +125,9 @@ int main(int argc, char** argv) {
         return toolFailure(kTool, "cannot read font", o.fontPath, reason);
     std::vector<unsigned long> characters;
     for (int code = 0; code < BMF_CODES; ++code)
-        if (unsigned long c = bmfSourceCharacter(code)) characters.push_back(c);
-    switch (toolProbeFont(o.fontPath, characters, "ISO-8859-1", &reason)) {
+        if (std::int32_t c = bmfSourceCharacter(o.codePage, code))
+            characters.push_back(static_cast<unsigned long>(c));
+    switch (toolProbeFont(o.fontPath, characters, o.codePage.name.c_str(), &reason)) {
         case ToolFontProblem::None: break;
         case ToolFontProblem::NotAFont:
         case ToolFontProblem::NoOutlines:
@@ -127,7 +138,7 @@ int main(int argc, char** argv) {
     }
 
     BmfRendering font;
-    if (!bmfRenderFont(o.fontPath, o.size, &font, &reason))
+    if (!bmfRenderFont(o.fontPath, o.size, o.codePage, &font, &reason))
         return toolFailure(kTool, "cannot convert font", o.fontPath, reason);
     const int cellHeight = font.ascent + font.descent;
 

@@ -1,5 +1,8 @@
 // fontsheet - renders a font through the font library into a PNG font sheet, offscreen.
 //
+// TEXT is UTF-8; it is drawn in the font's 8-bit code page, named by --encoding (any iconv knows;
+// default ISO-8859-1). A character that code page lacks, or a text that is not UTF-8, is refused
+// rather than drawn as the wrong glyphs.
 // The kind of font comes from the file's first three bytes ("GLF" or "BMF"), not its name. A
 // vector font gets ten panels: the four glyph styles (wire, solid, 3D wire, 3D solid lit, the 3D
 // ones turned so that their depth shows), the four writing directions, the string bounds box
@@ -18,6 +21,7 @@
 #include <cstring>
 #include <string>
 
+#include "codepage.h"
 #include "png_file.h"
 #include "sheet.h"
 #include "tool_cli.h"
@@ -33,10 +37,13 @@ const ToolInfo kTool = {
     "Draws TEXT in a vector or bitmap font through the font library into a PNG font sheet.\n"
     "  --layout         also print where each panel of the sheet lies\n"
     "  --depth D        thickness of the 3D glyphs, above 0 and at most 10 (default 0.5)\n"
+    "  --encoding NAME  the font's 8-bit code page (any iconv knows, e.g. CP1251, KOI8-R;\n"
+    "                   default ISO-8859-1)\n"
     "  --help           print this help and exit\n"
     "  --version        print the version and exit\n"
-    "TEXT is at most 1000 bytes. OUT.png \"-\" writes to standard output. Exit status: 0 done,\n"
-    "1 an input or output failed, 2 bad command line.\n"};
+    "TEXT is UTF-8, at most 1000 bytes; a character the code page lacks is refused.\n"
+    "OUT.png \"-\" writes to standard output. Exit status: 0 done, 1 an input or output failed\n"
+    "(or a text the code page cannot give), 2 bad command line.\n"};
 
 void printRect(std::FILE* out, const char* name, const PixelRect& r) {
     std::fprintf(out, " %s %d %d %d %d", name, r.x, r.y, r.w, r.h);
@@ -108,6 +115,7 @@ int main(int argc, char** argv) {
     const char* outPath = nullptr;
     bool layoutWanted = false;
     float depth = 0.5f;
+    CodePage codePage = codepageLatin1();
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--layout") {
@@ -117,6 +125,11 @@ int main(int argc, char** argv) {
                 return toolUsageError(kTool,
                                       "the depth must be a number above 0 and at most 10 (glyph "
                                       "cell units)");
+        } else if (arg == "--encoding") {
+            std::string error;
+            if (i + 1 >= argc)
+                return toolUsageError(kTool, "--encoding needs the name of a code page");
+            if (!codepageLoad(argv[++i], &codePage, &error)) return toolUsageError(kTool, error);
         } else if (arg.size() > 1 && arg[0] == '-' && arg[1] == '-') {
             return toolUsageError(kTool, "unknown option " + arg);
         } else if (!fontPath) {
@@ -136,6 +149,12 @@ int main(int argc, char** argv) {
     if (std::strlen(text) > kMaxTextBytes)
         return toolUsageError(
             kTool, "the text is longer than " + std::to_string(kMaxTextBytes) + " bytes");
+
+    std::string codes, error;
+    if (!codepageEncodeUtf8(codePage, text, &codes, &error)) {
+        std::fprintf(stderr, "fontsheet: %s\n", error.c_str());
+        return TOOL_EXIT_FAILURE;
+    }
 
     FontKind kind;
     if (!fontKindOf(fontPath, &kind)) return TOOL_EXIT_FAILURE;
@@ -158,9 +177,8 @@ int main(int argc, char** argv) {
                                : "the bitmap font library cannot load it: damaged or truncated");
     }
 
-    std::string error;
-    const bool drawn = kind == FontKind::Vector ? drawVectorSheet(layout, text, depth, &error)
-                                                : drawBitmapSheet(layout, text, &error);
+    const bool drawn = kind == FontKind::Vector ? drawVectorSheet(layout, codes, depth, &error)
+                                                : drawBitmapSheet(layout, codes, &error);
     const std::vector<unsigned char> rgb = canvas.readRGB();
     vfontClose();
     if (!drawn) {

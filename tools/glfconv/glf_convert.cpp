@@ -16,16 +16,16 @@
 #include <cstdio>
 #include <cstring>
 
-std::vector<int> glfCharacterCodes() {
+std::vector<int> glfCharacterCodes(const CodePage& page) {
     std::vector<int> codes;
-    for (int c = 33; c <= 126; ++c) codes.push_back(c);
-    for (int c = 161; c <= 255; ++c) codes.push_back(c);
+    // Code 0 ends every string the library draws, so it never names a glyph.
+    for (int c = 1; c < CODEPAGE_BYTES; ++c) {
+        const std::int32_t character = page.character[c];
+        if (character != CODEPAGE_UNDEFINED && !codepageIsControl(character) &&
+            !codepageIsSpace(character))
+            codes.push_back(c);
+    }
     return codes;
-}
-
-unsigned long glfSourceCharacter(int code) {
-    // Latin-1: the code is the character.
-    return static_cast<unsigned long>(code);
 }
 
 namespace {
@@ -250,6 +250,14 @@ long long toGrid(double cell) {
     return std::clamp(g, -GLF_GRID, GLF_GRID);
 }
 
+// "code 192", and where the code page's character is another number, "code 192 (U+0410 'А')".
+std::string codeLabel(const CodePage& page, int code) {
+    const std::int32_t character = page.character[code];
+    std::string label = "code " + std::to_string(code);
+    if (character != code) label += " (" + codepageDescribe(character) + ")";
+    return label;
+}
+
 struct GlyphSource {
     int code;
     FT_UInt index;
@@ -370,20 +378,22 @@ bool glfConvertFont(const char* path, const GlfOptions& options, GlfFont* font,
         const FT_Int32 loadFlags = FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP;
 
         // First pass: the ink boxes, which fix the one scale and baseline of the whole font.
+        const CodePage& page = options.codePage;
         std::vector<GlyphSource> sources;
-        for (int code : glfCharacterCodes()) {
-            const FT_UInt index = FT_Get_Char_Index(face, glfSourceCharacter(code));
+        for (int code : glfCharacterCodes(page)) {
+            const FT_UInt index =
+                FT_Get_Char_Index(face, static_cast<FT_ULong>(page.character[code]));
             if (index == 0) {
-                font->notes.push_back("code " + std::to_string(code) + ": not in the font");
+                font->notes.push_back(codeLabel(page, code) + ": not in the font");
                 continue;
             }
             if (FT_Load_Glyph(face, index, loadFlags) != 0 ||
                 face->glyph->format != FT_GLYPH_FORMAT_OUTLINE) {
-                font->notes.push_back("code " + std::to_string(code) + ": no outline");
+                font->notes.push_back(codeLabel(page, code) + ": no outline");
                 continue;
             }
             if (face->glyph->outline.n_points == 0) {
-                font->notes.push_back("code " + std::to_string(code) + ": no ink");
+                font->notes.push_back(codeLabel(page, code) + ": no ink");
                 continue;
             }
             FT_BBox box;
@@ -391,7 +401,7 @@ bool glfConvertFont(const char* path, const GlfOptions& options, GlfFont* font,
             sources.push_back({code, index, box});
         }
         if (sources.empty()) {
-            *error = std::string("'") + path + "' has none of the character codes 33-126, 161-255";
+            *error = std::string("'") + path + "' has none of the characters of " + page.name;
             break;
         }
         FT_Pos bottom = sources[0].box.yMin, top = sources[0].box.yMax, widest = 0;
@@ -420,12 +430,13 @@ bool glfConvertFont(const char* path, const GlfOptions& options, GlfFont* font,
         ok = true;
         for (const GlyphSource& s : sources) {
             if (FT_Load_Glyph(face, s.index, loadFlags) != 0) {
-                *error = "code " + std::to_string(s.code) + ": FreeType could not reload it";
+                *error = codeLabel(page, s.code) + ": FreeType could not reload it";
                 ok = false;
                 break;
             }
             GlfGlyph glyph;
             glyph.code = s.code;
+            glyph.character = page.character[s.code];
             glyph.inkCentreX =
                 (static_cast<double>(s.box.xMin) + static_cast<double>(s.box.xMax)) / 2.0;
             bool fits = false;
@@ -437,7 +448,7 @@ bool glfConvertFont(const char* path, const GlfOptions& options, GlfFont* font,
                     ok = false;
                 } else if (!fits) {
                     if (!reason.empty())
-                        font->notes.push_back("code " + std::to_string(s.code) + ": " + reason +
+                        font->notes.push_back(codeLabel(page, s.code) + ": " + reason +
                                               " at tolerance " + std::to_string(tolerance) +
                                               "; widened");
                     tolerance *= SIMPLIFY_STEP;
@@ -447,13 +458,12 @@ bool glfConvertFont(const char* path, const GlfOptions& options, GlfFont* font,
             if (ok && !fits && reason.empty())
                 reason = "cannot be simplified into 255 vertices and triangles";
             if (!ok || !fits) {
-                *error = "code " + std::to_string(s.code) + ": " + reason;
+                *error = codeLabel(page, s.code) + ": " + reason;
                 ok = false;
                 break;
             }
             if (glyph.vertices.empty()) {
-                font->notes.push_back("code " + std::to_string(s.code) +
-                                      ": no ink after flattening");
+                font->notes.push_back(codeLabel(page, s.code) + ": no ink after flattening");
                 continue;
             }
             font->glyphs.push_back(std::move(glyph));

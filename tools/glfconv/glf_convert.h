@@ -3,6 +3,9 @@
 #ifndef QUILLBROOK_TOOLS_GLF_CONVERT_H
 #define QUILLBROOK_TOOLS_GLF_CONVERT_H
 
+#include "codepage.h"
+
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -18,11 +21,14 @@ struct GlfOptions {
     // curves get balanced chords that keep as much ink (see flattenCurve in glf_convert.cpp).
     double tolerance = GLF_DEFAULT_TOLERANCE;
     std::string name;  // empty: "<family> <style>" from the font
+    // Code c of the font is drawn from the source glyph of the character c means in this page.
+    CodePage codePage = codepageLatin1();
 };
 
 // One converted glyph with what the conversion measured about it.
 struct GlfGlyph {
-    int code = 0;                            // Latin-1 code point
+    int code = 0;                            // character code in the font's code page
+    std::int32_t character = 0;              // Unicode character it was drawn from
     std::vector<float> vertices;             // x, y pairs in the cell -1..1
     std::vector<unsigned char> triangles;    // three vertex indexes each, clockwise
     std::vector<unsigned char> contourEnds;  // last vertex of each contour, ascending
@@ -42,14 +48,12 @@ struct GlfFont {
     std::vector<std::string> notes;  // codes left out, glyphs retried, and why
 };
 
-// The character codes a converted font covers: 33..126 and 161..255.
-std::vector<int> glfCharacterCodes();
+// The character codes a converted font covers: every code 1..255 that the code page defines as
+// a character other than a control or a space (33..126 and 161..255 in ISO-8859-1).
+std::vector<int> glfCharacterCodes(const CodePage& page = codepageLatin1());
 
-// The Unicode character whose glyph is drawn for `code`.
-unsigned long glfSourceCharacter(int code);
-
-// Reads the font at `path` and converts every glyph of glfCharacterCodes() it has. Returns false
-// with a one-line reason in `error` when the font cannot be read or converted.
+// Reads the font at `path` and converts every glyph of glfCharacterCodes(options.codePage) it has.
+// Returns false with a one-line reason in `error` when the font cannot be read or converted.
 bool glfConvertFont(const char* path, const GlfOptions& options, GlfFont* font, std::string* error);
 
 // The bytes of the ".glf" file for `font`.

@@ -63,7 +63,7 @@ struct Split {
     GridPoint point;
 };
 
-// One sweep over all edge pairs; returns the points to add to each edge.
+// One sweep over all edge pairs that can meet; returns the points to add to each edge.
 std::vector<Split> findSplits(const std::vector<GridContour>& contours) {
     std::vector<EdgeRef> edges;
     for (int c = 0; c < static_cast<int>(contours.size()); ++c)
@@ -74,11 +74,24 @@ std::vector<Split> findSplits(const std::vector<GridContour>& contours) {
         return k[(static_cast<size_t>(e.index) + 1) % k.size()];
     };
 
+    // Edges in order of their left ends: each meets only the edges that start before its right
+    // end. The splits are sorted before use, so the order they are found in does not matter; a
+    // pair is taken in contour order, which decides how its crossing point rounds.
+    auto left = [&](const EdgeRef& e) { return std::min(endA(e).x, endB(e).x); };
+    auto before = [](const EdgeRef& e, const EdgeRef& f) {
+        return e.contour != f.contour ? e.contour < f.contour : e.index < f.index;
+    };
+    std::sort(edges.begin(), edges.end(),
+              [&](const EdgeRef& e, const EdgeRef& f) { return left(e) < left(f); });
+
     std::vector<Split> splits;
     for (size_t i = 0; i < edges.size(); ++i) {
-        const GridPoint a = endA(edges[i]), b = endB(edges[i]);
-        for (size_t j = i + 1; j < edges.size(); ++j) {
-            const GridPoint c = endA(edges[j]), d = endB(edges[j]);
+        const long long right = std::max(endA(edges[i]).x, endB(edges[i]).x);
+        for (size_t j = i + 1; j < edges.size() && left(edges[j]) <= right; ++j) {
+            const bool inOrder = before(edges[i], edges[j]);
+            const EdgeRef& e = inOrder ? edges[i] : edges[j];
+            const EdgeRef& f = inOrder ? edges[j] : edges[i];
+            const GridPoint a = endA(e), b = endB(e), c = endA(f), d = endB(f);
             if (!boxesOverlap(a, b, c, d)) continue;
             const long long o1 = orient2(a, b, c), o2 = orient2(a, b, d);
             const long long o3 = orient2(c, d, a), o4 = orient2(c, d, b);
@@ -88,19 +101,15 @@ std::vector<Split> findSplits(const std::vector<GridContour>& contours) {
                     static_cast<long double>(o3) / (static_cast<long double>(o3) - o4);
                 const GridPoint x{std::llround(static_cast<long double>(a.x) + (b.x - a.x) * t),
                                   std::llround(static_cast<long double>(a.y) + (b.y - a.y) * t)};
-                if (x != a && x != b) splits.push_back({edges[i].contour, edges[i].index, x});
-                if (x != c && x != d) splits.push_back({edges[j].contour, edges[j].index, x});
+                if (x != a && x != b) splits.push_back({e.contour, e.index, x});
+                if (x != c && x != d) splits.push_back({f.contour, f.index, x});
                 continue;
             }
             // Touching: an end of one edge lies inside the other (T-junctions, overlaps).
-            if (o1 == 0 && strictlyInside(a, b, c))
-                splits.push_back({edges[i].contour, edges[i].index, c});
-            if (o2 == 0 && strictlyInside(a, b, d))
-                splits.push_back({edges[i].contour, edges[i].index, d});
-            if (o3 == 0 && strictlyInside(c, d, a))
-                splits.push_back({edges[j].contour, edges[j].index, a});
-            if (o4 == 0 && strictlyInside(c, d, b))
-                splits.push_back({edges[j].contour, edges[j].index, b});
+            if (o1 == 0 && strictlyInside(a, b, c)) splits.push_back({e.contour, e.index, c});
+            if (o2 == 0 && strictlyInside(a, b, d)) splits.push_back({e.contour, e.index, d});
+            if (o3 == 0 && strictlyInside(c, d, a)) splits.push_back({f.contour, f.index, a});
+            if (o4 == 0 && strictlyInside(c, d, b)) splits.push_back({f.contour, f.index, b});
         }
     }
     return splits;
@@ -161,11 +170,16 @@ void cleanContour(GridContour& contour) {
     if (contour.size() < 3) contour.clear();
 }
 
-int insertCrossings(std::vector<GridContour>& contours) {
+int insertCrossings(std::vector<GridContour>& contours, std::size_t maxPoints) {
     // Rounding a crossing to the grid bends its two edges slightly; the bent edges can meet a
-    // third one, so sweep again until a sweep finds nothing. In practice two sweeps suffice.
+    // third one, so sweep again until a sweep finds nothing. Two sweeps usually suffice, but bends
+    // along a nearly straight run can cascade for a hundred. Every sweep that goes on adds a
+    // point, so the point limit bounds the sweeps too.
     int added = 0;
-    for (int sweep = 0; sweep < 32; ++sweep) {
+    for (;;) {
+        std::size_t points = 0;
+        for (const GridContour& k : contours) points += k.size();
+        if (points > maxPoints) break;
         std::vector<Split> splits = findSplits(contours);
         if (splits.empty()) break;
         const int n = applySplits(contours, splits);

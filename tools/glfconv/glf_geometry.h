@@ -7,6 +7,7 @@
 #ifndef QUILLBROOK_TOOLS_GLF_GEOMETRY_H
 #define QUILLBROOK_TOOLS_GLF_GEOMETRY_H
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -29,10 +30,17 @@ long long contourArea2(const GridContour& contour);
 // between their neighbours. A contour left with fewer than three points becomes empty.
 void cleanContour(GridContour& contour);
 
+// Points past which insertCrossings stops: a glyph record holds at most 255 vertices, so a larger
+// result is refused whatever further sweeps would add; each sweep costs the square of the points,
+// and crossing edges can multiply them from one sweep to the next.
+constexpr std::size_t GLF_CROSSING_MAX_POINTS = 255;
+
 // Splits edges until no two edges cross or touch except at shared vertices: a proper crossing
 // adds the crossing point (rounded to the grid) to both edges, a vertex lying inside another edge
-// is added to that edge. Returns the number of points added.
-int insertCrossings(std::vector<GridContour>& contours);
+// is added to that edge. Returns the number of points added. Contours that hold more than
+// `maxPoints` points, before a sweep or after one, are left as they are then, crossings and all.
+int insertCrossings(std::vector<GridContour>& contours,
+                    std::size_t maxPoints = GLF_CROSSING_MAX_POINTS);
 
 // Triangulates the region the contours enclose under the non-zero or even-odd rule. Vertex j of
 // the result is the j-th point of the contours taken in order. Triangles are clockwise; those over

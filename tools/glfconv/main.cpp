@@ -1,10 +1,12 @@
 // glfconv - converts a TrueType or OpenType font into a ".glf" vector font.
 //
-// Glyphs for the codes of glfCharacterCodes(), each drawn from the character
-// glfSourceCharacter(code), are flattened, triangulated and scaled into the cell -1..1 with one
-// scale and baseline for the whole font, each glyph's origin at the centre of its ink box. The
-// tolerance is in cell units (default 0.00125, a quarter pixel at 200 pixels per cell unit). A
-// summary goes to standard output, errors to standard error.
+// Code c of the font gets the glyph of the character c means in the 8-bit code page named by
+// --encoding (any iconv knows; default ISO-8859-1, where that is U+00c). The codes of
+// glfCharacterCodes(), those that stand for a character other than a control or a space
+// (33..126 and 161..255 in ISO-8859-1), are flattened, triangulated and scaled into the cell
+// -1..1 with one scale and baseline for the whole font, each glyph's origin at the centre of its
+// ink box. The tolerance is in cell units (default 0.00125, a quarter pixel at 200 pixels per
+// cell unit). A summary goes to standard output, errors to standard error.
 #include "glf_convert.h"
 
 #include <algorithm>
@@ -23,11 +25,13 @@ namespace {
 const ToolInfo kTool = {
     "glfconv",
     "usage: glfconv [options] FONT OUTPUT.glf\n"
-    "Converts a TrueType/OpenType font into a \".glf\" vector font (ISO-8859-1 codes 33-126,\n"
-    "161-255).\n"
+    "Converts a TrueType/OpenType font into a \".glf\" vector font: code c gets the glyph of the\n"
+    "character c means in the code page (ISO-8859-1: codes 33-126, 161-255).\n"
     "  --name TEXT      the font's name field, at most 96 bytes (default: family and style)\n"
     "  --tolerance T    flattening tolerance in cell units, above 0 and at most 0.1\n"
     "                   (default 0.00125: a quarter pixel at 200 pixels per cell unit)\n"
+    "  --encoding NAME  the 8-bit code page of the codes (any iconv knows, e.g. CP1251,\n"
+    "                   KOI8-R, ISO-8859-7; default ISO-8859-1)\n"
     "  --quiet          print no summary\n"
     "  --help           print this help and exit\n"
     "  --version        print the version and exit\n"
@@ -103,6 +107,11 @@ int main(int argc, char** argv) {
                 !(options.tolerance > 0.0) || options.tolerance > 0.1)
                 return toolUsageError(
                     kTool, "the tolerance must be a number above 0 and at most 0.1 cell units");
+        } else if (arg == "--encoding") {
+            std::string error;
+            if (!hasValue) return toolUsageError(kTool, "--encoding needs the name of a code page");
+            if (!codepageLoad(argv[++i], &options.codePage, &error))
+                return toolUsageError(kTool, error);
         } else if (arg == "--quiet") {
             quiet = true;
         } else if (!arg.empty() && arg[0] == '-' && arg != "-") {
@@ -121,8 +130,9 @@ int main(int argc, char** argv) {
     if (!toolCheckInput(input, &reason))
         return toolFailure(kTool, "cannot read font", input, reason);
     std::vector<unsigned long> characters;
-    for (int code : glfCharacterCodes()) characters.push_back(glfSourceCharacter(code));
-    switch (toolProbeFont(input, characters, "ISO-8859-1", &reason)) {
+    for (int code : glfCharacterCodes(options.codePage))
+        characters.push_back(static_cast<unsigned long>(options.codePage.character[code]));
+    switch (toolProbeFont(input, characters, options.codePage.name.c_str(), &reason)) {
         case ToolFontProblem::None: break;
         case ToolFontProblem::NotAFont:
         case ToolFontProblem::NoOutlines:

@@ -21,20 +21,23 @@
 #include "mesh_repair.h"
 #include "mesh_write.h"
 #include "text_solid.h"
+#include "tool_cli.h"
+#include "tool_output.h"
 
 namespace {
 
-const char USAGE[] =
-    "usage: textmesh FONT.glf TEXT OUT.stl|OUT.obj [--depth D] [--encoding NAME]\n";
-const char HELP[] =
+const ToolInfo TOOL = {
+    "textmesh",
+    "usage: textmesh [options] FONT.glf TEXT OUT.stl|OUT.obj\n"
     "Writes TEXT in the vector font FONT.glf as a closed 3D mesh: a binary STL or a Wavefront\n"
     "OBJ file, by the output's extension. A glyph cell is 2 units high; the solid lies between\n"
-    "z = 1 and z = 1 + D.\n"
+    "z = 1 and z = 1 + D, the string centred on the origin.\n"
     "  --depth D        thickness of the glyphs, a positive number (default 0.2)\n"
-    "  --encoding NAME  code page of the font; TEXT is UTF-8 (default ISO-8859-1)\n"
-    "  --help           this text\n"
-    "  --version        the program's version\n";
-const char VERSION[] = "textmesh 1.0\n";
+    "  --encoding NAME  the font's code page; TEXT is UTF-8 (default ISO-8859-1)\n"
+    "  --help           print this help and exit\n"
+    "  --version        print the version and exit\n"
+    "TEXT is at most 1000 bytes. Exit status: 0 done, 1 an input or output failed, 2 bad\n"
+    "command line.\n"};
 
 // Longest TEXT, in bytes: the mesh of a string grows with it, and a longer line is no sign.
 constexpr std::size_t MAX_TEXT_BYTES = 1000;
@@ -127,45 +130,10 @@ bool encodeLatin1(const std::string& text, std::string* bytes, std::string* erro
     return true;
 }
 
-// Writes all bytes to `path`. Returns false with errno set.
-bool writeFile(const char* path, const void* data, std::size_t size) {
-    std::FILE* f = std::fopen(path, "wb");
-    if (!f) return false;
-    const bool wrote = std::fwrite(data, 1, size, f) == size;
-    const int writeErrno = errno;
-    const bool closed = std::fclose(f) == 0;
-    if (!wrote) errno = writeErrno;
-    return wrote && closed;
-}
-
-// Can the font file be read at all? The library only answers yes or no, so the reason for a
-// missing or unreadable file comes from here.
-bool checkReadable(const char* path) {
-    std::FILE* f = std::fopen(path, "rb");
-    if (!f) {
-        std::fprintf(stderr, "textmesh: cannot open font: '%s': %s\n", path, std::strerror(errno));
-        return false;
-    }
-    char byte;
-    const std::size_t got = std::fread(&byte, 1, 1, f);
-    const int readErrno = errno;
-    const bool failed = std::ferror(f) != 0;
-    std::fclose(f);
-    if (failed) {
-        std::fprintf(stderr, "textmesh: cannot read font: '%s': %s\n", path,
-                     std::strerror(readErrno));
-        return false;
-    }
-    if (got == 0) {
-        std::fprintf(stderr, "textmesh: cannot load font: '%s': the file is empty\n", path);
-        return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (toolAnswerInfoRequest(TOOL, argc, argv)) return TOOL_EXIT_OK;
     const char* fontPath = nullptr;
     const char* text = nullptr;
     const char* outPath = nullptr;
@@ -173,28 +141,16 @@ int main(int argc, char** argv) {
     float depth = 0.2f;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg == "--help") {
-            std::fputs(USAGE, stdout);
-            std::fputs(HELP, stdout);
-            return 0;
-        }
-        if (arg == "--version") {
-            std::fputs(VERSION, stdout);
-            return 0;
-        }
-        if (arg == "--depth" && i + 1 < argc) {
-            if (!parseDepth(argv[++i], &depth)) {
-                std::fprintf(stderr, "textmesh: --depth '%s': not a positive finite number\n",
-                             argv[i]);
-                std::fputs(USAGE, stderr);
-                return 2;
-            }
-        } else if (arg == "--encoding" && i + 1 < argc) {
+        if (arg == "--depth") {
+            if (i + 1 >= argc) return toolUsageError(TOOL, "--depth needs a value");
+            if (!parseDepth(argv[++i], &depth))
+                return toolUsageError(
+                    TOOL, std::string("--depth '") + argv[i] + "': not a positive finite number");
+        } else if (arg == "--encoding") {
+            if (i + 1 >= argc) return toolUsageError(TOOL, "--encoding needs a code page name");
             encoding = argv[++i];
         } else if (arg.size() > 1 && arg[0] == '-' && arg[1] == '-') {
-            std::fprintf(stderr, "textmesh: unknown option '%s'\n", argv[i]);
-            std::fputs(USAGE, stderr);
-            return 2;
+            return toolUsageError(TOOL, "unknown option " + arg);
         } else if (!fontPath) {
             fontPath = argv[i];
         } else if (!text) {
@@ -202,96 +158,78 @@ int main(int argc, char** argv) {
         } else if (!outPath) {
             outPath = argv[i];
         } else {
-            std::fputs(USAGE, stderr);
-            return 2;
+            return toolUsageError(TOOL, "too many arguments");
         }
     }
-    if (!fontPath || !text || !outPath) {
-        std::fputs(USAGE, stderr);
-        return 2;
-    }
+    if (!fontPath || !text || !outPath)
+        return toolUsageError(TOOL, "needs a FONT, a TEXT and an OUT.stl or OUT.obj");
     Format format;
-    if (!formatOf(outPath, &format)) {
-        std::fprintf(stderr, "textmesh: '%s': the output must end in .stl or .obj\n", outPath);
-        std::fputs(USAGE, stderr);
-        return 2;
-    }
-    if (text[0] == '\0') {
-        std::fprintf(stderr, "textmesh: TEXT is empty\n");
-        std::fputs(USAGE, stderr);
-        return 2;
-    }
-    if (std::strlen(text) > MAX_TEXT_BYTES) {
-        std::fprintf(stderr, "textmesh: TEXT is longer than %zu bytes\n", MAX_TEXT_BYTES);
-        return 2;
-    }
-    if (std::strcmp(encoding, "ISO-8859-1") != 0) {
-        std::fprintf(stderr, "textmesh: --encoding '%s': only ISO-8859-1 is known\n", encoding);
-        return 2;
-    }
+    if (!formatOf(outPath, &format))
+        return toolUsageError(
+            TOOL, std::string("'") + outPath + "': the output's name must end in .stl or .obj");
+    if (text[0] == '\0') return toolUsageError(TOOL, "TEXT is empty");
+    if (std::strlen(text) > MAX_TEXT_BYTES)
+        return toolUsageError(TOOL,
+                              "TEXT is longer than " + std::to_string(MAX_TEXT_BYTES) + " bytes");
+    // Other code pages come with the shared code page tables; until then Latin-1 alone.
+    if (std::strcmp(encoding, "ISO-8859-1") != 0)
+        return toolUsageError(
+            TOOL, std::string("--encoding '") + encoding + "': only ISO-8859-1 is known");
     std::string bytes, error;
     if (!encodeLatin1(text, &bytes, &error)) {
         std::fprintf(stderr, "textmesh: %s\n", error.c_str());
-        return 1;
+        return TOOL_EXIT_FAILURE;
     }
 
-    if (!checkReadable(fontPath)) return 1;
+    std::string reason;
+    if (!toolCheckInput(fontPath, &reason))
+        return toolFailure(TOOL, "cannot read font", fontPath, reason);
     vfontInit();
     const int slot = vfontLoad(fontPath);
     if (slot < 0) {
-        std::fprintf(stderr,
-                     "textmesh: cannot load font: '%s': not a vector font (.glf), or damaged\n",
-                     fontPath);
         vfontClose();
-        return 1;
+        return toolFailure(TOOL, "cannot load font", fontPath,
+                           "not a vector font (.glf), or a damaged one");
     }
     vfontSetDepth(depth);
     std::vector<float> soup;
     const TextSolidResult got = textSolidSoup(slot, bytes.c_str(), &soup);
     vfontClose();
-    if (got == TextSolidResult::noGlyph) {
-        std::fprintf(stderr, "textmesh: no character of TEXT has a glyph in '%s'\n", fontPath);
-        return 1;
-    }
-    if (got != TextSolidResult::ok) {
-        std::fprintf(stderr, "textmesh: the font library gave no mesh for TEXT in '%s'%s\n",
-                     fontPath, got == TextSolidResult::tooLarge ? ": too many triangles" : "");
-        return 1;
-    }
+    if (got == TextSolidResult::noGlyph)
+        return toolFailure(TOOL, "nothing to export", fontPath,
+                           "no character of TEXT has a glyph in this font");
+    if (got != TextSolidResult::ok)
+        return toolFailure(TOOL, "no mesh from the font library", fontPath,
+                           got == TextSolidResult::tooLarge ? "too many triangles"
+                                                            : "the library refused the text");
 
     IndexedMesh mesh;
     MeshRepairReport report;
-    if (!meshRepair(soup.data(), soup.size() / 9, &mesh, &report)) {
-        std::fprintf(stderr, "textmesh: the glyphs' triangles cannot be repaired\n");
-        return 1;
-    }
+    const bool repaired = meshRepair(soup.data(), soup.size() / 9, &mesh, &report);
     const MeshEdgeCheck check = meshCheckEdges(mesh);
-    if (!meshIsClosed(check)) {
-        std::fprintf(stderr,
-                     "textmesh: cannot make a closed mesh of TEXT: %zu open, %zu overused and "
-                     "%zu misoriented edges, %zu degenerate faces left\n",
-                     check.openEdges, check.overusedEdges, check.misorientedEdges,
-                     check.degenerateFaces);
-        return 1;
+    if (!repaired || !meshIsClosed(check)) {
+        char what[160];
+        std::snprintf(what, sizeof what,
+                      "%zu open, %zu overused and %zu misoriented edges, %zu degenerate faces "
+                      "left",
+                      check.openEdges, check.overusedEdges, check.misorientedEdges,
+                      check.degenerateFaces);
+        return toolFailure(TOOL, "cannot make a closed mesh", fontPath,
+                           repaired ? what : "the glyphs' triangles are not finite");
     }
 
     std::vector<unsigned char> stl;
     std::string obj;
     const bool encoded =
         format == Format::stl ? meshWriteStl(mesh, &stl) : meshWriteObj(mesh, &obj);
-    if (!encoded) {
-        std::fprintf(stderr, "textmesh: the mesh is too large for the file format\n");
-        return 1;
-    }
-    const bool written = format == Format::stl ? writeFile(outPath, stl.data(), stl.size())
-                                               : writeFile(outPath, obj.data(), obj.size());
-    if (!written) {
-        std::fprintf(stderr, "textmesh: cannot write output: '%s': %s\n", outPath,
-                     std::strerror(errno));
-        return 1;
-    }
-    std::printf("%s: %s, %zu triangles, %zu vertices, %zu parts\n", outPath,
-                format == Format::stl ? "binary STL" : "Wavefront OBJ", check.faces,
-                mesh.positions.size() / 3, check.parts);
-    return 0;
+    if (!encoded)
+        return toolFailure(TOOL, "cannot write output", outPath, "too large for the format");
+    const bool written = format == Format::stl
+                             ? toolWriteOutput(outPath, stl.data(), stl.size(), &reason)
+                             : toolWriteOutput(outPath, obj.data(), obj.size(), &reason);
+    if (!written) return toolFailure(TOOL, "cannot write output", outPath, reason);
+    std::fprintf(toolSummaryStream(outPath), "%s: %s, %zu triangles, %zu vertices, %zu parts\n",
+                 outPath, format == Format::stl ? "binary STL" : "Wavefront OBJ", check.faces,
+                 mesh.positions.size() / 3, check.parts);
+    return TOOL_EXIT_OK;
 }

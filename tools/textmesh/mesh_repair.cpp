@@ -38,18 +38,25 @@ EdgeKey edgeKey(std::uint32_t a, std::uint32_t b) {
     return (static_cast<EdgeKey>(lo) << 32) | hi;
 }
 
-// Merges points closer than `eps` into one vertex through a hash grid of cells no smaller
-// than eps, so that a match always lies in one of the 27 cells around a point.
+// Merges points closer than `eps` into one vertex through a hash grid of cells 2 eps wide.
 struct Welder {
     struct CellKey {
         long long x, y, z;
         bool operator==(const CellKey& o) const { return x == o.x && y == o.y && z == o.z; }
     };
     struct CellHash {
+        // splitmix64's finaliser over the three cell numbers: neighbouring cells spread well.
+        static std::uint64_t mix(std::uint64_t h) {
+            h ^= h >> 30;
+            h *= 0xBF58476D1CE4E5B9ull;
+            h ^= h >> 27;
+            h *= 0x94D049BB133111EBull;
+            return h ^ (h >> 31);
+        }
         std::size_t operator()(const CellKey& k) const {
-            std::uint64_t h = static_cast<std::uint64_t>(k.x) * 0x9E3779B97F4A7C15ull;
-            h ^= static_cast<std::uint64_t>(k.y) * 0xC2B2AE3D27D4EB4Full + (h << 6) + (h >> 2);
-            h ^= static_cast<std::uint64_t>(k.z) * 0x165667B19E3779F9ull + (h << 6) + (h >> 2);
+            std::uint64_t h = mix(static_cast<std::uint64_t>(k.x));
+            h = mix(h ^ static_cast<std::uint64_t>(k.y));
+            h = mix(h ^ static_cast<std::uint64_t>(k.z));
             return static_cast<std::size_t>(h);
         }
     };
@@ -64,14 +71,20 @@ struct Welder {
     }
     std::uint32_t find(const Vec& p) {
         const CellKey c = cellOf(p);
-        for (long long dx = -1; dx <= 1; ++dx)
-            for (long long dy = -1; dy <= 1; ++dy)
-                for (long long dz = -1; dz <= 1; ++dz) {
-                    auto it = cells.find({c.x + dx, c.y + dy, c.z + dz});
-                    if (it == cells.end()) continue;
-                    for (std::uint32_t id : it->second)
-                        if (length(sub(points[id], p)) <= eps) return id;
-                }
+        // Cells are 2 eps wide, so a match lies in this cell or, along each axis, in the
+        // neighbour on the side of the cell's nearer half: eight cells at most.
+        const double q[3] = {p.x / cell, p.y / cell, p.z / cell};
+        const long long base[3] = {c.x, c.y, c.z};
+        long long side[3];
+        for (int a = 0; a < 3; ++a) side[a] = q[a] - static_cast<double>(base[a]) < 0.5 ? -1 : 1;
+        for (int m = 0; m < 8; ++m) {
+            const CellKey k{c.x + ((m & 1) ? side[0] : 0), c.y + ((m & 2) ? side[1] : 0),
+                            c.z + ((m & 4) ? side[2] : 0)};
+            auto it = cells.find(k);
+            if (it == cells.end()) continue;
+            for (std::uint32_t id : it->second)
+                if (length(sub(points[id], p)) <= eps) return id;
+        }
         const std::uint32_t id = static_cast<std::uint32_t>(points.size());
         points.push_back(p);
         cells[c].push_back(id);
@@ -101,6 +114,53 @@ std::vector<EdgeKey> uniqueEdges(const std::vector<Tri>& tris) {
 
 std::uint32_t edgeLo(EdgeKey e) { return static_cast<std::uint32_t>(e >> 32); }
 std::uint32_t edgeHi(EdgeKey e) { return static_cast<std::uint32_t>(e & 0xFFFFFFFFu); }
+
+// Every use of an edge by a face, sorted by edge: one flat array rather than a map of lists,
+// which kept the allocator busier than the geometry.
+struct EdgeUse {
+    EdgeKey key;
+    std::uint32_t face;
+    bool forward;  // the face runs the edge from its lower index to its higher
+};
+struct EdgeSpan {
+    EdgeKey key;
+    const EdgeUse* uses;
+    std::size_t size;
+    const EdgeUse& operator[](std::size_t i) const { return uses[i]; }
+};
+struct EdgeTable {
+    std::vector<EdgeUse> uses;
+    std::vector<EdgeSpan> edges;  // sorted by key
+
+    // The faces at an edge; an empty span for an edge no face has.
+    EdgeSpan find(EdgeKey key) const {
+        auto it = std::lower_bound(edges.begin(), edges.end(), key,
+                                   [](const EdgeSpan& e, EdgeKey k) { return e.key < k; });
+        if (it == edges.end() || it->key != key) return {key, nullptr, 0};
+        return *it;
+    }
+};
+
+// `faceCount` faces of three vertex indexes each, at `indices`.
+EdgeTable edgeTable(const std::uint32_t* indices, std::size_t faceCount) {
+    EdgeTable t;
+    t.uses.reserve(faceCount * 3);
+    for (std::size_t f = 0; f < faceCount; ++f)
+        for (int k = 0; k < 3; ++k) {
+            const std::uint32_t a = indices[3 * f + k], b = indices[3 * f + (k + 1) % 3];
+            t.uses.push_back({edgeKey(a, b), static_cast<std::uint32_t>(f), a < b});
+        }
+    std::sort(t.uses.begin(), t.uses.end(), [](const EdgeUse& p, const EdgeUse& q) {
+        return p.key < q.key || (p.key == q.key && p.face < q.face);
+    });
+    for (std::size_t i = 0; i < t.uses.size();) {
+        std::size_t j = i;
+        while (j < t.uses.size() && t.uses[j].key == t.uses[i].key) ++j;
+        t.edges.push_back({t.uses[i].key, &t.uses[i], j - i});
+        i = j;
+    }
+    return t;
+}
 
 // Points found strictly inside edges, by edge: (parameter from the lower index, vertex).
 using EdgePoints = std::unordered_map<EdgeKey, std::vector<std::pair<double, std::uint32_t>>>;
@@ -326,16 +386,9 @@ struct Repair {
         tris.swap(kept);
     }
 
-    // Faces by edge: (face, runs the edge from its lower index to its higher).
-    std::unordered_map<EdgeKey, std::vector<std::pair<std::uint32_t, bool>>> facesByEdge() const {
-        std::unordered_map<EdgeKey, std::vector<std::pair<std::uint32_t, bool>>> map;
-        map.reserve(tris.size() * 2);
-        for (std::size_t f = 0; f < tris.size(); ++f)
-            for (int k = 0; k < 3; ++k) {
-                const std::uint32_t a = tris[f].v[k], b = tris[f].v[(k + 1) % 3];
-                map[edgeKey(a, b)].push_back({static_cast<std::uint32_t>(f), a < b});
-            }
-        return map;
+    static_assert(sizeof(Tri) == 3 * sizeof(std::uint32_t), "triangles are packed indexes");
+    EdgeTable facesByEdge() const {
+        return tris.empty() ? EdgeTable{} : edgeTable(&tris[0].v[0], tris.size());
     }
 
     // The faces at an edge in the order met going round it, each with the wedge of space that
@@ -346,8 +399,8 @@ struct Repair {
         std::uint32_t face;
         bool outsideAfter;
     };
-    std::vector<Around> roundEdge(EdgeKey edge,
-                                  const std::vector<std::pair<std::uint32_t, bool>>& faces) const {
+    std::vector<Around> roundEdge(const EdgeSpan& faces) const {
+        const EdgeKey edge = faces.key;
         std::vector<Around> around;
         const std::uint32_t u = edgeLo(edge), v = edgeHi(edge);
         const Vec d = sub(at(v), at(u));
@@ -359,14 +412,15 @@ struct Repair {
         Vec e1 = cross(axis, helper);
         e1 = scale(e1, 1.0 / length(e1));
         const Vec e2 = cross(axis, e1);
-        for (const auto& fb : faces) {
-            const Tri& t = tris[fb.first];
+        for (std::size_t i = 0; i < faces.size; ++i) {
+            const EdgeUse& fb = faces[i];
+            const Tri& t = tris[fb.face];
             std::uint32_t w = t.v[0];
             for (std::uint32_t c : t.v)
                 if (c != u && c != v) w = c;
             const Vec r = sub(at(w), at(u));
             // A face running the edge from u to v faces the side of growing angle.
-            around.push_back({std::atan2(dot(r, e2), dot(r, e1)), fb.second, fb.first, false});
+            around.push_back({std::atan2(dot(r, e2), dot(r, e1)), fb.forward, fb.face, false});
         }
         std::sort(around.begin(), around.end(),
                   [](const Around& p, const Around& q) { return p.angle < q.angle; });
@@ -381,11 +435,11 @@ struct Repair {
     // or fins. Counting enclosures instead would need the soup to be closed, and the walls
     // around an overlap are an open tube.
     void removeInternalFaces() {
-        const auto map = facesByEdge();
+        const EdgeTable table = facesByEdge();
         std::vector<char> internal(tris.size(), 0);
-        for (const auto& entry : map) {
-            if (entry.second.size() <= 2) continue;
-            const std::vector<Around> around = roundEdge(entry.first, entry.second);
+        for (const EdgeSpan& edge : table.edges) {
+            if (edge.size <= 2) continue;
+            const std::vector<Around> around = roundEdge(edge);
             const std::size_t n = around.size();
             for (std::size_t i = 0; i < n; ++i)
                 if (around[(i + n - 1) % n].outsideAfter == around[i].outsideAfter)
@@ -406,15 +460,15 @@ struct Repair {
     // those vertices; each part gets its own copies, so that every edge joins exactly two faces.
     // Round a shared edge, the two faces across each inside wedge belong together.
     void separateTouchingParts() {
-        const auto map = facesByEdge();
+        const EdgeTable table = facesByEdge();
         std::unordered_map<EdgeKey, std::vector<std::pair<std::uint32_t, std::uint32_t>>> pairs;
-        for (const auto& entry : map) {
-            if (entry.second.size() <= 2) continue;
-            const std::vector<Around> around = roundEdge(entry.first, entry.second);
+        for (const EdgeSpan& edge : table.edges) {
+            if (edge.size <= 2) continue;
+            const std::vector<Around> around = roundEdge(edge);
             const std::size_t n = around.size();
             for (std::size_t i = 0; i < n; ++i)
                 if (!around[i].outsideAfter)
-                    pairs[entry.first].push_back({around[i].face, around[(i + 1) % n].face});
+                    pairs[edge.key].push_back({around[i].face, around[(i + 1) % n].face});
         }
         if (pairs.empty()) return;
         // Grouping reads the faces as they were; copies go into `tris`.
@@ -441,10 +495,10 @@ struct Repair {
                 for (std::uint32_t w : original[faces[i]].v) {
                     if (w == v) continue;
                     const EdgeKey e = edgeKey(v, w);
-                    const auto& along = map.find(e)->second;
-                    if (along.size() == 2) {
+                    const EdgeSpan along = table.find(e);
+                    if (along.size == 2) {
                         const std::size_t j =
-                            local(along[0].first == faces[i] ? along[1].first : along[0].first);
+                            local(along[0].face == faces[i] ? along[1].face : along[0].face);
                         if (j < faces.size()) group[root(i)] = root(j);
                         continue;
                     }
@@ -494,14 +548,23 @@ struct Repair {
     }
 
     void orient() {
-        const auto map = facesByEdge();
-        std::vector<std::vector<std::pair<std::uint32_t, bool>>> next(tris.size());
-        for (const auto& entry : map) {
-            const auto& faces = entry.second;
-            if (faces.size() != 2) continue;
-            const bool same = faces[0].second == faces[1].second;
-            next[faces[0].first].push_back({faces[1].first, same});
-            next[faces[1].first].push_back({faces[0].first, same});
+        const EdgeTable table = facesByEdge();
+        // At most one neighbour across each of a face's three edges.
+        struct Neighbours {
+            std::uint32_t face[3];
+            bool same[3];  // runs the shared edge the same way: one of the two must turn
+            int count;
+        };
+        std::vector<Neighbours> next(tris.size(), Neighbours{{0, 0, 0}, {false, false, false}, 0});
+        for (const EdgeSpan& faces : table.edges) {
+            if (faces.size != 2) continue;
+            const bool same = faces[0].forward == faces[1].forward;
+            for (int k = 0; k < 2; ++k) {
+                Neighbours& n = next[faces[k].face];
+                if (n.count == 3) continue;  // a face repeating a vertex; not a real neighbour
+                n.face[n.count] = faces[1 - k].face;
+                n.same[n.count++] = same;
+            }
         }
         std::vector<int> flip(tris.size(), -1);
         std::vector<std::uint32_t> part, queue;
@@ -514,10 +577,11 @@ struct Repair {
                 const std::uint32_t f = queue.back();
                 queue.pop_back();
                 part.push_back(f);
-                for (const auto& n : next[f]) {
-                    if (flip[n.first] >= 0) continue;  // a conflict stays for the edge check
-                    flip[n.first] = flip[f] ^ (n.second ? 1 : 0);
-                    queue.push_back(n.first);
+                const Neighbours& n = next[f];
+                for (int k = 0; k < n.count; ++k) {
+                    if (flip[n.face[k]] >= 0) continue;  // a conflict stays for the edge check
+                    flip[n.face[k]] = flip[f] ^ (n.same[k] ? 1 : 0);
+                    queue.push_back(n.face[k]);
                 }
             }
             // Signed volume about the part's first corner, which keeps the sum well conditioned.
@@ -582,15 +646,25 @@ bool meshRepair(const float* xyz, std::size_t triangleCount, IndexedMesh* out,
     // A few float steps at the largest coordinate: what float rounding alone can move a point.
     r.weld.eps = 4.0 * FLT_EPSILON * largest;
     r.weld.cell = 2.0 * r.weld.eps;
-    r.tris.reserve(triangleCount);
-    for (std::size_t i = 0; i < triangleCount; ++i) {
-        Tri t;
-        for (int k = 0; k < 3; ++k) {
-            const float* p = xyz + 9 * i + 3 * k;
-            t.v[k] = r.weld.find({p[0], p[1], p[2]});
-        }
-        r.tris.push_back(t);
+    // Corners with the same three floats (most of them) are welded once, in sorted order.
+    const std::size_t corners = 3 * triangleCount;
+    std::vector<std::uint32_t> order(corners), vertexOf(corners);
+    for (std::size_t i = 0; i < corners; ++i) order[i] = static_cast<std::uint32_t>(i);
+    auto less = [xyz](std::uint32_t a, std::uint32_t b) {
+        return std::lexicographical_compare(xyz + 3 * std::size_t{a}, xyz + 3 * std::size_t{a} + 3,
+                                            xyz + 3 * std::size_t{b}, xyz + 3 * std::size_t{b} + 3);
+    };
+    std::sort(order.begin(), order.end(), less);
+    for (std::size_t i = 0; i < corners; ++i) {
+        const float* p = xyz + 3 * std::size_t{order[i]};
+        if (i > 0 && !less(order[i - 1], order[i]))
+            vertexOf[order[i]] = vertexOf[order[i - 1]];
+        else
+            vertexOf[order[i]] = r.weld.find({p[0], p[1], p[2]});
     }
+    r.tris.resize(triangleCount);
+    for (std::size_t i = 0; i < triangleCount; ++i)
+        for (int k = 0; k < 3; ++k) r.tris[i].v[k] = vertexOf[3 * i + k];
     r.dropDegenerate();
     for (int round = 0; round < MAX_SPLIT_ROUNDS; ++round) {
         const std::size_t firstNew = r.weld.points.size();
@@ -628,8 +702,9 @@ MeshEdgeCheck meshCheckEdges(const IndexedMesh& mesh) {
     auto pos = [&](std::uint32_t id) {
         return Vec{mesh.positions[3 * id], mesh.positions[3 * id + 1], mesh.positions[3 * id + 2]};
     };
-    std::unordered_map<EdgeKey, std::vector<std::pair<std::uint32_t, bool>>> map;
     std::vector<char> usable(faceCount, 0);
+    std::vector<std::uint32_t> good;  // the usable faces' indexes, and where each came from
+    std::vector<std::size_t> faceOf;
     for (std::size_t f = 0; f < faceCount; ++f) {
         if (3 * f + 3 > mesh.indices.size()) {
             ++check.badIndexes;
@@ -644,10 +719,10 @@ MeshEdgeCheck meshCheckEdges(const IndexedMesh& mesh) {
         const Tri t{{v[0], v[1], v[2]}};
         const Vec n = cross(sub(pos(v[1]), pos(v[0])), sub(pos(v[2]), pos(v[0])));
         if (repeatsIndex(t) || dot(n, n) == 0.0) ++check.degenerateFaces;
-        for (int k = 0; k < 3; ++k)
-            map[edgeKey(v[k], v[(k + 1) % 3])].push_back(
-                {static_cast<std::uint32_t>(f), v[k] < v[(k + 1) % 3]});
+        good.insert(good.end(), v, v + 3);
+        faceOf.push_back(f);
     }
+    const EdgeTable table = edgeTable(good.data(), faceOf.size());
     // Parts: faces joined through shared edges (union-find with path halving).
     std::vector<std::size_t> parent(faceCount);
     for (std::size_t f = 0; f < faceCount; ++f) parent[f] = f;
@@ -655,13 +730,12 @@ MeshEdgeCheck meshCheckEdges(const IndexedMesh& mesh) {
         while (parent[f] != f) f = parent[f] = parent[parent[f]];
         return f;
     };
-    for (const auto& entry : map) {
-        const auto& faces = entry.second;
-        if (faces.size() == 1) ++check.openEdges;
-        if (faces.size() > 2) ++check.overusedEdges;
-        if (faces.size() == 2 && faces[0].second == faces[1].second) ++check.misorientedEdges;
-        for (std::size_t i = 1; i < faces.size(); ++i)
-            parent[root(faces[i].first)] = root(faces[0].first);
+    for (const EdgeSpan& faces : table.edges) {
+        if (faces.size == 1) ++check.openEdges;
+        if (faces.size > 2) ++check.overusedEdges;
+        if (faces.size == 2 && faces[0].forward == faces[1].forward) ++check.misorientedEdges;
+        for (std::size_t i = 1; i < faces.size; ++i)
+            parent[root(faceOf[faces[i].face])] = root(faceOf[faces[0].face]);
     }
     std::unordered_map<std::size_t, double> volume;
     for (std::size_t f = 0; f < faceCount; ++f) {

@@ -118,12 +118,28 @@ async function runSession(page, port, pageErrors) {
   check(box.width === 800 && box.height === 600, `canvas is ${box.width}x${box.height}`);
   check(Number.isInteger(box.x) && Number.isInteger(box.y), `canvas at a fraction of a pixel: ${box.x},${box.y}`);
 
-  // Window coordinates (GLUT's: origin top-left), as in the desktop test.
-  const move = (x, y) => page.mouse.move(box.x + x, box.y + y);
+  // Window coordinates (GLUT's: origin top-left), as in the desktop test. Every event the
+  // program gets is logged for the desktop replay (native_replay.sh): a move to a new place,
+  // a left press or release, a menu choice.
+  const actions = [];
+  let pointer = null;  // where the program last saw the pointer, if known
+  const move = async (x, y) => {
+    await page.mouse.move(box.x + x, box.y + y);
+    if (!pointer || pointer[0] !== x || pointer[1] !== y) actions.push(`move ${x} ${y}`);
+    pointer = [x, y];
+  };
+  const down = async () => {
+    await page.mouse.down();
+    actions.push('down');
+  };
+  const up = async () => {
+    await page.mouse.up();
+    actions.push('up');
+  };
   const click = async (x, y) => {
     await move(x, y);
-    await page.mouse.down();
-    await page.mouse.up();
+    await down();
+    await up();
   };
   let out = Buffer.alloc(0);
   const readOut = async () => {
@@ -156,8 +172,10 @@ async function runSession(page, port, pageErrors) {
   const shotCountGe = (n, ...args) => async () => (await shoot(), count(...args) >= n);
 
   const menuOpen = async () => (await page.$('.glut-menu')) !== null;
-  const openMenu = async () => {
-    await move(40, 40);  // where the desktop test opens it
+  // The menu opens where the desktop test opens it; logged as a move unless `choose` logs it.
+  const openMenu = async (logged = true) => {
+    if (logged) await move(40, 40);
+    else await page.mouse.move(box.x + 40, box.y + 40);
     await page.mouse.down({button: 'right'});
     await page.mouse.up({button: 'right'});
     await poll(menuOpen, 'the pop-up menu');
@@ -170,24 +188,29 @@ async function runSession(page, port, pageErrors) {
     const b = await (await page.$$('.glut-menu-entry'))[n - 1].boundingBox();
     return [b.x + b.width / 2, b.y + b.height / 2];
   };
-  // choose N: a right click opens the menu, a left click chooses entry N.
+  // choose N: a right click opens the menu, a left click chooses entry N. (Logged as one
+  // step: the replay opens the desktop's menu the same way, at the same place.)
   const choose = async (n) => {
-    await openMenu();
+    await openMenu(false);
     const [x, y] = await entryCentre(n);
     await page.mouse.move(x, y);
     await page.mouse.down();
     await page.mouse.up();
     await poll(async () => !(await menuOpen()), 'the menu to close');
+    actions.push(`choose ${n}`);
+    pointer = null;
   };
   // chooseByDrag N: press the right button, move onto entry N, release there.
   const chooseByDrag = async (n) => {
-    await move(40, 40);
+    await page.mouse.move(box.x + 40, box.y + 40);
     await page.mouse.down({button: 'right'});
     await poll(menuOpen, 'the pop-up menu');
     const [x, y] = await entryCentre(n);
     await page.mouse.move(x, y);
     await page.mouse.up({button: 'right'});
     await poll(async () => !(await menuOpen()), 'the menu to close');
+    actions.push(`choose ${n}`);
+    pointer = null;
   };
 
   await poll(async () => (await shoot(), count(GREY, 0, 0, 9, 9) === 100), 'the grey first frame');
@@ -204,9 +227,9 @@ async function runSession(page, port, pageErrors) {
   await poll(shotCountGe(200, CURVE, 0, 0, 799, 599), 'the Hermite curve');
   await move(302, 297);  // inside the box of (300, 300): picked, drawn red at once
   await poll(shotCountGe(40, RED, 295, 295, 304, 304), 'the picked point in red');
-  await page.mouse.down();
+  await down();
   await move(350, 320);
-  await page.mouse.up();
+  await up();
   await poll(shotCountGe(40, RED, 345, 315, 354, 324), 'the dragged point at (350, 320)');
   check(count(RED, 295, 295, 304, 304) === 0, 'the dragged point is still drawn at its old place');
   fs.writeFileSync(path.join(outDir, 'web_hermite_drag.png'), framePng);
@@ -245,6 +268,10 @@ async function runSession(page, port, pageErrors) {
     throw new Failure(`console bytes differ from the desktop program's (written to ${outDir}/console.bin):\n` +
                       new TextDecoder('euc-kr').decode(firstPart));
   }
+  // The panel shows them as Korean text (decoded independently of the page, by iconv).
+  const expectedText = childProcess.execFileSync('iconv', ['-f', 'CP949', '-t', 'UTF-8'], {input: expected}).toString();
+  const panelText = () => page.$eval('#console', (e) => e.textContent);
+  await poll(async () => (await panelText()) === expectedText, 'the console panel to show the lines in Korean');
 
   // --- the menu's own clicks never reach the program
   const before = await placements();
@@ -252,8 +279,13 @@ async function runSession(page, port, pageErrors) {
   await page.keyboard.press('Escape');
   await poll(async () => !(await menuOpen()), 'Escape to close the menu');
   await openMenu();
-  await click(600, 300);  // outside the menu: closes it, places nothing
+  // A click outside the menu closes it and places nothing; the program sees none of it.
+  await page.mouse.move(box.x + 600, box.y + 300);
+  await page.mouse.down();
+  await page.mouse.up();
   await poll(async () => !(await menuOpen()), 'a click outside to close the menu');
+  pointer = null;
+  await move(300, 250);
   await chooseByDrag(3);  // Spline, chosen by releasing the right button on it
   await click(100, 500);
   await click(300, 400);
@@ -313,7 +345,14 @@ async function runSession(page, port, pageErrors) {
           `${RADIUS} pixels): ${result.unexplained} pixels, first ${result.firstUnexplained}`);
   }
   console.log(report.join('\n'));
+  // The panel holds every line and follows the newest one.
+  await poll(async () => (await panelText()) === (await decoded()), 'the console panel to show every line');
+  const scroll = await page.$eval('#console', (e) => [e.scrollTop, e.clientHeight, e.scrollHeight]);
+  check(scroll[2] > scroll[1] && scroll[0] + scroll[1] >= scroll[2] - 4, `the console panel does not show its last line: ${scroll}`);
   check(pageErrors.length === 0, `errors on the page: ${pageErrors.join('; ')}`);
+  await new Promise((resolve) => setTimeout(resolve, 100));
+  fs.writeFileSync(path.join(outDir, 'stdout.bin'), await readOut());
+  fs.writeFileSync(path.join(outDir, 'actions.txt'), actions.join('\n') + '\n');
 }
 
 main().catch((error) => {

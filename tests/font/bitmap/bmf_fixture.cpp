@@ -7,12 +7,6 @@
 
 #include "test_platform.h"
 
-#if QB_HAVE_POSIX
-#include <dirent.h>
-#elif defined(_WIN32)
-#include <windows.h>
-#endif
-
 void put16BE(Bytes& b, std::size_t at, std::uint16_t v) {
     b[at] = static_cast<std::uint8_t>(v >> 8);
     b[at + 1] = static_cast<std::uint8_t>(v);
@@ -115,17 +109,4 @@ std::string writeTempFile(const Bytes& bytes, const std::string& name) {
     return path;
 }
 
-int openDescriptorCount() {
-    int n = 0;
-#if QB_HAVE_POSIX
-    if (DIR* d = opendir("/proc/self/fd")) {
-        while (readdir(d)) ++n;
-        closedir(d);
-    }
-#elif defined(_WIN32)
-    // Every open FILE holds a file handle, so the process's handle count shows one left open.
-    DWORD handles = 0;
-    if (GetProcessHandleCount(GetCurrentProcess(), &handles)) n = static_cast<int>(handles);
-#endif
-    return n;
-}
+int openDescriptorCount() { return qbtest::openDescriptorCount(); }

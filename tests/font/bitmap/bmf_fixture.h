@@ -34,8 +34,8 @@ Bytes bmfFile(const std::vector<GlyphRect>& glyphs, const Bytes& picture);
 std::string writeTempFile(const Bytes& bytes, const std::string& name);
 std::string tempDir();
 
-// Number of file descriptors the process holds open (to see that a load closed its file); on
-// Windows the process's handle count, which an open file raises likewise.
+// Grows when the process holds one more file open (to see that a load closed its file); see
+// qbtest::openDescriptorCount.
 int openDescriptorCount();
 
 #endif

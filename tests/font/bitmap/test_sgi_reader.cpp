@@ -377,12 +377,10 @@ TEST(SgiReader, LongRowsDecodeAsPacketByPacket) {
     EXPECT_GT(rejected, 50);
 }
 
-// Every fast path must give what the portable code gives: pictures of each channel count, rows
-// long and short (widths around the 16-pixel groups of the wide packer) with runs and literals,
-// decoded with each combination of fast paths, must all equal the planes. A corrupt row fails
-// the decoding whichever paths decode it.
-TEST(SgiReader, FastPathsDecodeAsThePlainCode) {
-    const unsigned paths[] = {kSgiPlain, kSgiFastZone, kSgiWidePack, kSgiFastest};
+// Pictures of each channel count, rows long and short (widths around the 16-byte pieces of the
+// fast zone and the vector loops of the packer) with runs and literals, decoded with and without
+// the fast zone, must equal the planes; a corrupt row fails the decoding either way.
+TEST(SgiReader, EveryLayoutDecodesWithAndWithoutTheFastZone) {
     unsigned seed = 777;
     for (std::uint16_t zsize = 1; zsize <= 4; ++zsize)
         for (std::uint16_t width : {5, 16, 37, 203}) {
@@ -420,17 +418,17 @@ TEST(SgiReader, FastPathsDecodeAsThePlainCode) {
                 std::fseek(f, BFONT_SGI_OFFSET, SEEK_SET);
                 SgiImage* image = bfontSgiOpen(f);
                 ASSERT_NE(image, nullptr);
-                for (unsigned p : paths) {
+                for (bool fastZone : {true, false}) {
+                    SCOPED_TRACE(fastZone ? "fast zone" : "plain");
                     Bytes out(expected.size() + 4, 0xEE);
-                    const bool ok = bfontSgiDecodeRows(image, out.data(), p);
+                    const bool ok = bfontSgiDecodeRows(image, out.data(), fastZone);
                     if (picture == &bad) {
-                        EXPECT_FALSE(ok) << "fast paths " << p;
+                        EXPECT_FALSE(ok);
                         continue;
                     }
-                    ASSERT_TRUE(ok) << "fast paths " << p;
-                    EXPECT_EQ(Bytes(out.begin(), out.end() - 4), expected) << "fast paths " << p;
-                    EXPECT_EQ(Bytes(out.end() - 4, out.end()), Bytes(4, 0xEE))
-                        << "fast paths " << p;
+                    ASSERT_TRUE(ok);
+                    EXPECT_EQ(Bytes(out.begin(), out.end() - 4), expected);
+                    EXPECT_EQ(Bytes(out.end() - 4, out.end()), Bytes(4, 0xEE));
                 }
                 bfontSgiClose(image);
                 std::fclose(f);

@@ -3,7 +3,6 @@
 
 #include <cstdint>
 #include <cstring>
-#include <filesystem>
 #include <limits>
 
 #if defined(__GLIBC__)
@@ -12,6 +11,7 @@
 
 #include "fake_gl.h"
 #include "glf_fixture.h"
+#include "test_platform.h"
 #include "vfont.h"
 #include "vfont_internal.h"
 
@@ -193,15 +193,6 @@ std::vector<unsigned char> withMagic(const char (&magic)[4]) {
     return bytes;
 }
 
-// Open file descriptors of this process: a loader that leaves its file open shows here.
-std::size_t openFiles() {
-    std::size_t n = 0;
-    for (auto it = std::filesystem::directory_iterator("/proc/self/fd");
-         it != std::filesystem::directory_iterator(); ++it)
-        ++n;
-    return n;
-}
-
 std::vector<BadFile> badFiles() {
     const GlyphSpec a = boxGlyph('A', -1, -1, 1, 1);
     const GlyphSpec b = boxGlyph('B', -1, -1, 1, 1);
@@ -236,7 +227,7 @@ std::vector<BadFile> badFiles() {
 
 TEST_F(Loader, BadFilesLeaveTheTableAsItWas) {
     const std::string okPath = writeTempFile(glfBytes({boxGlyph('A', -1, -1, 1, 1)}), "ok");
-    const std::size_t filesBefore = openFiles();
+    const int filesBefore = qbtest::openDescriptorCount();
     for (const BadFile& bad : badFiles()) {
         SCOPED_TRACE(bad.label);
         const std::string path = writeTempFile(bad.bytes, "bad");
@@ -263,7 +254,7 @@ TEST_F(Loader, BadFilesLeaveTheTableAsItWas) {
             vfontClose();
         }
     }
-    EXPECT_EQ(openFiles(), filesBefore) << "a failed load left its file open";
+    EXPECT_EQ(qbtest::openDescriptorCount(), filesBefore) << "a failed load left its file open";
 }
 
 TEST_F(Loader, MissingFileFailsSilently) {

@@ -183,6 +183,9 @@ TEST(Bmfconv, BadInputFailsClearly) {
         {q(tempDir() + "/missing.ttf") + " " + q(out), 1, "cannot read font"},
         {q(notAFont) + " " + q(out), 1, "not a font"},
         {q(kFont) + " " + q(tempDir() + "/no/such/dir/x.bmf"), 1, "cannot write font"},
+        {"--encoding NO-SUCH-PAGE " + q(kFont) + " " + q(out), 2, "unknown encoding"},
+        {"--encoding UTF-8 " + q(kFont) + " " + q(out), 2, "not an 8-bit code page"},
+        {q(kFont) + " " + q(out) + " --encoding", 2, "--encoding needs"},
     };
     for (const Case& c : cases) {
         ToolRun r = convert(c.args);
@@ -190,6 +193,51 @@ TEST(Bmfconv, BadInputFailsClearly) {
         EXPECT_NE(r.output.find(c.says), std::string::npos) << c.args << "\n" << r.output;
         EXPECT_FALSE(exists(out)) << c.args;
     }
+}
+
+// The pixels of one glyph's cell, top row first.
+Bytes cellPixels(const Bytes& rgba, int width, int height, const BitmapGlyph& g) {
+    const int x0 = int(g.x * float(width)), y0 = int(g.y * float(height));
+    const int w = int(g.width * float(width)), h = int(g.height * float(height));
+    Bytes cell;
+    for (int y = y0 + h - 1; y >= y0; --y) {
+        const std::size_t row = std::size_t(height - 1 - y) * std::size_t(width);
+        cell.insert(cell.end(), rgba.begin() + std::ptrdiff_t((row + std::size_t(x0)) * 4),
+                    rgba.begin() + std::ptrdiff_t((row + std::size_t(x0 + w)) * 4));
+    }
+    return cell;
+}
+
+// With --encoding CP1251, code 0xC0 is painted from the Cyrillic А, which DejaVu Sans draws like
+// the Latin A (and unlike À, the Latin-1 character 0xC0), code 0xE6 from ж, and the code CP1251
+// leaves undefined (0x98) gets no cell.
+TEST(Bmfconv, CodesArePaintedFromTheirCodePagesCharacters) {
+    const std::string out = tempDir() + "/cp1251.bmf";
+    ToolRun r = convert("--encoding CP1251 " + q(kFont) + " " + q(out));
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("222 glyphs"), std::string::npos) << r.output;
+    Bytes file = readFile(out);
+    BitmapGlyph glyphs[256];
+    ASSERT_TRUE(bitmapParseHeader(file.data(), file.size(), glyphs));
+    int width = 0, height = 0;
+    Bytes rgba = readerTopDown(out, &width, &height);
+    ASSERT_FALSE(rgba.empty());
+    EXPECT_EQ(glyphs[0x98].width, 0.0f);
+    ASSERT_GT(glyphs[0xC0].width, 0.0f);
+    EXPECT_TRUE(cellPixels(rgba, width, height, glyphs[0xC0]) ==
+                cellPixels(rgba, width, height, glyphs['A']));
+    EXPECT_FALSE(cellPixels(rgba, width, height, glyphs[0xE6]) ==
+                 cellPixels(rgba, width, height, glyphs['A']));
+
+    // In the Latin-1 sample 0xC0 is À: the same cell width as A, but an accent on top.
+    Bytes sample = readFile(kSample);
+    BitmapGlyph latin[256];
+    ASSERT_TRUE(bitmapParseHeader(sample.data(), sample.size(), latin));
+    int sw = 0, sh = 0;
+    Bytes sampleRgba = readerTopDown(kSample, &sw, &sh);
+    ASSERT_FALSE(sampleRgba.empty());
+    EXPECT_FALSE(cellPixels(sampleRgba, sw, sh, latin[0xC0]) ==
+                 cellPixels(sampleRgba, sw, sh, latin['A']));
 }
 
 }  // namespace

@@ -3,8 +3,8 @@
 # standard output with status 0, a bad command line with the usage on standard error and status
 # 2, and for each converter one exact line with status 1 for each kind of unusable font, with no
 # output file left behind.
-# Usage: cli_policy.sh VERSION PYTHON FIXTURE_SCRIPT FONT.ttf GLFCONV BMFCONV FONTSHEET
-VERSION=$1 PYTHON=$2 FIXTURES=$3 TTF=$4 GLFCONV=$5 BMFCONV=$6 FONTSHEET=$7
+# Usage: cli_policy.sh VERSION PYTHON FIXTURE_SCRIPT FONT.ttf GLFCONV BMFCONV FONTSHEET TEXTMESH
+VERSION=$1 PYTHON=$2 FIXTURES=$3 TTF=$4 GLFCONV=$5 BMFCONV=$6 FONTSHEET=$7 TEXTMESH=$8
 WORK=$(mktemp -d) || exit 1
 trap 'chmod -R u+rw "$WORK"; rm -rf "$WORK"' EXIT
 FAILED=0
@@ -18,6 +18,7 @@ check() {
     glfconv) bin=$GLFCONV ;;
     bmfconv) bin=$BMFCONV ;;
     fontsheet) bin=$FONTSHEET ;;
+    textmesh) bin=$TEXTMESH ;;
     esac
     "$bin" "$@" >"$WORK/stdout" 2>"$WORK/stderr"
     got=$?
@@ -36,7 +37,7 @@ check() {
 }
 
 LONG=$(printf '%097d' 0)
-for tool in glfconv bmfconv fontsheet; do
+for tool in glfconv bmfconv fontsheet textmesh; do
     check 0 stdout "^usage: $tool " $tool --help
     check 0 stdout "^usage: $tool " $tool -h
     check 0 stdout "^usage: $tool " $tool a b c --help

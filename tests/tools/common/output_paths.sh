@@ -4,8 +4,8 @@
 # target gets the bytes, a FIFO and a character device are written in place and stay what they
 # were, "-" is standard output, and read-only targets and folders are refused with one line.
 # Runs as root too: read-only means "no write permission bit", which binds root as well.
-# Usage: output_paths.sh GLFCONV BMFCONV FONTSHEET FONT.ttf FONT.glf
-GLFCONV=$1 BMFCONV=$2 FONTSHEET=$3 TTF=$4 GLF=$5
+# Usage: output_paths.sh GLFCONV BMFCONV FONTSHEET TEXTMESH FONT.ttf FONT.glf
+GLFCONV=$1 BMFCONV=$2 FONTSHEET=$3 TEXTMESH=$4 TTF=$5 GLF=$6
 WORK=$(mktemp -d) || exit 1
 READER=
 trap 'chmod -R u+w "$WORK"; [ -n "$READER" ] && kill "$READER" 2>/dev/null; rm -rf "$WORK"' EXIT
@@ -15,14 +15,19 @@ fail() {
     FAILED=1
 }
 
-# run OUTPUT: runs the tool of this round on OUTPUT; sets STATUS, leaves the streams in
-# $WORK/stdout and $WORK/stderr.
-run() {
+# tool OUTPUT: runs the tool of this round on OUTPUT.
+tool() {
     case $TOOL in
     glfconv) timeout 120 "$GLFCONV" "$TTF" "$1" --quiet ;;
     bmfconv) timeout 120 "$BMFCONV" --size 12 "$TTF" "$1" ;;
     fontsheet) timeout 120 "$FONTSHEET" "$GLF" Ab "$1" ;;
-    esac >"$WORK/stdout" 2>"$WORK/stderr"
+    textmesh) timeout 120 "$TEXTMESH" "$GLF" Ab "$1" ;;
+    esac
+}
+
+# run OUTPUT: runs the tool; sets STATUS, leaves the streams in $WORK/stdout and $WORK/stderr.
+run() {
+    tool "$1" >"$WORK/stdout" 2>"$WORK/stderr"
     STATUS=$?
 }
 
@@ -57,8 +62,11 @@ only_entries() {
     [ "$got" = "$* " ] || [ "$got" = "$*" ] || fail "folder holds: $got (want: $*)"
 }
 
-for TOOL in glfconv bmfconv fontsheet; do
-    REF=$WORK/$TOOL.reference
+for TOOL in glfconv bmfconv fontsheet textmesh; do
+    # textmesh takes its format from the output's extension, so it has no "-".
+    EXT= STDOUT="stdout dev-stdout-pipe"
+    [ $TOOL = textmesh ] && EXT=.stl STDOUT=
+    REF=$WORK/$TOOL.reference$EXT
     CASE="new file (reference)"
     run "$REF"
     expect_success
@@ -66,11 +74,11 @@ for TOOL in glfconv bmfconv fontsheet; do
     [ "$(stat -c %a "$REF")" = "$(printf '%o' $((0666 & ~$(umask))))" ] ||
         fail "new file has mode $(stat -c %a "$REF")"
 
-    for CASE in regular symlink dangling-symlink fifo full-device null-device stdout \
+    for CASE in regular symlink dangling-symlink fifo full-device null-device $STDOUT \
         read-only-file read-only-folder; do
         CASEDIR=$WORK/$TOOL-$CASE
         mkdir "$CASEDIR"
-        OUT=$CASEDIR/out
+        OUT=$CASEDIR/out$EXT
         case $CASE in
         regular)
             echo old >"$OUT" && chmod 0640 "$OUT"
@@ -78,7 +86,7 @@ for TOOL in glfconv bmfconv fontsheet; do
             expect_success
             same_bytes "$OUT"
             [ "$(kind "$OUT")" = "regular file 640 0:0" ] || fail "now $(kind "$OUT")"
-            only_entries out
+            only_entries out$EXT
             ;;
         symlink)
             echo old >"$CASEDIR/target" && chmod 0604 "$CASEDIR/target"
@@ -89,15 +97,15 @@ for TOOL in glfconv bmfconv fontsheet; do
             [ "$(kind "$OUT")" = "link to target" ] || fail "now $(kind "$OUT")"
             [ "$(kind "$CASEDIR/target")" = "regular file 604 0:0" ] ||
                 fail "target now $(kind "$CASEDIR/target")"
-            only_entries out target
+            only_entries out$EXT target
             ;;
         dangling-symlink)
             mkdir "$CASEDIR/sub"
-            ln -s sub/new "$OUT"
+            ln -s sub/new$EXT "$OUT"
             run "$OUT"
             expect_success
-            same_bytes "$CASEDIR/sub/new"
-            [ "$(kind "$OUT")" = "link to sub/new" ] || fail "now $(kind "$OUT")"
+            same_bytes "$CASEDIR/sub/new$EXT"
+            [ "$(kind "$OUT")" = "link to sub/new$EXT" ] || fail "now $(kind "$OUT")"
             ;;
         fifo)
             mkfifo "$OUT"
@@ -122,14 +130,14 @@ for TOOL in glfconv bmfconv fontsheet; do
             run "$OUT"
             expect_refusal "no space left on the device"
             [ "$(kind "$OUT")" = "character special file 644 1:7" ] || fail "now $(kind "$OUT")"
-            only_entries out
+            only_entries out$EXT
             ;;
         null-device)
             mknod "$OUT" c 1 3 || { echo "note: mknod not permitted; $CASE skipped"; continue; }
             run "$OUT"
             expect_success
             [ "$(kind "$OUT")" = "character special file 644 1:3" ] || fail "now $(kind "$OUT")"
-            only_entries out
+            only_entries out$EXT
             ;;
         stdout)
             OUT=-
@@ -138,13 +146,22 @@ for TOOL in glfconv bmfconv fontsheet; do
             same_bytes "$WORK/stdout"
             only_entries
             ;;
+        dev-stdout-pipe)
+            # /dev/stdout is a link to a link to a pipe: written into, the summary kept apart.
+            OUT=/dev/stdout
+            { tool /dev/stdout 2>"$WORK/stderr"; echo $? >"$WORK/status"; } | cat >"$CASEDIR/got"
+            STATUS=$(cat "$WORK/status")
+            expect_success
+            same_bytes "$CASEDIR/got"
+            only_entries got
+            ;;
         read-only-file)
             echo old >"$OUT" && chmod 0444 "$OUT"
             run "$OUT"
             expect_refusal "read-only file"
             [ "$(cat "$OUT")" = old ] || fail "the file was changed"
             [ "$(kind "$OUT")" = "regular file 444 0:0" ] || fail "now $(kind "$OUT")"
-            only_entries out
+            only_entries out$EXT
             ;;
         read-only-folder)
             chmod 0555 "$CASEDIR"
@@ -156,5 +173,5 @@ for TOOL in glfconv bmfconv fontsheet; do
         esac
     done
 done
-[ "$FAILED" -eq 0 ] && echo "every output path kind behaves for glfconv, bmfconv and fontsheet"
+[ "$FAILED" -eq 0 ] && echo "every output path kind behaves for glfconv, bmfconv, fontsheet and textmesh"
 exit "$FAILED"

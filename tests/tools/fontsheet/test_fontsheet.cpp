@@ -392,6 +392,14 @@ TEST_F(FontsheetTest, BadCommandLinesAndEmptyTextsAreRefused) {
         {{glf, "   ", path("out.png")}, 1, "no character that this font can draw"},
         {{bmf, "", path("out.png")}, 1, "the text is empty"},
         {{glf, "Ab", path("no/such/dir/out.png")}, 1, "cannot write"},
+        {{glf, "Ab", path("out.png"), "--encoding", "NO-SUCH-PAGE"}, 2, "unknown encoding"},
+        {{glf, "Ab", path("out.png"), "--encoding", "UTF-8"}, 2, "not an 8-bit code page"},
+        {{glf, "Ab", path("out.png"), "--encoding"}, 2, "usage: fontsheet"},
+        // TEXT is UTF-8: a character the code page lacks is named, never drawn as another
+        {{glf, "жук", path("out.png")}, 1, "the text has U+0436 'ж', which ISO-8859-1 lacks"},
+        {{bmf, "a€", path("out.png")}, 1, "U+20AC '€', which ISO-8859-1 lacks"},
+        {{glf, "Жук é", path("out.png"), "--encoding", "CP1251"}, 1, "U+00E9 'é'"},
+        {{glf, "h\xE9llo", path("out.png")}, 1, "not valid UTF-8 (byte 2)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);
@@ -399,6 +407,33 @@ TEST_F(FontsheetTest, BadCommandLinesAndEmptyTextsAreRefused) {
         EXPECT_EQ(run.status, c.status);
         EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
         EXPECT_FALSE(exists("out.png"));
+    }
+}
+
+// TEXT is UTF-8 encoded into the font's code page: in CP1251 "Жж" is the bytes 0xC6 0xE6, which
+// ISO-8859-1 reads as "Ææ", so both texts give the same picture; and in ISO-8859-1 the UTF-8
+// "é" is the one code 0xE9, not the two codes of its UTF-8 bytes.
+TEST_F(FontsheetTest, TextIsEncodedIntoTheCodePage) {
+    const std::string font = std::string(QB_SOURCE_DIR) + "/fonts/dejavusans-cp1251.glf";
+    const std::string latin = std::string(QB_SOURCE_DIR) + "/fonts/garamond1.glf";
+    const struct {
+        std::vector<std::string> a, b;
+        bool same;
+    } cases[] = {
+        {{font, "Жж", path("a.png"), "--encoding", "CP1251"}, {font, "Ææ", path("b.png")}, true},
+        {{font, "Жж", path("a.png"), "--encoding", "cp1251"},
+         {font, "Ææ", path("b.png"), "--encoding", "ISO-8859-1"},
+         true},
+        {{latin, "é", path("a.png")}, {latin, "Ã©", path("b.png")}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.a[1] + " and " + c.b[1]);
+        const ToolRun a = fontsheet(c.a), b = fontsheet(c.b);
+        ASSERT_EQ(a.status, 0) << a.err;
+        ASSERT_EQ(b.status, 0) << b.err;
+        const std::string pictureA = slurp(path("a.png")), pictureB = slurp(path("b.png"));
+        ASSERT_FALSE(pictureA.empty());
+        EXPECT_EQ(pictureA == pictureB, c.same);
     }
 }
 

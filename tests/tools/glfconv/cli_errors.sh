@@ -32,7 +32,10 @@ for t in abc 0 -1 1e9 nan; do
 done
 check 2 '^glfconv: the font name is longer than 96 bytes' "$WORK/text.ttf" "$WORK/d.glf" \
     --name "$(printf '%097d' 0)"
-for f in a b c d; do
+check 2 "^glfconv: unknown encoding 'NO-SUCH-PAGE'" "$WORK/text.ttf" "$WORK/e.glf" \
+    --encoding NO-SUCH-PAGE
+check 2 "^glfconv: 'UTF-8' is not an 8-bit code page" "$WORK/text.ttf" "$WORK/e.glf" --encoding UTF-8
+for f in a b c d e; do
     [ -e "$WORK/$f.glf" ] && { echo "FAIL: $f.glf was created by a failed run"; FAILED=1; }
 done
 

@@ -122,6 +122,23 @@ TEST(GlfGeometry, CrossingContoursAreSplitAndFillTheirUnion) {
     }
 }
 
+// Edges that cross one another multiply the points from one sweep to the next: a hostile outline
+// of a few hundred points kept the sweeps busy for hours. Past a count no record can hold the
+// sweeps stop, which changes nothing for a glyph that fits.
+TEST(GlfGeometry, CrossingInsertionStopsPastItsPointLimit) {
+    static_assert(GLF_CROSSING_MAX_POINTS >= GLF_MAX_COUNT, "a glyph that fits is never cut short");
+    const std::vector<GridContour> squares = {square(0, 0, 10, 10), square(5, 5, 15, 15)};
+    struct Case {
+        std::size_t maxPoints;
+        int added;
+    } cases[] = {{7, 0}, {8, 4}, {12, 4}};
+    for (const Case& c : cases) {
+        std::vector<GridContour> k = squares;
+        EXPECT_EQ(insertCrossings(k, c.maxPoints), c.added) << c.maxPoints;
+        if (c.added == 0) EXPECT_TRUE(k == squares) << c.maxPoints;
+    }
+}
+
 TEST(GlfGeometry, FillRuleDecidesNestedContours) {
     // Two nested squares running the same way: a hole only under the even-odd rule.
     const std::vector<GridContour> nested{square(0, 0, 30, 30), square(10, 10, 20, 20)};
@@ -226,12 +243,13 @@ bool parseGlf(const std::vector<unsigned char>& bytes, std::vector<GlfRecord>* r
 // Every glyph well formed for the loader and drawers, in the cell, centred on its ink box, with
 // clockwise outer contours and triangles; one code per record, ascending, all codes present.
 // Returns the number of zero-area triangles.
-int expectWellFormedFont(const std::vector<unsigned char>& bytes, const char* label) {
+int expectWellFormedFont(const std::vector<unsigned char>& bytes, const char* label,
+                         const CodePage& page = codepageLatin1()) {
     int zeroArea = 0;
     std::vector<GlfRecord> records;
     std::string why;
     EXPECT_TRUE(parseGlf(bytes, &records, &why)) << label << ": " << why;
-    const std::vector<int> codes = glfCharacterCodes();
+    const std::vector<int> codes = glfCharacterCodes(page);
     EXPECT_EQ(records.size(), codes.size()) << label;
     if (records.size() != codes.size()) return -1;
     float bottom = 10, top = -10, widest = 0;
@@ -339,6 +357,55 @@ TEST(GlfConvert, DejaVuSansConvertsWellFormedAndRepeatably) {
     const int zeroArea = expectWellFormedFont(bytes, "DejaVuSans");
     EXPECT_GT(zeroArea, 0);
     EXPECT_EQ(zeroArea, reportedZeroArea(first));
+}
+
+// Each code gets the glyph of the character it means in the code page: in CP1251, 0xC0 is the
+// Cyrillic А, which DejaVu Sans draws exactly like the Latin A (and unlike À, U+00C0), and 0xE6
+// is ж. Undefined codes (0x98) and the no-break space (0xA0) get none.
+TEST(GlfConvert, CodesAreDrawnFromTheirCodePagesCharacters) {
+    if (!fileExists(DEJAVU)) GTEST_SKIP() << DEJAVU << " is not installed (fonts-dejavu-core)";
+    GlfOptions options;
+    std::string error;
+    ASSERT_TRUE(codepageLoad("CP1251", &options.codePage, &error)) << error;
+    GlfFont cyrillic, latin;
+    ASSERT_TRUE(glfConvertFont(DEJAVU, options, &cyrillic, &error)) << error;
+    ASSERT_TRUE(glfConvertFont(DEJAVU, GlfOptions{}, &latin, &error)) << error;
+    auto find = [](const GlfFont& font, int code) -> const GlfGlyph* {
+        for (const GlfGlyph& g : font.glyphs)
+            if (g.code == code) return &g;
+        return nullptr;
+    };
+    for (const GlfGlyph& g : cyrillic.glyphs)
+        EXPECT_EQ(g.character, options.codePage.character[g.code]) << "code " << g.code;
+    EXPECT_EQ(find(cyrillic, 0x98), nullptr);
+    EXPECT_EQ(find(cyrillic, 0xA0), nullptr);
+    const GlfGlyph* a = find(cyrillic, 0x41);
+    const GlfGlyph* cyrillicA = find(cyrillic, 0xC0);
+    const GlfGlyph* zhe = find(cyrillic, 0xE6);
+    ASSERT_TRUE(a && cyrillicA && zhe);
+    EXPECT_EQ(cyrillicA->character, 0x0410);
+    EXPECT_EQ(zhe->character, 0x0436);
+    EXPECT_EQ(cyrillicA->vertices, a->vertices);
+    EXPECT_EQ(cyrillicA->triangles, a->triangles);
+    EXPECT_NE(zhe->vertices.size(), a->vertices.size());
+    const GlfGlyph* latinAGrave = find(latin, 0xC0);
+    ASSERT_NE(latinAGrave, nullptr);
+    EXPECT_EQ(latinAGrave->character, 0x00C0);
+    EXPECT_GT(latinAGrave->contourEnds.size(), a->contourEnds.size()) << "À carries its accent";
+}
+
+TEST(GlfConvert, ShippedCp1251FontMatchesAFreshConversion) {
+    if (!fileExists(DEJAVU)) GTEST_SKIP() << DEJAVU << " is not installed (fonts-dejavu-core)";
+    GlfOptions options;
+    std::string error;
+    ASSERT_TRUE(codepageLoad("CP1251", &options.codePage, &error)) << error;
+    GlfFont font;
+    ASSERT_TRUE(glfConvertFont(DEJAVU, options, &font, &error)) << error;
+    const std::vector<unsigned char> fresh = glfEncodeFont(font);
+    EXPECT_EQ(expectWellFormedFont(fresh, "DejaVuSans CP1251", options.codePage),
+              reportedZeroArea(font));
+    EXPECT_TRUE(fresh == readFile(QB_SOURCE_DIR "/fonts/dejavusans-cp1251.glf"))
+        << "fonts/dejavusans-cp1251.glf differs from glfconv --encoding CP1251 of " << DEJAVU;
 }
 
 // A tolerance too fine for the byte limits widens only for the glyphs that need it.

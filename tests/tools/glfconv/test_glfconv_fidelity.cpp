@@ -1,7 +1,7 @@
 // Fidelity of converted glyphs: each glyph is drawn filled through the vector font library into a
-// Mesa offscreen buffer at 256 pixels per cell unit, FreeType rasterises the original outline
-// (monochrome, no hinting) at the same scale and position, and the two inks are compared by
-// intersection over union.
+// Mesa offscreen buffer at 256 pixels per cell unit, FreeType rasterises the original outline of
+// the character its code means in the font's code page (monochrome, no hinting) at the same scale
+// and position, and the two inks are compared by intersection over union.
 #include "glf_convert.h"
 #include "osmesa_context.h"
 #include "vfont.h"
@@ -59,7 +59,8 @@ std::vector<bool> libraryInk(const OffscreenContext& context, int slot, int code
 std::vector<bool> freetypeInk(FT_Library library, FT_Face face, const GlfFont& font,
                               const GlfGlyph& glyph) {
     std::vector<bool> ink(static_cast<size_t>(CANVAS) * CANVAS);
-    const FT_UInt index = FT_Get_Char_Index(face, static_cast<FT_ULong>(glyph.code));
+    const FT_UInt index = FT_Get_Char_Index(face, static_cast<FT_ULong>(glyph.character));
+    if (index == 0) return ink;
     if (FT_Load_Glyph(face, index, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0)
         return ink;
     const FT_Outline& src = face->glyph->outline;
@@ -106,12 +107,18 @@ double intersectionOverUnion(const std::vector<bool>& a, const std::vector<bool>
     return either == 0 ? 0.0 : static_cast<double>(both) / static_cast<double>(either);
 }
 
-// Converts `fontPath`, loads the result (or `glfPath` when given) through the library, and scores
-// every glyph. Prints the worst glyphs and the median.
-void checkFidelity(const char* fontPath, const std::string& glfPath, const char* label) {
-    GlfFont font;
+// Converts `fontPath` in the code page (ISO-8859-1 when none is named), loads the result (or
+// `glfPath` when given) through the library, and scores every glyph. Prints the worst glyphs and
+// the median.
+void checkFidelity(const char* fontPath, const std::string& glfPath, const char* label,
+                   const char* encoding = nullptr) {
+    GlfOptions options;
     std::string error;
-    ASSERT_TRUE(glfConvertFont(fontPath, GlfOptions{}, &font, &error)) << error;
+    if (encoding) {
+        ASSERT_TRUE(codepageLoad(encoding, &options.codePage, &error)) << error;
+    }
+    GlfFont font;
+    ASSERT_TRUE(glfConvertFont(fontPath, options, &font, &error)) << error;
     std::string path = glfPath;
     if (path.empty()) {
         path = ::testing::TempDir() + "glfconv_fidelity.glf";
@@ -139,7 +146,7 @@ void checkFidelity(const char* fontPath, const std::string& glfPath, const char*
     FT_Done_FreeType(library);
     vfontClose();
 
-    ASSERT_EQ(scores.size(), glfCharacterCodes().size());
+    ASSERT_EQ(scores.size(), glfCharacterCodes(options.codePage).size());
     std::sort(scores.begin(), scores.end(), [](const Score& a, const Score& b) {
         return a.iou < b.iou || (a.iou == b.iou && a.code < b.code);
     });
@@ -166,6 +173,15 @@ TEST(GlfConvertFidelity, DejaVuSans) {
     const char* path = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
     if (!fileExists(path)) GTEST_SKIP() << path << " is not installed (fonts-dejavu-core)";
     checkFidelity(path, "", "DejaVu Sans");
+}
+
+// Cyrillic glyphs meet the Latin bar: the CP1251 font is checked as it ships, and it equals a
+// fresh conversion (test_glfconv).
+TEST(GlfConvertFidelity, DejaVuSansCp1251) {
+    const char* path = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    if (!fileExists(path)) GTEST_SKIP() << path << " is not installed (fonts-dejavu-core)";
+    checkFidelity(path, QB_SOURCE_DIR "/fonts/dejavusans-cp1251.glf", "DejaVu Sans CP1251",
+                  "CP1251");
 }
 
 }  // namespace

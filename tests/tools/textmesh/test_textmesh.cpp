@@ -1,0 +1,317 @@
+// The textmesh tool run as a program on real fonts: its STL is closed and outward by our own edge
+// check and by Debian's admesh, with one part per glyph body; its OBJ is read by assimp with the
+// same faces; the depth reaches the solid; bad input ends with a clear message and no file.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "mesh_repair.h"
+
+namespace {
+
+struct ToolRun {
+    int status = -1;
+    std::string out, err;
+};
+
+std::string slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::string shellQuoted(const std::string& s) {
+    std::string q = "'";
+    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+bool exists(const std::string& path) { return std::ifstream(path).good(); }
+
+// An STL read back as an indexed mesh: corners with the same three floats are one vertex, which
+// is how slicers and admesh join facets. `normalsAgree` says whether every stored normal points
+// the way the corners wind.
+struct StlFile {
+    bool ok = false;
+    IndexedMesh mesh;
+    bool normalsAgree = true;
+    float minZ = 1e30f, maxZ = -1e30f;
+};
+
+StlFile readStl(const std::string& path) {
+    StlFile f;
+    const std::string bytes = slurp(path);
+    if (bytes.size() < 84) return f;
+    std::uint32_t count;
+    std::memcpy(&count, bytes.data() + 80, 4);  // little-endian hosts only, like the suite
+    if (bytes.size() != 84 + 50ull * count) return f;
+    std::map<std::tuple<float, float, float>, std::uint32_t> ids;
+    for (std::uint32_t t = 0; t < count; ++t) {
+        float v[12];
+        std::memcpy(v, bytes.data() + 84 + 50ull * t, sizeof v);
+        const float* c[3] = {v + 3, v + 6, v + 9};
+        for (const float* p : c) {
+            auto key = std::make_tuple(p[0], p[1], p[2]);
+            auto it = ids.find(key);
+            if (it == ids.end()) {
+                it = ids.emplace(key, static_cast<std::uint32_t>(ids.size())).first;
+                f.mesh.positions.insert(f.mesh.positions.end(), {p[0], p[1], p[2]});
+            }
+            f.mesh.indices.push_back(it->second);
+            f.minZ = std::min(f.minZ, p[2]);
+            f.maxZ = std::max(f.maxZ, p[2]);
+        }
+        const double ux = c[1][0] - c[0][0], uy = c[1][1] - c[0][1], uz = c[1][2] - c[0][2];
+        const double wx = c[2][0] - c[0][0], wy = c[2][1] - c[0][1], wz = c[2][2] - c[0][2];
+        const double nx = uy * wz - uz * wy, ny = uz * wx - ux * wz, nz = ux * wy - uy * wx;
+        const double len = std::sqrt(nx * nx + ny * ny + nz * nz);
+        if (!(len > 0) || std::fabs(nx / len - v[0]) > 1e-4 || std::fabs(ny / len - v[1]) > 1e-4 ||
+            std::fabs(nz / len - v[2]) > 1e-4)
+            f.normalsAgree = false;
+    }
+    f.ok = true;
+    return f;
+}
+
+double volumeOf(const IndexedMesh& m) {
+    double v = 0;
+    for (std::size_t i = 0; i < m.indices.size(); i += 3) {
+        const float* a = &m.positions[3 * m.indices[i]];
+        const float* b = &m.positions[3 * m.indices[i + 1]];
+        const float* c = &m.positions[3 * m.indices[i + 2]];
+        v += a[0] * (b[1] * c[2] - b[2] * c[1]) - a[1] * (b[0] * c[2] - b[2] * c[0]) +
+             a[2] * (b[0] * c[1] - b[1] * c[0]);
+    }
+    return v / 6.0;
+}
+
+// "Label : value" from a report such as admesh's or assimp's; the first number after the label.
+long numberAfter(const std::string& report, const std::string& label) {
+    const std::size_t at = report.find(label);
+    if (at == std::string::npos) return -1;
+    std::size_t p = report.find(':', at + label.size());
+    if (p == std::string::npos) return -1;
+    return std::strtol(report.c_str() + p + 1, nullptr, 10);
+}
+
+class TextmeshTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/qb_textmesh_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+    }
+    void TearDown() override { std::system(("rm -rf " + shellQuoted(dir_)).c_str()); }
+
+    ToolRun run(const std::string& program, const std::vector<std::string>& args) {
+        std::string cmd = shellQuoted(program);
+        for (const std::string& a : args) cmd += " " + shellQuoted(a);
+        cmd += " >" + shellQuoted(dir_ + "/stdout") + " 2>" + shellQuoted(dir_ + "/stderr");
+        ToolRun r;
+        const int raw = std::system(cmd.c_str());
+        r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        r.out = slurp(dir_ + "/stdout");
+        r.err = slurp(dir_ + "/stderr");
+        return r;
+    }
+    ToolRun textmesh(const std::vector<std::string>& args) { return run(QB_TEXTMESH, args); }
+
+    std::string dir_;
+};
+
+const std::string GARAMOND = QB_SOURCE_DIR "/fonts/garamond1.glf";
+
+TEST_F(TextmeshTest, StlIsClosedOutwardWithOnePartPerGlyphBody) {
+    // Holes (B, 8, o, @), separate bodies (i, %, Q's tail), and the cedilla overlapping its C.
+    const struct {
+        const char* text;
+        long parts;
+    } cases[] = {{"Quillbrook", 11}, {"B8&@%", 7}, {"\xc3\x87", 1}, {"a b\tc!", 5}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::string stl = dir_ + "/text.stl";
+        const ToolRun r = textmesh({GARAMOND, c.text, stl});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_NE(r.out.find("binary STL"), std::string::npos) << r.out;
+        const StlFile f = readStl(stl);
+        ASSERT_TRUE(f.ok);
+        EXPECT_TRUE(f.normalsAgree);
+        const MeshEdgeCheck check = meshCheckEdges(f.mesh);
+        EXPECT_TRUE(meshIsClosed(check))
+            << "open " << check.openEdges << " overused " << check.overusedEdges << " misoriented "
+            << check.misorientedEdges << " degenerate " << check.degenerateFaces << " inward "
+            << check.inwardParts;
+        EXPECT_EQ(static_cast<long>(check.parts), c.parts);
+
+        const ToolRun a = run("admesh", {stl});
+        ASSERT_EQ(a.status, 0) << a.err;
+        EXPECT_EQ(numberAfter(a.out, "Number of parts"), c.parts) << a.out;
+        for (const char* zero :
+             {"Degenerate facets", "Edges fixed", "Facets removed", "Facets added",
+              "Facets reversed", "Backwards edges", "Normals fixed", "Total disconnected facets"})
+            EXPECT_EQ(numberAfter(a.out, zero), 0) << zero << "\n" << a.out;
+        EXPECT_EQ(numberAfter(a.out, "Number of facets"), static_cast<long>(check.faces));
+    }
+}
+
+TEST_F(TextmeshTest, ObjImportsIntoAssimpWithTheStlsFaces) {
+    const std::string stl = dir_ + "/q.stl", obj = dir_ + "/q.obj";
+    ASSERT_EQ(textmesh({GARAMOND, "Quillbrook", stl}).status, 0);
+    const ToolRun r = textmesh({GARAMOND, "Quillbrook", obj});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("Wavefront OBJ"), std::string::npos) << r.out;
+    const StlFile f = readStl(stl);
+    ASSERT_TRUE(f.ok);
+    const ToolRun a = run("assimp", {"info", obj});
+    ASSERT_EQ(a.status, 0) << a.err;
+    EXPECT_EQ(numberAfter(a.out, "Faces"), static_cast<long>(f.mesh.indices.size() / 3)) << a.out;
+    EXPECT_EQ(numberAfter(a.out, "Meshes"), 1);
+    EXPECT_NE(a.out.find("Primitive Types:    triangles"), std::string::npos) << a.out;
+}
+
+TEST_F(TextmeshTest, DepthSetsTheThicknessOfTheSolid) {
+    const std::string thin = dir_ + "/thin.stl", thick = dir_ + "/thick.stl";
+    ASSERT_EQ(textmesh({GARAMOND, "Quill", thin}).status, 0);
+    ASSERT_EQ(textmesh({GARAMOND, "Quill", thick, "--depth", "1.5"}).status, 0);
+    const StlFile a = readStl(thin), b = readStl(thick);
+    ASSERT_TRUE(a.ok && b.ok);
+    EXPECT_FLOAT_EQ(a.minZ, 1.0f);
+    EXPECT_FLOAT_EQ(a.maxZ, 1.2f);  // the library's default depth
+    EXPECT_FLOAT_EQ(b.minZ, 1.0f);
+    EXPECT_FLOAT_EQ(b.maxZ, 2.5f);
+    // A straight extrusion: the volume grows with the depth alone.
+    EXPECT_NEAR(volumeOf(b.mesh) / volumeOf(a.mesh), 1.5 / 0.2, 1e-3);
+}
+
+// A font converted from EB Garamond Bold has contours that touch at a single point (a small spur
+// on "$", "-" and "4", wound against its glyph): each spur becomes a part of its own.
+TEST_F(TextmeshTest, ContoursTouchingAtAPointGiveSeparateClosedParts) {
+    const std::string font = dir_ + "/bold.glf", stl = dir_ + "/bold.stl";
+    const ToolRun c =
+        run(QB_GLFCONV, {"/usr/share/fonts/opentype/ebgaramond/EBGaramond12-Bold.otf", font});
+    ASSERT_EQ(c.status, 0) << c.err;
+    const ToolRun r = textmesh({font, "$-4", stl});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const StlFile f = readStl(stl);
+    ASSERT_TRUE(f.ok);
+    const MeshEdgeCheck check = meshCheckEdges(f.mesh);
+    // Read back by coordinates, the touching point joins four faces to an edge again, as in any
+    // STL of such a solid. admesh pairs those four by file order, so it counts each spur either
+    // with its glyph or on its own; the tool's own vertices keep the spurs apart.
+    EXPECT_EQ(check.openEdges + check.misorientedEdges + check.degenerateFaces, 0u);
+    EXPECT_EQ(check.inwardParts, 0u);
+    const ToolRun a = run("admesh", {stl});
+    const long parts = numberAfter(a.out, "Number of parts");
+    EXPECT_TRUE(parts >= 3 && parts <= 6) << a.out;
+    for (const char* zero : {"Degenerate facets", "Edges fixed", "Facets reversed", "Normals fixed",
+                             "Total disconnected facets"})
+        EXPECT_EQ(numberAfter(a.out, zero), 0) << zero << "\n" << a.out;
+    EXPECT_NE(r.out.find("6 parts"), std::string::npos) << r.out;
+}
+
+TEST_F(TextmeshTest, BadInputFailsWithOneClearLineAndNoFile) {
+    const std::string out = dir_ + "/out.stl";
+    {
+        std::ofstream(dir_ + "/text.glf") << "not a font\n";
+        std::ofstream(dir_ + "/empty.glf");
+    }
+    const struct {
+        std::vector<std::string> args;
+        int status;
+        const char* pattern;
+    } cases[] = {
+        {{dir_ + "/missing.glf", "abc", out},
+         1,
+         "^textmesh: cannot read font: '.*/missing.glf': no such file\n$"},
+        {{dir_, "abc", out}, 1, "^textmesh: cannot read font: '.*': is a directory\n$"},
+        {{dir_ + "/text.glf", "abc", out},
+         1,
+         "^textmesh: cannot load font: '.*/text.glf': not a vector font"},
+        {{dir_ + "/empty.glf", "abc", out},
+         1,
+         "^textmesh: cannot load font: '.*/empty.glf': not a vector font"},
+        {{QB_SOURCE_DIR "/fonts/dejavusans24.bmf", "abc", out}, 1, "not a vector font"},
+        {{GARAMOND, "", out}, 2, "^textmesh: TEXT is empty\nusage: textmesh"},
+        {{GARAMOND, "   ", out}, 1, "^textmesh: nothing to export: '.*': no character of TEXT"},
+        {{GARAMOND, "\x01\x02", out}, 1, "^textmesh: nothing to export"},
+        {{GARAMOND, "\xd0\x96", out}, 1, "no character U\\+0416"},
+        {{GARAMOND, "ab\xff", out}, 1, "not valid UTF-8"},
+        {{GARAMOND, std::string(1001, 'a'), out}, 2, "longer than 1000 bytes"},
+        {{GARAMOND, "abc", dir_ + "/out.ply"}, 2, "must end in .stl or .obj\nusage: textmesh"},
+        {{GARAMOND, "abc", dir_ + "/stl"}, 2, "must end in .stl or .obj"},
+        {{GARAMOND, "abc", "-"}, 2, "must end in .stl or .obj"},
+        {{GARAMOND, "abc", dir_ + "/no/such/folder/out.stl"},
+         1,
+         "^textmesh: cannot write output: '.*/out.stl': no such folder\n$"},
+        {{GARAMOND, "abc", out, "--bogus"}, 2, "^textmesh: unknown option --bogus\nusage: "},
+        {{GARAMOND, "abc"}, 2, "usage: textmesh"},
+        {{GARAMOND, "abc", out, "extra"}, 2, "too many arguments\nusage: textmesh"},
+        {{GARAMOND, "abc", out, "--depth"}, 2, "--depth needs a value"},
+        {{GARAMOND, "abc", out, "--encoding", "NO-SUCH-PAGE"}, 2, "NO-SUCH-PAGE"},
+    };
+    for (const auto& c : cases) {
+        const ToolRun r = textmesh(c.args);
+        SCOPED_TRACE(c.args.size() > 1 ? c.args[1].substr(0, 20) + " " + c.args.back() : "");
+        EXPECT_EQ(r.status, c.status) << r.err;
+        EXPECT_TRUE(std::regex_search(r.err, std::regex(c.pattern))) << r.err;
+        EXPECT_TRUE(r.out.empty()) << r.out;
+        EXPECT_FALSE(exists(out));
+    }
+    for (const char* depth : {"0", "-1", "nan", "inf", "-inf", "abc", "1e999", "0x", ""}) {
+        SCOPED_TRACE(depth);
+        const ToolRun r = textmesh({GARAMOND, "abc", out, "--depth", depth});
+        EXPECT_EQ(r.status, 2);
+        EXPECT_NE(r.err.find("not a positive finite number"), std::string::npos) << r.err;
+        EXPECT_FALSE(exists(out));
+    }
+}
+
+// The output goes through the tools' shared writer: a symlink stays a link and its target gets
+// the mesh, a replaced file keeps its permission bits, and a failed run leaves a file alone.
+TEST_F(TextmeshTest, OutputPathsKeepWhatWasThere) {
+    const std::string target = dir_ + "/target.stl", link = dir_ + "/link.stl";
+    { std::ofstream(target) << "old"; }
+    ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
+    ASSERT_EQ(chmod(target.c_str(), 0640), 0);
+    ASSERT_EQ(textmesh({GARAMOND, "Qb", link}).status, 0);
+    struct stat st;
+    ASSERT_EQ(lstat(link.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    ASSERT_EQ(stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_TRUE(readStl(target).ok);
+
+    const std::string kept = dir_ + "/kept.obj";
+    { std::ofstream(kept) << "the user's file"; }
+    EXPECT_EQ(textmesh({GARAMOND, "   ", kept}).status, 1);
+    EXPECT_EQ(slurp(kept), "the user's file");
+}
+
+TEST_F(TextmeshTest, HelpAndVersionGoToStandardOutput) {
+    const ToolRun help = textmesh({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_TRUE(help.err.empty()) << help.err;
+    EXPECT_EQ(help.out.rfind("usage: textmesh", 0), 0u) << help.out;
+    EXPECT_NE(help.out.find("--depth"), std::string::npos);
+    const ToolRun version = textmesh({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out.rfind("textmesh ", 0), 0u) << version.out;
+}
+
+}  // namespace
