@@ -39,44 +39,58 @@ std::string baseOf(const std::string& path) {
 
 bool noWriteBit(const struct stat& st) { return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0; }
 
-// Follows `path` through symbolic links to what will be written. A link to nothing names the
-// file to create.
-bool resolveTarget(const char* path, Target* target, std::string* reason) {
+// Follows a chain of symbolic links that ends in nothing to the name of the file to create.
+bool resolveMissing(const char* path, Target* target, std::string* reason) {
     std::string p = path;
     for (int hop = 0; hop <= kMaxLinks; ++hop) {
         if (lstat(p.c_str(), &target->st) != 0) {
-            if (errno != ENOENT) {
-                *reason = toolErrnoReason(errno);
-                return false;
-            }
+            if (errno != ENOENT) break;
             target->path = p;
             target->kind = TargetKind::Missing;
             return true;
         }
-        if (!S_ISLNK(target->st.st_mode)) {
-            target->path = p;
-            if (S_ISDIR(target->st.st_mode)) {
-                *reason = "is a directory";
-                return false;
-            }
-            if (S_ISSOCK(target->st.st_mode)) {
-                *reason = "is a socket";
-                return false;
-            }
-            target->kind = S_ISREG(target->st.st_mode) ? TargetKind::Regular : TargetKind::Direct;
-            return true;
-        }
+        if (!S_ISLNK(target->st.st_mode)) break;  // appeared meanwhile
         char link[4096];
-        const ssize_t n = readlink(p.c_str(), link, sizeof link - 1);
-        if (n < 0) {
-            *reason = toolErrnoReason(errno);
-            return false;
-        }
+        const ssize_t n = readlink(p.c_str(), link, sizeof link);
+        if (n < 0 || n >= static_cast<ssize_t>(sizeof link)) break;
         link[n] = '\0';
         p = link[0] == '/' ? std::string(link) : folderOf(p) + "/" + link;
     }
-    *reason = toolErrnoReason(ELOOP);
+    *reason = "cannot follow the symbolic link";
     return false;
+}
+
+// Finds what writing `path` must change: through symbolic links, the regular file to replace or
+// create, or the FIFO or device to write into.
+bool resolveTarget(const char* path, Target* target, std::string* reason) {
+    if (stat(path, &target->st) != 0) {
+        if (errno == ENOENT) return resolveMissing(path, target, reason);
+        *reason = toolErrnoReason(errno);
+        return false;
+    }
+    if (S_ISDIR(target->st.st_mode)) {
+        *reason = "is a directory";
+        return false;
+    }
+    if (S_ISSOCK(target->st.st_mode)) {
+        *reason = "is a socket";
+        return false;
+    }
+    if (!S_ISREG(target->st.st_mode)) {
+        // Opened by the name given, so that links such as /dev/stdout reach what they stand for.
+        target->path = path;
+        target->kind = TargetKind::Direct;
+        return true;
+    }
+    char* real = realpath(path, nullptr);
+    if (!real) {
+        *reason = toolErrnoReason(errno);
+        return false;
+    }
+    target->path = real;
+    std::free(real);
+    target->kind = TargetKind::Regular;
+    return true;
 }
 
 // Writes all bytes to `fd`, retrying short writes. Returns 0 or the errno of the failure.

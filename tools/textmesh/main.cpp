@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "codepage.h"
 #include "mesh_repair.h"
 #include "mesh_write.h"
 #include "text_solid.h"
@@ -33,7 +34,8 @@ const ToolInfo TOOL = {
     "OBJ file, by the output's extension. A glyph cell is 2 units high; the solid lies between\n"
     "z = 1 and z = 1 + D, the string centred on the origin.\n"
     "  --depth D        thickness of the glyphs, a positive number (default 0.2)\n"
-    "  --encoding NAME  the font's code page; TEXT is UTF-8 (default ISO-8859-1)\n"
+    "  --encoding NAME  the font's 8-bit code page (any iconv knows, e.g. CP1251, KOI8-R;\n"
+    "                   default ISO-8859-1); TEXT is UTF-8\n"
     "  --help           print this help and exit\n"
     "  --version        print the version and exit\n"
     "TEXT is at most 1000 bytes. Exit status: 0 done, 1 an input or output failed, 2 bad\n"
@@ -77,59 +79,6 @@ bool parseDepth(const char* text, float* depth) {
     return *depth > 0.0f;
 }
 
-// UTF-8 TEXT to ISO-8859-1 bytes. Returns false with the reason.
-bool encodeLatin1(const std::string& text, std::string* bytes, std::string* error) {
-    bytes->clear();
-    for (std::size_t i = 0; i < text.size();) {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        unsigned cp;
-        std::size_t len;
-        if (c < 0x80) {
-            cp = c;
-            len = 1;
-        } else if ((c & 0xE0) == 0xC0) {
-            cp = c & 0x1Fu;
-            len = 2;
-        } else if ((c & 0xF0) == 0xE0) {
-            cp = c & 0x0Fu;
-            len = 3;
-        } else if ((c & 0xF8) == 0xF0) {
-            cp = c & 0x07u;
-            len = 4;
-        } else {
-            *error = "TEXT is not valid UTF-8";
-            return false;
-        }
-        if (i + len > text.size()) {
-            *error = "TEXT is not valid UTF-8";
-            return false;
-        }
-        for (std::size_t k = 1; k < len; ++k) {
-            const unsigned char d = static_cast<unsigned char>(text[i + k]);
-            if ((d & 0xC0) != 0x80) {
-                *error = "TEXT is not valid UTF-8";
-                return false;
-            }
-            cp = (cp << 6) | (d & 0x3Fu);
-        }
-        // Overlong forms and surrogates are not UTF-8.
-        static const unsigned least[5] = {0, 0, 0x80, 0x800, 0x10000};
-        if (cp < least[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-            *error = "TEXT is not valid UTF-8";
-            return false;
-        }
-        if (cp == 0 || cp > 0xFF) {
-            char name[64];
-            std::snprintf(name, sizeof name, "U+%04X", cp);
-            *error = std::string("the code page ISO-8859-1 has no character ") + name;
-            return false;
-        }
-        bytes->push_back(static_cast<char>(cp));
-        i += len;
-    }
-    return true;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -137,7 +86,7 @@ int main(int argc, char** argv) {
     const char* fontPath = nullptr;
     const char* text = nullptr;
     const char* outPath = nullptr;
-    const char* encoding = "ISO-8859-1";
+    CodePage codePage = codepageLatin1();
     float depth = 0.2f;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -148,7 +97,8 @@ int main(int argc, char** argv) {
                     TOOL, std::string("--depth '") + argv[i] + "': not a positive finite number");
         } else if (arg == "--encoding") {
             if (i + 1 >= argc) return toolUsageError(TOOL, "--encoding needs a code page name");
-            encoding = argv[++i];
+            std::string error;
+            if (!codepageLoad(argv[++i], &codePage, &error)) return toolUsageError(TOOL, error);
         } else if (arg.size() > 1 && arg[0] == '-' && arg[1] == '-') {
             return toolUsageError(TOOL, "unknown option " + arg);
         } else if (!fontPath) {
@@ -171,12 +121,8 @@ int main(int argc, char** argv) {
     if (std::strlen(text) > MAX_TEXT_BYTES)
         return toolUsageError(TOOL,
                               "TEXT is longer than " + std::to_string(MAX_TEXT_BYTES) + " bytes");
-    // Other code pages come with the shared code page tables; until then Latin-1 alone.
-    if (std::strcmp(encoding, "ISO-8859-1") != 0)
-        return toolUsageError(
-            TOOL, std::string("--encoding '") + encoding + "': only ISO-8859-1 is known");
     std::string bytes, error;
-    if (!encodeLatin1(text, &bytes, &error)) {
+    if (!codepageEncodeUtf8(codePage, text, &bytes, &error)) {
         std::fprintf(stderr, "textmesh: %s\n", error.c_str());
         return TOOL_EXIT_FAILURE;
     }

@@ -2,9 +2,11 @@
 // edges at T-junctions and crossings, cancel coincident faces, remove walls inside the solid,
 // then orient every part consistently and outward.
 //
-// All geometry runs in double over the soup's float coordinates. One tolerance, a few float
-// steps at the soup's largest coordinate, decides "the same point" and "on that edge", so that
-// points that should coincide but went through different float rounding still meet.
+// All geometry runs in double over the soup's float coordinates. A tolerance of a few float
+// steps at a point's own magnitude decides "the same point" and "on that edge", so that points
+// that should coincide but went through different float rounding still meet, while the fine
+// detail of a glyph near the origin is not merged away by the coarser steps of a long string's
+// far end.
 #include "mesh_repair.h"
 
 #include <algorithm>
@@ -38,7 +40,15 @@ EdgeKey edgeKey(std::uint32_t a, std::uint32_t b) {
     return (static_cast<EdgeKey>(lo) << 32) | hi;
 }
 
-// Merges points closer than `eps` into one vertex through a hash grid of cells 2 eps wide.
+// What float rounding alone can move a point: a few float steps at its largest coordinate, and
+// never less than at 1 (glyph coordinates, from which every position is computed, reach 1).
+double tolerance(const Vec& p) {
+    const double m = std::max({1.0, std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)});
+    return 4.0 * FLT_EPSILON * m;
+}
+
+// Merges points within tolerance of each other into one vertex through a hash grid of cells
+// twice the largest tolerance wide.
 struct Welder {
     struct CellKey {
         long long x, y, z;
@@ -60,7 +70,7 @@ struct Welder {
             return static_cast<std::size_t>(h);
         }
     };
-    double eps = 0.0, cell = 1.0;
+    double eps = 0.0, cell = 1.0;  // the largest tolerance; the cell size
     std::vector<Vec> points;
     std::unordered_map<CellKey, std::vector<std::uint32_t>, CellHash> cells;
 
@@ -83,7 +93,8 @@ struct Welder {
             auto it = cells.find(k);
             if (it == cells.end()) continue;
             for (std::uint32_t id : it->second)
-                if (length(sub(points[id], p)) <= eps) return id;
+                if (length(sub(points[id], p)) <= std::max(tolerance(points[id]), tolerance(p)))
+                    return id;
         }
         const std::uint32_t id = static_cast<std::uint32_t>(points.size());
         points.push_back(p);
@@ -209,17 +220,20 @@ struct Repair {
         }
         std::sort(boxes.begin(), boxes.end(),
                   [](const Box& p, const Box& q) { return p.lo[0] < q.lo[0]; });
-        const double eps = weld.eps;
+        const double margin = weld.eps;  // the largest tolerance
         std::vector<Vec> found;
         for (std::size_t i = 0; i < boxes.size(); ++i) {
             const Box& p = boxes[i];
-            for (std::size_t j = i + 1; j < boxes.size() && boxes[j].lo[0] <= p.hi[0] + eps; ++j) {
+            for (std::size_t j = i + 1; j < boxes.size() && boxes[j].lo[0] <= p.hi[0] + margin;
+                 ++j) {
                 const Box& q = boxes[j];
-                if (q.lo[1] > p.hi[1] + eps || p.lo[1] > q.hi[1] + eps) continue;
-                if (q.lo[2] > p.hi[2] + eps || p.lo[2] > q.hi[2] + eps) continue;
+                if (q.lo[1] > p.hi[1] + margin || p.lo[1] > q.hi[1] + margin) continue;
+                if (q.lo[2] > p.hi[2] + margin || p.lo[2] > q.hi[2] + margin) continue;
                 const std::uint32_t p0 = edgeLo(p.e), p1 = edgeHi(p.e);
                 const std::uint32_t q0 = edgeLo(q.e), q1 = edgeHi(q.e);
                 if (p0 == q0 || p0 == q1 || p1 == q0 || p1 == q1) continue;
+                const double eps = std::max(
+                    {tolerance(at(p0)), tolerance(at(p1)), tolerance(at(q0)), tolerance(at(q1))});
                 double s, t;
                 closestParameters(at(p0), at(p1), at(q0), at(q1), &s, &t);
                 const double lp = length(sub(at(p1), at(p0))), lq = length(sub(at(q1), at(q0)));
@@ -232,12 +246,17 @@ struct Repair {
                 found.push_back(scale(add(x, y), 0.5));
             }
         }
-        for (const Vec& v : found) weld.find(v);
+        // Rounded to float now, so that every test after this sees the output's own coordinates.
+        for (const Vec& v : found)
+            weld.find({static_cast<float>(v.x), static_cast<float>(v.y), static_cast<float>(v.z)});
         return found.size();
     }
 
     // Finds every vertex lying strictly inside an edge (within the tolerance, away from its ends).
-    EdgePoints findEdgePoints(const std::vector<EdgeKey>& edges, std::size_t firstNew) {
+    // A corner of a face on the edge is not a T-junction on it, however thin that face: splitting
+    // the face's neighbour there would leave the face's own edges unmatched.
+    EdgePoints findEdgePoints(std::size_t firstNew) {
+        const EdgeTable table = facesByEdge();
         std::vector<std::uint32_t> used;
         for (const Tri& t : tris) used.insert(used.end(), t.v, t.v + 3);
         for (std::size_t id = firstNew; id < weld.points.size(); ++id)
@@ -246,24 +265,33 @@ struct Repair {
         used.erase(std::unique(used.begin(), used.end()), used.end());
         std::sort(used.begin(), used.end(),
                   [this](std::uint32_t p, std::uint32_t q) { return at(p).x < at(q).x; });
-        const double eps = weld.eps;
+        const double margin = weld.eps;  // the largest tolerance
         EdgePoints result;
-        for (EdgeKey e : edges) {
+        std::uint32_t apex[8];
+        for (const EdgeSpan& span : table.edges) {
+            const EdgeKey e = span.key;
+            std::size_t apexes = 0;
+            for (std::size_t i = 0; i < span.size && apexes < 8; ++i)
+                for (std::uint32_t c : tris[span[i].face].v)
+                    if (c != edgeLo(e) && c != edgeHi(e) && apexes < 8) apex[apexes++] = c;
             const Vec& a = at(edgeLo(e));
             const Vec& b = at(edgeHi(e));
             const Vec d = sub(b, a);
             const double len = length(d);
-            if (len <= 2.0 * eps) continue;
-            const double loY = std::min(a.y, b.y) - eps, hiY = std::max(a.y, b.y) + eps;
-            const double loZ = std::min(a.z, b.z) - eps, hiZ = std::max(a.z, b.z) + eps;
-            auto it = std::lower_bound(used.begin(), used.end(), std::min(a.x, b.x) - eps,
+            const double edgeEps = std::max(tolerance(a), tolerance(b));
+            if (len <= 2.0 * edgeEps) continue;
+            const double loY = std::min(a.y, b.y) - margin, hiY = std::max(a.y, b.y) + margin;
+            const double loZ = std::min(a.z, b.z) - margin, hiZ = std::max(a.z, b.z) + margin;
+            auto it = std::lower_bound(used.begin(), used.end(), std::min(a.x, b.x) - margin,
                                        [this](std::uint32_t id, double x) { return at(id).x < x; });
-            const double hiX = std::max(a.x, b.x) + eps;
+            const double hiX = std::max(a.x, b.x) + margin;
             for (; it != used.end() && at(*it).x <= hiX; ++it) {
                 const std::uint32_t w = *it;
                 if (w == edgeLo(e) || w == edgeHi(e)) continue;
+                if (std::find(apex, apex + apexes, w) != apex + apexes) continue;
                 const Vec& p = at(w);
                 if (p.y < loY || p.y > hiY || p.z < loZ || p.z > hiZ) continue;
+                const double eps = std::max(edgeEps, tolerance(p));
                 const double t = dot(sub(p, a), d) / (len * len);
                 if (t * len <= eps || (1.0 - t) * len <= eps) continue;
                 if (length(sub(p, add(a, scale(d, t)))) > eps) continue;
@@ -337,7 +365,9 @@ struct Repair {
         std::vector<Tri> kept;
         kept.reserve(tris.size());
         for (const Tri& t : tris) {
-            if (repeatsIndex(t) || triangleHeight(at(t.v[0]), at(t.v[1]), at(t.v[2])) <= weld.eps)
+            const Vec &a = at(t.v[0]), &b = at(t.v[1]), &c = at(t.v[2]);
+            if (repeatsIndex(t) ||
+                triangleHeight(a, b, c) <= std::max({tolerance(a), tolerance(b), tolerance(c)}))
                 ++report.droppedDegenerate;
             else
                 kept.push_back(t);
@@ -543,7 +573,7 @@ struct Repair {
         normal = scale(normal, 1.0 / len);
         for (std::uint32_t f : part)
             for (std::uint32_t id : tris[f].v)
-                if (std::fabs(dot(sub(at(id), origin), normal)) > weld.eps) return false;
+                if (std::fabs(dot(sub(at(id), origin), normal)) > tolerance(at(id))) return false;
         return true;
     }
 
@@ -643,8 +673,7 @@ bool meshRepair(const float* xyz, std::size_t triangleCount, IndexedMesh* out,
     }
     Repair r;
     r.report.inputTriangles = triangleCount;
-    // A few float steps at the largest coordinate: what float rounding alone can move a point.
-    r.weld.eps = 4.0 * FLT_EPSILON * largest;
+    r.weld.eps = tolerance({largest, 0.0, 0.0});
     r.weld.cell = 2.0 * r.weld.eps;
     // Corners with the same three floats (most of them) are welded once, in sorted order.
     const std::size_t corners = 3 * triangleCount;
@@ -670,10 +699,11 @@ bool meshRepair(const float* xyz, std::size_t triangleCount, IndexedMesh* out,
         const std::size_t firstNew = r.weld.points.size();
         std::vector<EdgeKey> edges = uniqueEdges(r.tris);
         const std::size_t crossings = r.insertCrossings(edges);
-        const EdgePoints points = r.findEdgePoints(edges, firstNew);
+        const EdgePoints points = r.findEdgePoints(firstNew);
         if (points.empty() && crossings == 0) break;
         r.splitTriangles(points);
-        // Only pieces whose corners merged go: a thin piece of a split is still needed to close.
+        // Only pieces whose corners merged go: a thin piece of a split is still needed to close,
+        // and dropping it would send the next round back to split its neighbour again.
         std::vector<Tri> kept;
         kept.reserve(r.tris.size());
         for (const Tri& t : r.tris)

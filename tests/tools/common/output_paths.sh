@@ -15,15 +15,19 @@ fail() {
     FAILED=1
 }
 
-# run OUTPUT: runs the tool of this round on OUTPUT; sets STATUS, leaves the streams in
-# $WORK/stdout and $WORK/stderr.
-run() {
+# tool OUTPUT: runs the tool of this round on OUTPUT.
+tool() {
     case $TOOL in
     glfconv) timeout 120 "$GLFCONV" "$TTF" "$1" --quiet ;;
     bmfconv) timeout 120 "$BMFCONV" --size 12 "$TTF" "$1" ;;
     fontsheet) timeout 120 "$FONTSHEET" "$GLF" Ab "$1" ;;
     textmesh) timeout 120 "$TEXTMESH" "$GLF" Ab "$1" ;;
-    esac >"$WORK/stdout" 2>"$WORK/stderr"
+    esac
+}
+
+# run OUTPUT: runs the tool; sets STATUS, leaves the streams in $WORK/stdout and $WORK/stderr.
+run() {
+    tool "$1" >"$WORK/stdout" 2>"$WORK/stderr"
     STATUS=$?
 }
 
@@ -60,7 +64,7 @@ only_entries() {
 
 for TOOL in glfconv bmfconv fontsheet textmesh; do
     # textmesh takes its format from the output's extension, so it has no "-".
-    EXT= STDOUT=stdout
+    EXT= STDOUT="stdout dev-stdout-pipe"
     [ $TOOL = textmesh ] && EXT=.stl STDOUT=
     REF=$WORK/$TOOL.reference$EXT
     CASE="new file (reference)"
@@ -141,6 +145,15 @@ for TOOL in glfconv bmfconv fontsheet textmesh; do
             expect_success
             same_bytes "$WORK/stdout"
             only_entries
+            ;;
+        dev-stdout-pipe)
+            # /dev/stdout is a link to a link to a pipe: written into, the summary kept apart.
+            OUT=/dev/stdout
+            { tool /dev/stdout 2>"$WORK/stderr"; echo $? >"$WORK/status"; } | cat >"$CASEDIR/got"
+            STATUS=$(cat "$WORK/status")
+            expect_success
+            same_bytes "$CASEDIR/got"
+            only_entries got
             ;;
         read-only-file)
             echo old >"$OUT" && chmod 0444 "$OUT"

@@ -139,14 +139,23 @@ const std::string GARAMOND = QB_SOURCE_DIR "/fonts/garamond1.glf";
 
 TEST_F(TextmeshTest, StlIsClosedOutwardWithOnePartPerGlyphBody) {
     // Holes (B, 8, o, @), separate bodies (i, %, Q's tail), and the cedilla overlapping its C.
+    const std::string cyrillic = QB_SOURCE_DIR "/fonts/dejavusans-cp1251.glf";
     const struct {
+        std::string font;
         const char* text;
         long parts;
-    } cases[] = {{"Quillbrook", 11}, {"B8&@%", 7}, {"\xc3\x87", 1}, {"a b\tc!", 5}};
+        const char* encoding;
+    } cases[] = {{GARAMOND, "Quillbrook", 11, nullptr},
+                 {GARAMOND, "B8&@%", 7, nullptr},
+                 {GARAMOND, "\xc3\x87", 1, nullptr},
+                 {GARAMOND, "a b\tc!", 5, nullptr},
+                 {cyrillic, "\xd0\x96\xd1\x91\xd0\xbb\xd1\x82\xd1\x8b\xd0\xb9", 10, "CP1251"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         const std::string stl = dir_ + "/text.stl";
-        const ToolRun r = textmesh({GARAMOND, c.text, stl});
+        std::vector<std::string> args = {c.font, c.text, stl};
+        if (c.encoding) args.insert(args.end(), {"--encoding", c.encoding});
+        const ToolRun r = textmesh(args);
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_NE(r.out.find("binary STL"), std::string::npos) << r.out;
         const StlFile f = readStl(stl);
@@ -250,7 +259,7 @@ TEST_F(TextmeshTest, BadInputFailsWithOneClearLineAndNoFile) {
         {{GARAMOND, "", out}, 2, "^textmesh: TEXT is empty\nusage: textmesh"},
         {{GARAMOND, "   ", out}, 1, "^textmesh: nothing to export: '.*': no character of TEXT"},
         {{GARAMOND, "\x01\x02", out}, 1, "^textmesh: nothing to export"},
-        {{GARAMOND, "\xd0\x96", out}, 1, "no character U\\+0416"},
+        {{GARAMOND, "\xd0\x96", out}, 1, "U\\+0416 .*, which ISO-8859-1 lacks"},
         {{GARAMOND, "ab\xff", out}, 1, "not valid UTF-8"},
         {{GARAMOND, std::string(1001, 'a'), out}, 2, "longer than 1000 bytes"},
         {{GARAMOND, "abc", dir_ + "/out.ply"}, 2, "must end in .stl or .obj\nusage: textmesh"},
