@@ -34,15 +34,15 @@ shot() {
         sleep 0.05
     done
     # The first frames may still be on their way: take two captures that agree.
-    local previous=
+    local previous= now=
     for _ in $(seq 40); do
         sleep 0.1
-        xwd -silent -id "$wid" 2>/dev/null | convert xwd:- "$3" 2>/dev/null || continue
-        local now
-        now=$(md5sum < "$3")
+        xwd -silent -id "$wid" -out "$work/capture.xwd" 2>/dev/null || continue
+        now=$(md5sum < "$work/capture.xwd")
         [ "$now" = "$previous" ] && break
         previous=$now
     done
+    convert "xwd:$work/capture.xwd" "$3" || fail "cannot convert the capture of $2"
     kill "$APP_PID"
     wait "$APP_PID" 2>/dev/null || true
     APP_PID=

@@ -54,7 +54,9 @@ int sign(long long v) { return (v > 0) - (v < 0); }
 
 struct EdgeRef {
     int contour;
-    int index;  // the edge runs from point `index` to the next point of the contour
+    int index;       // the edge runs from point `index` to the next point of the contour
+    GridPoint a, b;  // its ends
+    long long left, right;
 };
 
 struct Split {
@@ -66,32 +68,31 @@ struct Split {
 // One sweep over all edge pairs that can meet; returns the points to add to each edge.
 std::vector<Split> findSplits(const std::vector<GridContour>& contours) {
     std::vector<EdgeRef> edges;
-    for (int c = 0; c < static_cast<int>(contours.size()); ++c)
-        for (int i = 0; i < static_cast<int>(contours[c].size()); ++i) edges.push_back({c, i});
-    auto endA = [&](const EdgeRef& e) { return contours[e.contour][e.index]; };
-    auto endB = [&](const EdgeRef& e) {
-        const GridContour& k = contours[e.contour];
-        return k[(static_cast<size_t>(e.index) + 1) % k.size()];
-    };
+    for (int c = 0; c < static_cast<int>(contours.size()); ++c) {
+        const GridContour& k = contours[c];
+        for (size_t i = 0; i < k.size(); ++i) {
+            const GridPoint& a = k[i];
+            const GridPoint& b = k[(i + 1) % k.size()];
+            edges.push_back({c, static_cast<int>(i), a, b, std::min(a.x, b.x), std::max(a.x, b.x)});
+        }
+    }
 
     // Edges in order of their left ends: each meets only the edges that start before its right
     // end. The splits are sorted before use, so the order they are found in does not matter; a
     // pair is taken in contour order, which decides how its crossing point rounds.
-    auto left = [&](const EdgeRef& e) { return std::min(endA(e).x, endB(e).x); };
     auto before = [](const EdgeRef& e, const EdgeRef& f) {
         return e.contour != f.contour ? e.contour < f.contour : e.index < f.index;
     };
     std::sort(edges.begin(), edges.end(),
-              [&](const EdgeRef& e, const EdgeRef& f) { return left(e) < left(f); });
+              [](const EdgeRef& e, const EdgeRef& f) { return e.left < f.left; });
 
     std::vector<Split> splits;
     for (size_t i = 0; i < edges.size(); ++i) {
-        const long long right = std::max(endA(edges[i]).x, endB(edges[i]).x);
-        for (size_t j = i + 1; j < edges.size() && left(edges[j]) <= right; ++j) {
+        for (size_t j = i + 1; j < edges.size() && edges[j].left <= edges[i].right; ++j) {
             const bool inOrder = before(edges[i], edges[j]);
             const EdgeRef& e = inOrder ? edges[i] : edges[j];
             const EdgeRef& f = inOrder ? edges[j] : edges[i];
-            const GridPoint a = endA(e), b = endB(e), c = endA(f), d = endB(f);
+            const GridPoint a = e.a, b = e.b, c = f.a, d = f.b;
             if (!boxesOverlap(a, b, c, d)) continue;
             const long long o1 = orient2(a, b, c), o2 = orient2(a, b, d);
             const long long o3 = orient2(c, d, a), o4 = orient2(c, d, b);

@@ -135,7 +135,9 @@ TEST(GlfGeometry, CrossingInsertionStopsPastItsPointLimit) {
     for (const Case& c : cases) {
         std::vector<GridContour> k = squares;
         EXPECT_EQ(insertCrossings(k, c.maxPoints), c.added) << c.maxPoints;
-        if (c.added == 0) EXPECT_TRUE(k == squares) << c.maxPoints;
+        if (c.added == 0) {
+            EXPECT_TRUE(k == squares) << c.maxPoints;
+        }
     }
 }
 
