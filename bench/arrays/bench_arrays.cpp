@@ -11,6 +11,8 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -112,9 +114,18 @@ PeerCase drawCase(const std::string& key, const std::string& label, void (*prepa
     };
     c.verify = [key, begin, drawOne, end]() -> long {
         const std::vector<unsigned char> before = readRGB();
+        GLuint query = 0;
+        glGenQueries(1, &query);
+        glBeginQuery(GL_SAMPLES_PASSED, query);
         begin();
-        for (int i = 0; i < kStringsPerBatch; ++i) drawOne();
+        drawOne();
+        glEndQuery(GL_SAMPLES_PASSED);
+        for (int i = 1; i < kStringsPerBatch; ++i) drawOne();
         end();
+        GLuint fragments = 0;
+        glGetQueryObjectuiv(query, GL_QUERY_RESULT, &fragments);
+        glDeleteQueries(1, &query);
+        if (fragments) std::printf("%s: %u fragments a string\n", key.c_str(), fragments);
         std::vector<unsigned char> after = readRGB();
         const long n = differingPixels(before, after);
         g_images[key] = std::move(after);
@@ -182,7 +193,85 @@ bool uploadVector(Uploaded* u) {
     return true;
 }
 
-bool uploadBitmap(Uploaded* u) {
+// Whether any texel in columns [c0, c1] and rows [r0, r1] of the RGBA picture has a non-black RGB.
+bool hasInk(const unsigned char* rgba, int pw, int c0, int c1, int r0, int r1) {
+    for (int r = r0; r <= r1; ++r)
+        for (int c = c0; c <= c1; ++c) {
+            const unsigned char* t = rgba + 4 * (std::size_t(r) * std::size_t(pw) + std::size_t(c));
+            if (t[0] | t[1] | t[2]) return true;
+        }
+    return false;
+}
+
+// Narrows one quad's texture range [lo, hi] (one axis, in picture units of n texels) to the
+// texels that can colour a pixel under linear filtering: a texel weighs in within half a texel
+// beyond its own square.
+// Returns false when nothing in reach is ink. Sides whose filter footprint leaves the picture
+// (where the default wrap mode would sample the far edge) are kept.
+bool inkRange(float lo, float hi, int n, const std::function<bool(int, int)>& ink, float* nlo,
+              float* nhi) {
+    const int a = int(std::floor(lo * float(n) - 0.5f)), b = int(std::ceil(hi * float(n) + 0.5f));
+    const int ca = std::max(a, 0), cb = std::min(b, n - 1);
+    int first = -1, last = -1;
+    for (int i = ca; i <= cb; ++i)
+        if (ink(i, i)) {
+            if (first < 0) first = i;
+            last = i;
+        }
+    if (first < 0 && a >= 0 && b <= n - 1) return false;
+    *nlo = a < 0 || first < 0 ? lo : std::max(lo, (float(first) - 0.5f) / float(n));
+    *nhi = b > n - 1 || first < 0 ? hi : std::min(hi, (float(last) + 1.5f) / float(n));
+    return *nlo < *nhi;
+}
+
+// Trims every quad of q to the part of its cell that can draw a non-black pixel (dropping quads
+// that cannot), so that the blank margins of the font's cells are not rasterised. Over a black
+// background the pixels are the cell quads' own; over anything else the cells' black
+// surroundings are not painted, as with any text drawn onto a scene.
+void trimToInk(const BfontQuads& q, const unsigned char* rgba, int pw, int ph,
+               std::vector<float>* positions, std::vector<float>* texCoords,
+               std::vector<BfontIndex>* indices) {
+    std::vector<float> p, t;
+    std::vector<BfontIndex> ix;
+    for (unsigned v = 0; v + 3 < q.vertexCount; v += 4) {
+        const float* pv = q.positions + 2 * v;
+        const float* tv = q.texCoords + 2 * v;
+        const float x0 = pv[0], x1 = pv[2], y0 = pv[1], y1 = pv[5];
+        const float s0 = tv[0], s1 = tv[2], t0 = tv[1], t1 = tv[5];
+        const BfontIndex base = BfontIndex(p.size() / 2);
+        if (s1 <= s0 || t1 <= t0) {  // not a cell this trimming understands: kept whole
+            p.insert(p.end(), pv, pv + 8);
+            t.insert(t.end(), tv, tv + 8);
+            ix.insert(ix.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+            continue;
+        }
+        const int r0 = std::max(0, int(std::floor(t0 * float(ph) - 0.5f)));
+        const int r1 = std::min(ph - 1, int(std::ceil(t1 * float(ph) + 0.5f)));
+        const int c0 = std::max(0, int(std::floor(s0 * float(pw) - 0.5f)));
+        const int c1 = std::min(pw - 1, int(std::ceil(s1 * float(pw) + 0.5f)));
+        float ns0, ns1, nt0, nt1;
+        if (!inkRange(
+                s0, s1, pw, [&](int a, int b) { return hasInk(rgba, pw, a, b, r0, r1); }, &ns0,
+                &ns1) ||
+            !inkRange(
+                t0, t1, ph, [&](int a, int b) { return hasInk(rgba, pw, c0, c1, a, b); }, &nt0,
+                &nt1))
+            continue;
+        const float nx0 = x0 + (ns0 - s0) / (s1 - s0) * (x1 - x0),
+                    nx1 = x0 + (ns1 - s0) / (s1 - s0) * (x1 - x0),
+                    ny0 = y0 + (nt0 - t0) / (t1 - t0) * (y1 - y0),
+                    ny1 = y0 + (nt1 - t0) / (t1 - t0) * (y1 - y0);
+        p.insert(p.end(), {nx0, ny0, nx1, ny0, nx1, ny1, nx0, ny1});
+        t.insert(t.end(), {ns0, nt0, ns1, nt0, ns1, nt1, ns0, nt1});
+        ix.insert(ix.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+    }
+    *positions = std::move(p);
+    *texCoords = std::move(t);
+    *indices = std::move(ix);
+}
+
+// The string's quads in buffer objects; with a picture, trimmed to the ink first.
+bool uploadBitmap(Uploaded* u, const unsigned char* rgba = nullptr, int pw = 0, int ph = 0) {
     BfontQuads q{};
     if (bfontStringQuads(kText, &q) != BFONT_QUADS_SHORT) return false;
     std::vector<float> positions(2 * std::size_t{q.vertexCount}),
@@ -194,6 +283,7 @@ bool uploadBitmap(Uploaded* u) {
     q.vertexCapacity = q.vertexCount;
     q.indexCapacity = q.indexCount;
     if (bfontStringQuads(kText, &q) != BFONT_QUADS_OK) return false;
+    if (rgba) trimToInk(q, rgba, pw, ph, &positions, &texCoords, &indices);
     const GLuint* names[3] = {&u->positions, &u->texCoords, &u->indices};
     for (const GLuint* n : names) glGenBuffers(1, const_cast<GLuint*>(n));
     glBindBuffer(GL_ARRAY_BUFFER, u->positions);
@@ -207,8 +297,8 @@ bool uploadBitmap(Uploaded* u) {
                  indices.data(), GL_STATIC_DRAW);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-    u->indexCount = GLsizei(q.indexCount);
-    u->vertexCount = q.vertexCount;
+    u->indexCount = GLsizei(indices.size());
+    u->vertexCount = GLuint(positions.size() / 2);
     return true;
 }
 
@@ -288,7 +378,7 @@ int main(int argc, char** argv) {
     vfontStringBounds("H", &left, &bottom, &right, &top);
     const float capCells = top - bottom;
 
-    static Uploaded vector, bitmap;
+    static Uploaded vector, bitmap, bitmapInk;
     if (!uploadVector(&vector)) {
         std::fputs("the arrays of our string failed\n", stderr);
         return 1;
@@ -359,6 +449,9 @@ int main(int argc, char** argv) {
                      picture.data());
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        uploadBitmap(&bitmapInk, picture.data(), pw, ph);
+        std::printf("bitmap quads: %u vertices as cells, %u trimmed to the ink\n",
+                    bitmap.vertexCount, bitmapInk.vertexCount);
         const float sx = float(pw), sy = float(ph);
         auto place = [sx, sy] {
             glTranslatef(20.0f, 300.0f, 0.0f);
@@ -376,43 +469,54 @@ int main(int argc, char** argv) {
         FTTextureFont* texture24 = new FTTextureFont(kDejaVuTtf);
         const bool ftgl = !texture24->Error();
         if (ftgl) texture24->FaceSize(24);
-        for (bool culled : {false, true}) {
-            const std::string suffix = culled ? "-culled" : "", how = culled ? ", culled" : "";
-            void (*prepare)() = culled ? prepareCulled : prepare2D;
-            cases.push_back(drawCase(
-                "quads-vbo-bitmap" + suffix, "our bitmap quads from a VBO, one draw call" + how,
-                prepare,
-                [] {
-                    glEnable(GL_TEXTURE_2D);
-                    glBindTexture(GL_TEXTURE_2D, texture);
-                    bindArrays(bitmap);
-                },
-                [place] {
-                    glPushMatrix();
-                    place();
-                    glDrawRangeElements(GL_TRIANGLES, 0, bitmap.vertexCount - 1, bitmap.indexCount,
-                                        GL_UNSIGNED_INT, nullptr);
-                    glPopMatrix();
-                },
-                [] {
-                    unbindArrays();
-                    glDisable(GL_TEXTURE_2D);
-                }));
-            if (ftgl)
+        // The quads as the library gives them (whole glyph cells), and trimmed to the ink.
+        for (const Uploaded* quads : {&bitmap, &bitmapInk})
+            for (bool culled : {false, true}) {
+                const bool ink = quads == &bitmapInk;
+                const std::string suffix = culled ? "-culled" : "", how = culled ? ", culled" : "";
+                const std::string key =
+                    (ink ? "quads-ink-vbo-bitmap" : "quads-vbo-bitmap") + suffix;
+                void (*prepare)() = culled ? prepareCulled : prepare2D;
                 cases.push_back(drawCase(
-                    "ftgl-texture" + suffix, "FTTextureFont, DejaVu Sans 24 px" + how, prepare,
-                    noop,
-                    [texture24] {
+                    key,
+                    std::string(ink ? "our bitmap quads trimmed to the ink" : "our bitmap quads") +
+                        " from a VBO, one draw call" + how,
+                    prepare,
+                    [quads] {
+                        glEnable(GL_TEXTURE_2D);
+                        glBindTexture(GL_TEXTURE_2D, texture);
+                        bindArrays(*quads);
+                    },
+                    [place, quads] {
                         glPushMatrix();
-                        glTranslatef(20.0f, 300.0f, 0.0f);
-                        texture24->Render(kText);
+                        place();
+                        glDrawRangeElements(GL_TRIANGLES, 0, quads->vertexCount - 1,
+                                            quads->indexCount, GL_UNSIGNED_INT, nullptr);
                         glPopMatrix();
                     },
-                    noop));
-            cmp.push_back({"quads-vbo-bitmap" + suffix, "ftgl-texture" + suffix, "peer",
-                           culled ? 0 : 1.0, culled ? "no rasterisation" : ""});
-        }
+                    [] {
+                        unbindArrays();
+                        glDisable(GL_TEXTURE_2D);
+                    }));
+                if (ftgl && !ink)
+                    cases.push_back(drawCase(
+                        "ftgl-texture" + suffix, "FTTextureFont, DejaVu Sans 24 px" + how, prepare,
+                        noop,
+                        [texture24] {
+                            glPushMatrix();
+                            glTranslatef(20.0f, 300.0f, 0.0f);
+                            texture24->Render(kText);
+                            glPopMatrix();
+                        },
+                        noop));
+                cmp.push_back({key, "ftgl-texture" + suffix, "peer", culled ? 0 : 1.0,
+                               culled ? "no rasterisation"
+                               : ink  ? ""
+                                      : "whole cells"});
+            }
         cmp.push_back({"quads-vbo-bitmap", "ours-bitmap", "peer", 0, "against our display lists"});
+        cmp.push_back(
+            {"quads-ink-vbo-bitmap", "quads-vbo-bitmap", "peer", 0, "trimming the cells"});
         cmp.push_back({"ours-bitmap", "ftgl-texture", "peer", 0, "for reference"});
     } else {
         std::printf("bitmap font %s not loaded: bitmap strings not measured\n", kBmf);
@@ -438,10 +542,12 @@ int main(int argc, char** argv) {
         if (a != g_images.end() && b != g_images.end())
             std::printf(" solid-%s %ld;", sz, differingPixels(a->second, b->second));
     }
-    const auto a = g_images.find("quads-vbo-bitmap");
     const auto b = g_images.find("ours-bitmap");
-    if (a != g_images.end() && b != g_images.end())
-        std::printf(" bitmap %ld;", differingPixels(a->second, b->second));
+    for (const char* key : {"quads-vbo-bitmap", "quads-ink-vbo-bitmap"}) {
+        const auto a = g_images.find(key);
+        if (a != g_images.end() && b != g_images.end())
+            std::printf(" %s %ld;", key, differingPixels(a->second, b->second));
+    }
     std::printf("\n");
 
     printTable(cases, cmp, options);
