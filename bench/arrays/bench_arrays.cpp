@@ -11,8 +11,6 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
-#include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -193,87 +191,10 @@ bool uploadVector(Uploaded* u) {
     return true;
 }
 
-// Whether any texel in columns [c0, c1] and rows [r0, r1] of the RGBA picture has a non-black RGB.
-bool hasInk(const unsigned char* rgba, int pw, int c0, int c1, int r0, int r1) {
-    for (int r = r0; r <= r1; ++r)
-        for (int c = c0; c <= c1; ++c) {
-            const unsigned char* t = rgba + 4 * (std::size_t(r) * std::size_t(pw) + std::size_t(c));
-            if (t[0] | t[1] | t[2]) return true;
-        }
-    return false;
-}
-
-// Narrows one quad's texture range [lo, hi] (one axis, in picture units of n texels) to the
-// texels that can colour a pixel under linear filtering: a texel weighs in within half a texel
-// beyond its own square.
-// Returns false when nothing in reach is ink. Sides whose filter footprint leaves the picture
-// (where the default wrap mode would sample the far edge) are kept.
-bool inkRange(float lo, float hi, int n, const std::function<bool(int, int)>& ink, float* nlo,
-              float* nhi) {
-    const int a = int(std::floor(lo * float(n) - 0.5f)), b = int(std::ceil(hi * float(n) + 0.5f));
-    const int ca = std::max(a, 0), cb = std::min(b, n - 1);
-    int first = -1, last = -1;
-    for (int i = ca; i <= cb; ++i)
-        if (ink(i, i)) {
-            if (first < 0) first = i;
-            last = i;
-        }
-    if (first < 0 && a >= 0 && b <= n - 1) return false;
-    *nlo = a < 0 || first < 0 ? lo : std::max(lo, (float(first) - 0.5f) / float(n));
-    *nhi = b > n - 1 || first < 0 ? hi : std::min(hi, (float(last) + 1.5f) / float(n));
-    return *nlo < *nhi;
-}
-
-// Trims every quad of q to the part of its cell that can draw a non-black pixel (dropping quads
-// that cannot), so that the blank margins of the font's cells are not rasterised. Over a black
-// background the pixels are the cell quads' own; over anything else the cells' black
-// surroundings are not painted, as with any text drawn onto a scene.
-void trimToInk(const BfontQuads& q, const unsigned char* rgba, int pw, int ph,
-               std::vector<float>* positions, std::vector<float>* texCoords,
-               std::vector<BfontIndex>* indices) {
-    std::vector<float> p, t;
-    std::vector<BfontIndex> ix;
-    for (unsigned v = 0; v + 3 < q.vertexCount; v += 4) {
-        const float* pv = q.positions + 2 * v;
-        const float* tv = q.texCoords + 2 * v;
-        const float x0 = pv[0], x1 = pv[2], y0 = pv[1], y1 = pv[5];
-        const float s0 = tv[0], s1 = tv[2], t0 = tv[1], t1 = tv[5];
-        const BfontIndex base = BfontIndex(p.size() / 2);
-        if (s1 <= s0 || t1 <= t0) {  // not a cell this trimming understands: kept whole
-            p.insert(p.end(), pv, pv + 8);
-            t.insert(t.end(), tv, tv + 8);
-            ix.insert(ix.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
-            continue;
-        }
-        const int r0 = std::max(0, int(std::floor(t0 * float(ph) - 0.5f)));
-        const int r1 = std::min(ph - 1, int(std::ceil(t1 * float(ph) + 0.5f)));
-        const int c0 = std::max(0, int(std::floor(s0 * float(pw) - 0.5f)));
-        const int c1 = std::min(pw - 1, int(std::ceil(s1 * float(pw) + 0.5f)));
-        float ns0, ns1, nt0, nt1;
-        if (!inkRange(
-                s0, s1, pw, [&](int a, int b) { return hasInk(rgba, pw, a, b, r0, r1); }, &ns0,
-                &ns1) ||
-            !inkRange(
-                t0, t1, ph, [&](int a, int b) { return hasInk(rgba, pw, c0, c1, a, b); }, &nt0,
-                &nt1))
-            continue;
-        const float nx0 = x0 + (ns0 - s0) / (s1 - s0) * (x1 - x0),
-                    nx1 = x0 + (ns1 - s0) / (s1 - s0) * (x1 - x0),
-                    ny0 = y0 + (nt0 - t0) / (t1 - t0) * (y1 - y0),
-                    ny1 = y0 + (nt1 - t0) / (t1 - t0) * (y1 - y0);
-        p.insert(p.end(), {nx0, ny0, nx1, ny0, nx1, ny1, nx0, ny1});
-        t.insert(t.end(), {ns0, nt0, ns1, nt0, ns1, nt1, ns0, nt1});
-        ix.insert(ix.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
-    }
-    *positions = std::move(p);
-    *texCoords = std::move(t);
-    *indices = std::move(ix);
-}
-
-// The string's quads in buffer objects; with a picture, trimmed to the ink first.
-bool uploadBitmap(Uploaded* u, const unsigned char* rgba = nullptr, int pw = 0, int ph = 0) {
+// The string's quads (whole cells, or trimmed to the ink) in buffer objects.
+bool uploadBitmap(Uploaded* u, int (*quads)(const char*, BfontQuads*)) {
     BfontQuads q{};
-    if (bfontStringQuads(kText, &q) != BFONT_QUADS_SHORT) return false;
+    if (quads(kText, &q) != BFONT_QUADS_SHORT) return false;
     std::vector<float> positions(2 * std::size_t{q.vertexCount}),
         texCoords(2 * std::size_t{q.vertexCount});
     std::vector<BfontIndex> indices(q.indexCount);
@@ -282,8 +203,7 @@ bool uploadBitmap(Uploaded* u, const unsigned char* rgba = nullptr, int pw = 0, 
     q.indices = indices.data();
     q.vertexCapacity = q.vertexCount;
     q.indexCapacity = q.indexCount;
-    if (bfontStringQuads(kText, &q) != BFONT_QUADS_OK) return false;
-    if (rgba) trimToInk(q, rgba, pw, ph, &positions, &texCoords, &indices);
+    if (quads(kText, &q) != BFONT_QUADS_OK) return false;
     const GLuint* names[3] = {&u->positions, &u->texCoords, &u->indices};
     for (const GLuint* n : names) glGenBuffers(1, const_cast<GLuint*>(n));
     glBindBuffer(GL_ARRAY_BUFFER, u->positions);
@@ -436,7 +356,7 @@ int main(int argc, char** argv) {
 
     const int slot = bfontLoad(kBmf);
     int pw = 0, ph = 0;
-    if (slot >= 0 && bfontPictureSize(&pw, &ph) == 0 && uploadBitmap(&bitmap)) {
+    if (slot >= 0 && bfontPictureSize(&pw, &ph) == 0 && uploadBitmap(&bitmap, bfontStringQuads)) {
         // The caller's own texture, made from the picture the library hands over.
         std::vector<unsigned char> picture(std::size_t(pw) * std::size_t(ph) * 4);
         bfontPicturePixels(picture.data(), picture.size());
@@ -449,7 +369,7 @@ int main(int argc, char** argv) {
                      picture.data());
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        uploadBitmap(&bitmapInk, picture.data(), pw, ph);
+        uploadBitmap(&bitmapInk, bfontStringInkQuads);
         std::printf("bitmap quads: %u vertices as cells, %u trimmed to the ink\n",
                     bitmap.vertexCount, bitmapInk.vertexCount);
         const float sx = float(pw), sy = float(ph);
@@ -479,7 +399,8 @@ int main(int argc, char** argv) {
                 void (*prepare)() = culled ? prepareCulled : prepare2D;
                 cases.push_back(drawCase(
                     key,
-                    std::string(ink ? "our bitmap quads trimmed to the ink" : "our bitmap quads") +
+                    std::string(ink ? "our bitmap ink quads (bfontStringInkQuads)"
+                                    : "our bitmap quads") +
                         " from a VBO, one draw call" + how,
                     prepare,
                     [quads] {

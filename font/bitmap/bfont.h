@@ -107,6 +107,13 @@ typedef struct BfontQuads {
 
 /* The two-call pattern: call with zero capacities to learn the counts, then with buffers. */
 int bfontStringQuads(const char* s, BfontQuads* quads);
+/* The same quads trimmed to what can colour a pixel: each cell cut down to its non-black texels
+ * and the half texel around them that linear filtering reaches, and cells with nothing to draw
+ * (spaces) left out, so far fewer pixels are rasterised. Drawn over black, or added (blend ONE,
+ * ONE), they give bfontStringQuads' pixels with linear or nearest filtering without mipmaps; the
+ * cells' black surroundings are not painted. Up to 4 vertices and 6 indices per byte; the same
+ * results and two-call pattern as bfontStringQuads. */
+int bfontStringInkQuads(const char* s, BfontQuads* quads);
 
 /* ---- SGI picture reader ----
  * Reads the SGI image that starts at byte 4195 of an open ".bmf" file (the file standing at

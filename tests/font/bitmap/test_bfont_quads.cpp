@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "bfont_test_support.h"
 
@@ -42,9 +43,9 @@ struct OwnedQuads {
     int result = 0;
 };
 
-OwnedQuads quadsOf(const char* s) {
+OwnedQuads quadsOf(const char* s, int (*quads)(const char*, BfontQuads*) = bfontStringQuads) {
     OwnedQuads o;
-    o.result = bfontStringQuads(s, &o.q);
+    o.result = quads(s, &o.q);
     if (o.result != BFONT_QUADS_SHORT) return o;
     o.positions.resize(2 * o.q.vertexCount);
     o.texCoords.resize(2 * o.q.vertexCount);
@@ -54,9 +55,15 @@ OwnedQuads quadsOf(const char* s) {
     o.q.indices = o.indices.data();
     o.q.vertexCapacity = o.q.vertexCount;
     o.q.indexCapacity = o.q.indexCount;
-    o.result = bfontStringQuads(s, &o.q);
+    o.result = quads(s, &o.q);
     return o;
 }
+
+// The two entry points share the contract.
+struct Entry {
+    const char* name;
+    int (*quads)(const char*, BfontQuads*);
+} const kEntries[] = {{"cells", bfontStringQuads}, {"ink", bfontStringInkQuads}};
 
 // Each quad holds what the glyph's compiled list draws, moved by the translations the drawer
 // and the lists before it made (summed in single precision as a matrix with unit scale does).
@@ -178,49 +185,97 @@ TEST_F(BitmapQuadsTest, CapacitiesAreNeverPassed) {
                  {"one vertex short", 7, 12, BFONT_QUADS_SHORT},
                  {"one index short", 8, 11, BFONT_QUADS_SHORT},
                  {"exact", 8, 12, BFONT_QUADS_OK}};
-    for (const Case& k : cases) {
-        SCOPED_TRACE(k.label);
-        std::vector<float> positions(17, -9.0f), texCoords(17, -9.0f);
-        std::vector<BfontIndex> indices(13, 77u);
-        BfontQuads q{};
-        q.positions = k.vertexCapacity ? positions.data() : nullptr;
-        q.texCoords = k.vertexCapacity ? texCoords.data() : nullptr;
-        q.indices = k.indexCapacity ? indices.data() : nullptr;
-        q.vertexCapacity = k.vertexCapacity;
-        q.indexCapacity = k.indexCapacity;
-        EXPECT_EQ(bfontStringQuads("ab", &q), k.result);
-        EXPECT_EQ(q.vertexCount, 8u);
-        EXPECT_EQ(q.indexCount, 12u);
-        const bool ok = k.result == BFONT_QUADS_OK;
-        EXPECT_EQ(positions[0] == -9.0f, !ok);
-        EXPECT_EQ(texCoords[0] == -9.0f, !ok);
-        EXPECT_EQ(indices[0] == 77u, !ok);
-        EXPECT_EQ(positions[16], -9.0f);
-        EXPECT_EQ(texCoords[16], -9.0f);
-        EXPECT_EQ(indices[12], 77u);
-    }
+    for (const Entry& e : kEntries)
+        for (const Case& k : cases) {
+            SCOPED_TRACE(std::string(e.name) + " " + k.label);
+            std::vector<float> positions(17, -9.0f), texCoords(17, -9.0f);
+            std::vector<BfontIndex> indices(13, 77u);
+            BfontQuads q{};
+            q.positions = k.vertexCapacity ? positions.data() : nullptr;
+            q.texCoords = k.vertexCapacity ? texCoords.data() : nullptr;
+            q.indices = k.indexCapacity ? indices.data() : nullptr;
+            q.vertexCapacity = k.vertexCapacity;
+            q.indexCapacity = k.indexCapacity;
+            EXPECT_EQ(e.quads("ab", &q), k.result);
+            EXPECT_EQ(q.vertexCount, 8u);
+            EXPECT_EQ(q.indexCount, 12u);
+            const bool ok = k.result == BFONT_QUADS_OK;
+            EXPECT_EQ(positions[0] == -9.0f, !ok);
+            EXPECT_EQ(texCoords[0] == -9.0f, !ok);
+            EXPECT_EQ(indices[0] == 77u, !ok);
+            EXPECT_EQ(positions[16], -9.0f);
+            EXPECT_EQ(texCoords[16], -9.0f);
+            EXPECT_EQ(indices[12], 77u);
+        }
 }
 
 TEST_F(BitmapQuadsTest, BadRequestsFailClearly) {
-    std::vector<float> floats(8);
-    std::vector<BfontIndex> indices(6);
-    BfontQuads q{};
-    q.positions = floats.data();
-    q.texCoords = nullptr;  // a capacity without its buffer
-    q.indices = indices.data();
-    q.vertexCapacity = 4;
-    q.indexCapacity = 6;
-    q.vertexCount = 5;
-    EXPECT_EQ(bfontStringQuads("a", &q), BFONT_QUADS_INVALID);
-    EXPECT_EQ(q.vertexCount, 0u);
-    q.texCoords = floats.data();
-    EXPECT_EQ(bfontStringQuads(nullptr, &q), BFONT_QUADS_INVALID);
-    EXPECT_EQ(bfontStringQuads("a", nullptr), BFONT_QUADS_INVALID);
-    EXPECT_EQ(bfontStringQuads("", &q), BFONT_QUADS_OK);
-    EXPECT_EQ(q.vertexCount, 0u);
+    for (const Entry& e : kEntries) {
+        SCOPED_TRACE(e.name);
+        bfontUnloadCurrent();
+        ASSERT_GE(bfontLoad(path_.c_str()), 0);
+        std::vector<float> floats(8);
+        std::vector<BfontIndex> indices(6);
+        BfontQuads q{};
+        q.positions = floats.data();
+        q.texCoords = nullptr;  // a capacity without its buffer
+        q.indices = indices.data();
+        q.vertexCapacity = 4;
+        q.indexCapacity = 6;
+        q.vertexCount = 5;
+        EXPECT_EQ(e.quads("a", &q), BFONT_QUADS_INVALID);
+        EXPECT_EQ(q.vertexCount, 0u);
+        q.texCoords = floats.data();
+        EXPECT_EQ(e.quads(nullptr, &q), BFONT_QUADS_INVALID);
+        EXPECT_EQ(e.quads("a", nullptr), BFONT_QUADS_INVALID);
+        EXPECT_EQ(e.quads("", &q), BFONT_QUADS_OK);
+        EXPECT_EQ(q.vertexCount, 0u);
+        bfontUnloadCurrent();
+        EXPECT_EQ(e.quads("a", &q), BFONT_QUADS_INVALID);
+        EXPECT_EQ(q.indexCount, 0u);
+    }
+}
+
+// An 8 x 8 picture with one lit texel, column 3 of row 2: a cell well inside the picture is cut
+// down to that texel and the half texel around it that linear filtering reaches; a black cell
+// inside the picture is left out; a black cell at the picture's edge, where the wrap mode decides
+// what the filter reaches, is kept whole.
+TEST_F(BitmapQuadsTest, InkQuadsKeepOnlyWhatCanColourAPixel) {
+    std::vector<GlyphRect> glyphs(256, GlyphRect{0, 0, 0, 0});
+    glyphs['a'] = {1.0f / 8, 1.0f / 8, 5.0f / 8, 5.0f / 8};
+    glyphs[' '] = {4.0f / 8, 4.0f / 8, 2.0f / 8, 2.0f / 8};
+    glyphs['e'] = {0.0f, 6.0f / 8, 2.0f / 8, 2.0f / 8};
+    Bytes red(64, 0), black(64, 0);
+    red[2 * 8 + 3] = 200;
+    const std::string path =
+        writeTempFile(bmfFile(glyphs, sgiVerbatim(8, 8, {red, black, black})), "ink.bmf");
     bfontUnloadCurrent();
-    EXPECT_EQ(bfontStringQuads("a", &q), BFONT_QUADS_INVALID);
-    EXPECT_EQ(q.indexCount, 0u);
+    ASSERT_EQ(bfontLoad(path.c_str()), 0);
+    const OwnedQuads o = quadsOf("a e", bfontStringInkQuads);
+    ASSERT_EQ(o.result, BFONT_QUADS_OK);
+    ASSERT_EQ(o.q.vertexCount, 8u);
+    ASSERT_EQ(o.q.indexCount, 12u);
+    // 'a': texture s 2.5..4.5 and t 1.5..3.5 eighths; its cell starts at s 1 and t 1 eighth.
+    const std::vector<float> aTex = {2.5f / 8, 1.5f / 8, 4.5f / 8, 1.5f / 8,
+                                     4.5f / 8, 3.5f / 8, 2.5f / 8, 3.5f / 8};
+    const std::vector<float> aPos = {1.5f / 8, 0.5f / 8, 3.5f / 8, 0.5f / 8,
+                                     3.5f / 8, 2.5f / 8, 1.5f / 8, 2.5f / 8};
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_FLOAT_EQ(o.texCoords[i], aTex[i]) << i;
+        EXPECT_FLOAT_EQ(o.positions[i], aPos[i]) << i;
+    }
+    // 'e' whole, after the advances of 'a' and the space.
+    const float x = (BFONT_SPACING + 2.0f / 8) + ((BFONT_SPACING + 5.0f / 8) + 0.0f);
+    const std::vector<float> eTex = {0.0f,     6.0f / 8, 2.0f / 8, 6.0f / 8,
+                                     2.0f / 8, 1.0f,     0.0f,     1.0f};
+    const std::vector<float> ePos = {x,        0.0f, x + 2.0f / 8, 0.0f, x + 2.0f / 8,
+                                     2.0f / 8, x,    2.0f / 8};
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_FLOAT_EQ(o.texCoords[8 + i], eTex[i]) << i;
+        EXPECT_FLOAT_EQ(o.positions[8 + i], ePos[i]) << i;
+    }
+    const std::vector<BfontIndex> want = {0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7};
+    EXPECT_EQ(o.indices, want);
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // Bitmap text drawn from quads in a core-profile context (the picture handed over by
 // bfontPicturePixels as the caller's own texture, one glDrawElements call) against the plain
 // bitmap text drawer in a compatibility context of the same size and transform: centring on and
-// off, texel-aligned and scaled and turned (so that linear filtering blends texels).
+// off, texel-aligned and scaled and turned (so that linear filtering blends texels); the quads as
+// whole glyph cells and trimmed to their ink.
 //
 // Tolerance: a channel may differ by 1 and only edge pixels may differ more, at most
 // kEdgeBudget of them: both paths sample the same texture at texture coordinates interpolated
@@ -61,10 +62,12 @@ TEST(BitmapQuadsRender, QuadsInACoreContextMatchThePlainDrawer) {
     std::vector<unsigned char> picture(std::size_t(pw) * std::size_t(ph) * 4);
     ASSERT_EQ(bfontPicturePixels(picture.data(), picture.size()), 0);
 
-    BfontQuads q{};
-    ASSERT_EQ(bfontStringQuads(kText, &q), BFONT_QUADS_SHORT);
-    std::vector<float> positions(2 * q.vertexCount), texCoords(2 * q.vertexCount);
-    std::vector<BfontIndex> indices(q.indexCount);
+    // The whole cells, and the cells trimmed to their ink (drawn over black: the same pixels).
+    struct Kind {
+        const char* name;
+        int (*quads)(const char*, BfontQuads*);
+    } const kinds[] = {{"cells", bfontStringQuads}, {"ink", bfontStringInkQuads}};
+    unsigned cellVertices = 0;
 
     CoreContext core(kWidth, kHeight);
     ASSERT_TRUE(core.ok()) << core.error();
@@ -75,60 +78,70 @@ TEST(BitmapQuadsRender, QuadsInACoreContextMatchThePlainDrawer) {
     const Case cases[] = {{"aligned", 0, 10.0f, 60.0f, 1.0f, 0.0f},
                           {"centred", 1, 320.0f, 60.0f, 1.0f, 0.0f},
                           {"scaled_turned", 1, 320.5f, 80.25f, 1.3f, 7.0f}};
-    for (const Case& k : cases) {
-        SCOPED_TRACE(k.name);
-        bfontSetCentering(k.centred);
-        float m[16];
-        modelview(k, k.scale * float(pw), k.scale * float(ph), m);
+    for (const Kind& kind : kinds)
+        for (const Case& k : cases) {
+            SCOPED_TRACE(std::string(kind.name) + " " + k.name);
+            bfontSetCentering(k.centred);
+            float m[16];
+            modelview(k, k.scale * float(pw), k.scale * float(ph), m);
 
-        ASSERT_TRUE(compat.makeCurrent());
-        glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadMatrixf(m);
-        glColor3f(1, 1, 1);
-        bfontBegin();
-        bfontDrawString(kText);
-        bfontEnd();
-        const std::vector<unsigned char> immediate = compat.readRGB();
+            ASSERT_TRUE(compat.makeCurrent());
+            glClearColor(0, 0, 0, 1);
+            glClear(GL_COLOR_BUFFER_BIT);
+            glMatrixMode(GL_MODELVIEW);
+            glLoadMatrixf(m);
+            glColor3f(1, 1, 1);
+            bfontBegin();
+            bfontDrawString(kText);
+            bfontEnd();
+            const std::vector<unsigned char> immediate = compat.readRGB();
 
-        q.positions = positions.data();
-        q.texCoords = texCoords.data();
-        q.indices = indices.data();
-        q.vertexCapacity = q.vertexCount;
-        q.indexCapacity = q.indexCount;
-        ASSERT_EQ(bfontStringQuads(kText, &q), BFONT_QUADS_OK);
-        ASSERT_TRUE(core.makeCurrent());
-        glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT);
-        CoreDraw d;
-        d.positions = positions.data();
-        d.texCoords = texCoords.data();
-        d.vertexCount = q.vertexCount;
-        d.indices = indices.data();
-        d.indexCount = q.indexCount;
-        d.texture = texture;
-        // The compatibility context's projection: one unit one pixel, origin bottom left.
-        const float p[16] = {
-            2.0f / kWidth, 0, 0, 0, 0, 2.0f / kHeight, 0, 0, 0, 0, -1, 0, -1, -1, 0, 1};
-        for (int c = 0; c < 4; ++c)
-            for (int r = 0; r < 4; ++r) {
-                float s = 0.0f;
-                for (int i = 0; i < 4; ++i) s += p[i * 4 + r] * m[c * 4 + i];
-                d.mvp[c * 4 + r] = s;
+            BfontQuads q{};
+            ASSERT_EQ(kind.quads(kText, &q), BFONT_QUADS_SHORT);
+            std::vector<float> positions(2 * q.vertexCount), texCoords(2 * q.vertexCount);
+            std::vector<BfontIndex> indices(q.indexCount);
+            q.positions = positions.data();
+            q.texCoords = texCoords.data();
+            q.indices = indices.data();
+            q.vertexCapacity = q.vertexCount;
+            q.indexCapacity = q.indexCount;
+            ASSERT_EQ(kind.quads(kText, &q), BFONT_QUADS_OK);
+            if (kind.quads == bfontStringQuads)
+                cellVertices = q.vertexCount;
+            else  // the spaces are left out
+                EXPECT_EQ(q.vertexCount, cellVertices - 4 * 6);
+            ASSERT_TRUE(core.makeCurrent());
+            glClearColor(0, 0, 0, 1);
+            glClear(GL_COLOR_BUFFER_BIT);
+            CoreDraw d;
+            d.positions = positions.data();
+            d.texCoords = texCoords.data();
+            d.vertexCount = q.vertexCount;
+            d.indices = indices.data();
+            d.indexCount = q.indexCount;
+            d.texture = texture;
+            // The compatibility context's projection: one unit one pixel, origin bottom left.
+            const float p[16] = {
+                2.0f / kWidth, 0, 0, 0, 0, 2.0f / kHeight, 0, 0, 0, 0, -1, 0, -1, -1, 0, 1};
+            for (int c = 0; c < 4; ++c)
+                for (int r = 0; r < 4; ++r) {
+                    float s = 0.0f;
+                    for (int i = 0; i < 4; ++i) s += p[i * 4 + r] * m[c * 4 + i];
+                    d.mvp[c * 4 + r] = s;
+                }
+            ASSERT_TRUE(core.draw(d));
+            const std::vector<unsigned char> arrays = core.readRGB();
+
+            if (std::getenv("QB_KEEP_RENDERS")) {
+                const std::string stem = testing::TempDir() + "quads_" + kind.name + "_" + k.name;
+                writePPM(stem + "_immediate.ppm", immediate);
+                writePPM(stem + "_arrays.ppm", arrays);
             }
-        ASSERT_TRUE(core.draw(d));
-        const std::vector<unsigned char> arrays = core.readRGB();
-
-        if (std::getenv("QB_KEEP_RENDERS")) {
-            writePPM(testing::TempDir() + "quads_" + k.name + "_immediate.ppm", immediate);
-            writePPM(testing::TempDir() + "quads_" + k.name + "_arrays.ppm", arrays);
+            const PixelDiff diff = comparePixels(immediate, arrays, kWidth, kHeight, 1);
+            EXPECT_GT(diff.ink, 2000);  // the text is on the picture
+            EXPECT_EQ(diff.offEdge, 0);
+            EXPECT_LE(diff.differing, kEdgeBudget);
         }
-        const PixelDiff diff = comparePixels(immediate, arrays, kWidth, kHeight, 1);
-        EXPECT_GT(diff.ink, 2000);  // the text is on the picture
-        EXPECT_EQ(diff.offEdge, 0);
-        EXPECT_LE(diff.differing, kEdgeBudget);
-    }
     bfontSetCentering(0);
     ASSERT_TRUE(compat.makeCurrent());
     bfontUnloadCurrent();
