@@ -430,10 +430,10 @@ int main(int argc, char** argv) {
                             glPopMatrix();
                         },
                         noop));
-                cmp.push_back({key, "ftgl-texture" + suffix, "peer", culled ? 0 : 1.0,
+                cmp.push_back({key, "ftgl-texture" + suffix, "peer", culled || !ink ? 0 : 1.0,
                                culled ? "no rasterisation"
                                : ink  ? ""
-                                      : "whole cells"});
+                                      : "whole cells, spaces included"});
             }
         cmp.push_back({"quads-vbo-bitmap", "ours-bitmap", "peer", 0, "against our display lists"});
         cmp.push_back(
