@@ -15,9 +15,9 @@ SCRIPT = sys.argv.pop(1) if len(sys.argv) > 1 else None
 
 
 def load():
-    spec = importlib.util.spec_from_file_location("cp949_literals", SCRIPT)
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
+    module_source = importlib.util.spec_from_file_location("cp949_literals", SCRIPT)
+    module = importlib.util.module_from_spec(module_source)
+    module_source.loader.exec_module(module)
     return module
 
 
