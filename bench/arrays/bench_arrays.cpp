@@ -74,20 +74,7 @@ void prepareCulled() {
     glCullFace(GL_FRONT_AND_BACK);
 }
 
-std::vector<unsigned char> readRGB() {
-    std::vector<unsigned char> rgb(static_cast<std::size_t>(W) * H * 3);
-    glFinish();
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, W, H, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
-    return rgb;
-}
-
-long differingPixels(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b) {
-    long n = 0;
-    for (std::size_t i = 0; i + 2 < a.size(); i += 3)
-        if (a[i] != b[i] || a[i + 1] != b[i + 1] || a[i + 2] != b[i + 2]) ++n;
-    return n;
-}
+std::vector<unsigned char> readRGB() { return peerReadRGB(W, H); }
 
 std::map<std::string, std::vector<unsigned char>> g_images;
 
@@ -125,7 +112,7 @@ PeerCase drawCase(const std::string& key, const std::string& label, void (*prepa
         glDeleteQueries(1, &query);
         if (fragments) std::printf("%s: %u fragments a string\n", key.c_str(), fragments);
         std::vector<unsigned char> after = readRGB();
-        const long n = differingPixels(before, after);
+        const long n = peerDifferingPixels(before, after);
         g_images[key] = std::move(after);
         return n;
     };
@@ -461,13 +448,13 @@ int main(int argc, char** argv) {
         const auto a = g_images.find(std::string("arrays-vbo-") + sz);
         const auto b = g_images.find(std::string("ours-solid-") + sz);
         if (a != g_images.end() && b != g_images.end())
-            std::printf(" solid-%s %ld;", sz, differingPixels(a->second, b->second));
+            std::printf(" solid-%s %ld;", sz, peerDifferingPixels(a->second, b->second));
     }
     const auto b = g_images.find("ours-bitmap");
     for (const char* key : {"quads-vbo-bitmap", "quads-ink-vbo-bitmap"}) {
         const auto a = g_images.find(key);
         if (a != g_images.end() && b != g_images.end())
-            std::printf(" %s %ld;", key, differingPixels(a->second, b->second));
+            std::printf(" %s %ld;", key, peerDifferingPixels(a->second, b->second));
     }
     std::printf("\n");
 

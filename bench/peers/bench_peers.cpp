@@ -118,20 +118,7 @@ void prepareCulled3D() {
     glCullFace(GL_FRONT_AND_BACK);
 }
 
-std::vector<unsigned char> readRGB() {
-    std::vector<unsigned char> rgb(static_cast<std::size_t>(W) * H * 3);
-    glFinish();
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, W, H, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
-    return rgb;
-}
-
-long differingPixels(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b) {
-    long n = 0;
-    for (std::size_t i = 0; i + 2 < a.size(); i += 3)
-        if (a[i] != b[i] || a[i + 1] != b[i + 1] || a[i + 2] != b[i + 2]) ++n;
-    return n;
-}
+std::vector<unsigned char> readRGB() { return peerReadRGB(W, H); }
 
 // Images drawn by each case's check, for comparing a case's pixels with its floor's.
 std::map<std::string, std::vector<unsigned char>> g_images;
@@ -157,7 +144,7 @@ PeerCase drawCase(const std::string& key, const std::string& label, void (*prepa
         const std::vector<unsigned char> before = readRGB();
         for (int i = 0; i < perBatch; ++i) drawOne();
         std::vector<unsigned char> after = readRGB();
-        const long n = differingPixels(before, after);
+        const long n = peerDifferingPixels(before, after);
         g_images[key] = std::move(after);
         return n;
     };
@@ -415,7 +402,7 @@ PeerCase bitmapCase(const std::string& key, const std::string& label, void (*pre
         for (int i = 0; i < kStringsPerBatch; ++i) drawOne();
         end();
         std::vector<unsigned char> after = readRGB();
-        const long n = differingPixels(before, after);
+        const long n = peerDifferingPixels(before, after);
         g_images[key] = std::move(after);
         return n;
     };
@@ -937,7 +924,7 @@ int main(int argc, char** argv) {
             const auto a = g_images.find(std::string("ours-") + style + "-" + sz);
             const auto b = g_images.find(std::string("floor-") + style + "-" + sz);
             if (a != g_images.end() && b != g_images.end())
-                std::printf(" %s-%s %ld;", style, sz, differingPixels(a->second, b->second));
+                std::printf(" %s-%s %ld;", style, sz, peerDifferingPixels(a->second, b->second));
         }
     std::printf("\n");
 

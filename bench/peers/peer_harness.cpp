@@ -1,6 +1,8 @@
 // peer_harness.cpp - calibration, round-robin sampling, medians and the printed table.
 #include "peer_harness.h"
 
+#include <GL/gl.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -172,4 +174,19 @@ int printTable(const std::vector<PeerCase>& cases, const std::vector<PeerCompari
     else
         std::printf("\nGoals not judged in this run.\n");
     return missed;
+}
+
+std::vector<unsigned char> peerReadRGB(int w, int h) {
+    std::vector<unsigned char> rgb(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 3);
+    glFinish();
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, w, h, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+    return rgb;
+}
+
+long peerDifferingPixels(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b) {
+    long n = 0;
+    for (std::size_t i = 0; i + 2 < a.size() && i + 2 < b.size(); i += 3)
+        if (a[i] != b[i] || a[i + 1] != b[i + 1] || a[i + 2] != b[i + 2]) ++n;
+    return n;
 }

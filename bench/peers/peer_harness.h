@@ -61,4 +61,9 @@ double medianSeconds(const PeerCase& c);
 int printTable(const std::vector<PeerCase>& cases, const std::vector<PeerComparison>& comparisons,
                const HarnessOptions& options);
 
+// The colour buffer of a w x h context as RGB rows, bottom row first (after glFinish).
+std::vector<unsigned char> peerReadRGB(int w, int h);
+// Pixels whose RGB differ between two such buffers of the same size.
+long peerDifferingPixels(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b);
+
 #endif
