@@ -10,6 +10,9 @@
 #include <FTGL/ftgl.h>
 #include <GL/gl.h>
 #include <GL/glext.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include <cstdio>
 #include <cstdlib>
@@ -99,18 +102,23 @@ PeerCase drawCase(const std::string& key, const std::string& label, void (*prepa
     };
     c.verify = [key, begin, drawOne, end]() -> long {
         const std::vector<unsigned char> before = readRGB();
-        GLuint query = 0;
-        glGenQueries(1, &query);
-        glBeginQuery(GL_SAMPLES_PASSED, query);
+        GLuint queries[2] = {0, 0};
+        glGenQueries(2, queries);
+        glBeginQuery(GL_SAMPLES_PASSED, queries[0]);
+        glBeginQuery(GL_PRIMITIVES_GENERATED, queries[1]);
         begin();
         drawOne();
+        glEndQuery(GL_PRIMITIVES_GENERATED);
         glEndQuery(GL_SAMPLES_PASSED);
         for (int i = 1; i < kStringsPerBatch; ++i) drawOne();
         end();
-        GLuint fragments = 0;
-        glGetQueryObjectuiv(query, GL_QUERY_RESULT, &fragments);
-        glDeleteQueries(1, &query);
-        if (fragments) std::printf("%s: %u fragments a string\n", key.c_str(), fragments);
+        GLuint fragments = 0, primitives = 0;
+        glGetQueryObjectuiv(queries[0], GL_QUERY_RESULT, &fragments);
+        glGetQueryObjectuiv(queries[1], GL_QUERY_RESULT, &primitives);
+        glDeleteQueries(2, queries);
+        if (fragments)
+            std::printf("%s: %u fragments, %u primitives a string\n", key.c_str(), fragments,
+                        primitives);
         std::vector<unsigned char> after = readRGB();
         const long n = peerDifferingPixels(before, after);
         g_images[key] = std::move(after);
@@ -263,8 +271,21 @@ PeerCase buildCase(const std::string& key, const std::string& label, int style, 
 
 }  // namespace
 
+// llvmpipe allocates and frees its binning memory at every flush. With glibc's default, adaptive
+// thresholds, whether that memory is kept or handed back to the kernel (and faulted in again at
+// the next flush) depends on what else sits on the heap, so one case could run 2-6 times slower
+// from one run to the next. Fixed thresholds keep every case on reused memory.
+void steadyHeap() {
+#ifdef __GLIBC__
+    mallopt(M_MMAP_THRESHOLD, 256 << 20);
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
+    mallopt(M_TOP_PAD, 64 << 20);
+#endif
+}
+
 int main(int argc, char** argv) {
     const HarnessOptions options = parseOptions(argc, argv);
+    steadyHeap();
     OffscreenContext ctx(W, H, 24);
     if (!ctx.ok()) {
         std::fputs("no OSMesa context (or the gl* calls went to another library)\n", stderr);
