@@ -9,12 +9,11 @@
 
 namespace {
 
-// Four vertices and two triangles for glyph g with its lower left corner at (x, 0), as the
-// glyph's display list draws it.
-void writeQuad(BfontQuads* q, std::uint32_t n, const BitmapGlyph& g, float x) {
-    const float right = g.x + g.width, top = g.y + g.height;
-    const float positions[8] = {x, 0.0f, x + g.width, 0.0f, x + g.width, g.height, x, g.height};
-    const float texCoords[8] = {g.x, g.y, right, g.y, right, top, g.x, top};
+// Quad n: four vertices over the rectangle pos (left, bottom, right, top) with the texture
+// rectangle tex (s0, t0, s1, t1), and two triangles.
+void writeRect(BfontQuads* q, std::uint32_t n, const float pos[4], const float tex[4]) {
+    const float positions[8] = {pos[0], pos[1], pos[2], pos[1], pos[2], pos[3], pos[0], pos[3]};
+    const float texCoords[8] = {tex[0], tex[1], tex[2], tex[1], tex[2], tex[3], tex[0], tex[3]};
     std::memcpy(q->positions + 8 * std::size_t{n}, positions, sizeof positions);
     std::memcpy(q->texCoords + 8 * std::size_t{n}, texCoords, sizeof texCoords);
     const std::uint32_t v = 4 * n;
@@ -22,21 +21,52 @@ void writeQuad(BfontQuads* q, std::uint32_t n, const BitmapGlyph& g, float x) {
     std::memcpy(q->indices + 6 * std::size_t{n}, indices, sizeof indices);
 }
 
+// Glyph g's whole cell with its lower left corner at (x, 0), as the glyph's display list draws it.
+void writeQuad(BfontQuads* q, std::uint32_t n, const BitmapGlyph& g, float x) {
+    const float pos[4] = {x, 0.0f, x + g.width, g.height};
+    const float tex[4] = {g.x, g.y, g.x + g.width, g.y + g.height};
+    writeRect(q, n, pos, tex);
+}
+
+// The trimmed rectangle `r` of glyph g, whose cell starts at x. Positions and texture
+// coordinates run alike (one model unit per picture unit).
+void writeInkQuad(BfontQuads* q, std::uint32_t n, const BitmapGlyph& g, const BitmapGlyph& r,
+                  float x) {
+    const float pos[4] = {x + (r.x - g.x), r.y - g.y, x + (r.x + r.width - g.x),
+                          r.y + r.height - g.y};
+    const float tex[4] = {r.x, r.y, r.x + r.width, r.y + r.height};
+    writeRect(q, n, pos, tex);
+}
+
+// The texels (along one axis of n) that linear filtering can reach from the span [lo, hi] of
+// texture coordinates: a texel weighs in within half a texel beyond its own square. a and b are
+// the unclamped ends; first and last are clamped to the picture (last < first when none).
+struct Reach {
+    double a, b;
+    int first, last;
+};
+
+Reach filterReach(float lo, float hi, int n) {
+    Reach r;
+    r.a = std::floor(double(lo) * n - 0.5);
+    r.b = std::ceil(double(hi) * n + 0.5);
+    r.first = r.a > 0.0 ? (r.a < n ? int(r.a) : n) : 0;
+    r.last = r.b < n - 1 ? (r.b >= 0.0 ? int(r.b) : -1) : n - 1;
+    return r;
+}
+
 // The part [lo, hi] of a cell (along one axis of n texels) whose pixels can take colour from a
-// texel that `ink` reports: a texel weighs in, under linear filtering, within half a texel
-// beyond its own square. A side whose reach leaves the picture stays where it is (the wrap mode
-// decides what is sampled there). False when nothing within reach is ink.
+// texel that `ink` reports. A side whose reach leaves the picture stays where it is (the wrap
+// mode decides what is sampled there). False when nothing within reach is ink.
 template <typename Ink>
 bool inkSpan(float lo, float hi, int n, Ink ink, float* newLo, float* newHi) {
     *newLo = lo;
     *newHi = hi;
-    const double a = std::floor(double(lo) * n - 0.5), b = std::ceil(double(hi) * n + 0.5);
-    if (!(a <= b)) return true;  // not a numeric span: kept whole
-    const bool openLo = (a < 0.0), openHi = (b > n - 1);
-    const int first = openLo ? 0 : int(std::min(a, double(n)));
-    const int last = openHi ? n - 1 : int(std::max(b, -1.0));
+    const Reach r = filterReach(lo, hi, n);
+    if (!(r.a <= r.b)) return true;  // not a numeric span: kept whole
+    const bool openLo = (r.a < 0.0), openHi = (r.b > n - 1);
     int inkFirst = -1, inkLast = -1;
-    for (int i = first; i <= last; ++i)
+    for (int i = r.first; i <= r.last; ++i)
         if (ink(i)) {
             if (inkFirst < 0) inkFirst = i;
             inkLast = i;
@@ -55,26 +85,20 @@ bool inkRect(const BitmapFontState& st, int slot, const BitmapGlyph& g, BitmapGl
     const unsigned char* rgba = st.picture[slot];
     if (!rgba || w <= 0 || h <= 0) return true;
     if (!(g.width > 0.0f) || !(g.height > 0.0f)) return true;  // not a plain cell: kept whole
-    // The texel rows and columns within the filter's reach of the cell, clamped to the picture.
-    auto range = [](float lo, float hi, int n, int* first, int* last) {
-        const double a = std::floor(double(lo) * n - 0.5), b = std::ceil(double(hi) * n + 0.5);
-        *first = a > 0.0 ? (a < n ? int(a) : n) : 0;
-        *last = b < n - 1 ? (b >= 0.0 ? int(b) : -1) : n - 1;
-    };
-    int c0, c1, r0, r1;
-    range(g.x, g.x + g.width, w, &c0, &c1);
-    range(g.y, g.y + g.height, h, &r0, &r1);
+    // The texel rows and columns within the filter's reach of the cell.
+    const Reach columns = filterReach(g.x, g.x + g.width, w);
+    const Reach rows = filterReach(g.y, g.y + g.height, h);
     auto texelInk = [rgba, w](int c, int r) {
         const unsigned char* t = rgba + 4 * (std::size_t(r) * std::size_t(w) + std::size_t(c));
         return (t[0] | t[1] | t[2]) != 0;
     };
     auto column = [&](int c) {
-        for (int r = r0; r <= r1; ++r)
+        for (int r = rows.first; r <= rows.last; ++r)
             if (texelInk(c, r)) return true;
         return false;
     };
     auto row = [&](int r) {
-        for (int c = c0; c <= c1; ++c)
+        for (int c = columns.first; c <= columns.last; ++c)
             if (texelInk(c, r)) return true;
         return false;
     };
@@ -86,20 +110,18 @@ bool inkRect(const BitmapFontState& st, int slot, const BitmapGlyph& g, BitmapGl
     return true;
 }
 
-// Writes the trimmed quad `r` of glyph g, whose cell starts at x, as quad n.
-void writeInkQuad(BfontQuads* q, std::uint32_t n, const BitmapGlyph& g, const BitmapGlyph& r,
-                  float x) {
-    // Positions and texture coordinates run alike (one model unit per picture unit).
-    const float left = x + (r.x - g.x), right = x + (r.x + r.width - g.x);
-    const float bottom = r.y - g.y, top = r.y + r.height - g.y;
-    const float positions[8] = {left, bottom, right, bottom, right, top, left, top};
-    const float s1 = r.x + r.width, t1 = r.y + r.height;
-    const float texCoords[8] = {r.x, r.y, s1, r.y, s1, t1, r.x, t1};
-    std::memcpy(q->positions + 8 * std::size_t{n}, positions, sizeof positions);
-    std::memcpy(q->texCoords + 8 * std::size_t{n}, texCoords, sizeof texCoords);
-    const std::uint32_t v = 4 * n;
-    const BfontIndex indices[6] = {v, v + 1, v + 2, v, v + 2, v + 3};
-    std::memcpy(q->indices + 6 * std::size_t{n}, indices, sizeof indices);
+// The ink rectangles of one call, each code's found once: the count and the write need the same
+// ones, and a string repeats its characters.
+struct InkRects {
+    BitmapGlyph rect[256];
+    unsigned char state[256];  // 0 not looked at yet, 1 drawn, 2 nothing to draw
+};
+
+bool inkOf(InkRects& cache, const BitmapFontState& st, int slot, unsigned char c, BitmapGlyph* r) {
+    if (!cache.state[c])
+        cache.state[c] = inkRect(st, slot, st.glyphs[slot][c], &cache.rect[c]) ? 1 : 2;
+    *r = cache.rect[c];
+    return cache.state[c] == 1;
 }
 
 }  // namespace
@@ -139,12 +161,14 @@ int stringQuads(const char* s, BfontQuads* q, bool ink) {
     if (length > BFONT_QUADS_MAX_COUNT / 6) return BFONT_QUADS_OVERFLOW;
     const BitmapFontState& st = bitmapFontState();
     const unsigned char* bytes = reinterpret_cast<const unsigned char*>(s);
+    InkRects inks;
+    if (ink) std::memset(inks.state, 0, sizeof inks.state);
     std::size_t drawn = length;
     if (ink) {
         drawn = 0;
         BitmapGlyph r;
         for (std::size_t i = 0; i < length; ++i)
-            if (inkRect(st, slot, st.glyphs[slot][bytes[i]], &r)) ++drawn;
+            if (inkOf(inks, st, slot, bytes[i], &r)) ++drawn;
     }
     q->vertexCount = static_cast<unsigned>(4 * drawn);
     q->indexCount = static_cast<unsigned>(6 * drawn);
@@ -163,7 +187,7 @@ int stringQuads(const char* s, BfontQuads* q, bool ink) {
         BitmapGlyph r;
         if (!ink)
             writeQuad(q, n++, g, x);
-        else if (inkRect(st, slot, g, &r))
+        else if (inkOf(inks, st, slot, bytes[i], &r))
             writeInkQuad(q, n++, g, r, x);
         // The list's glTranslatef after the quad, summed as the matrix sums it.
         x = (BFONT_SPACING + g.width) + x;
