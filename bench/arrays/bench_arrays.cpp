@@ -5,7 +5,8 @@
 // placements and matched sizes as bench_peers. See bench/README.md for the command and table.
 //
 // Options: --rounds N (samples per case, default 15), --sample-ms M (target length of one
-// sample, default 20), --only PREFIX[,PREFIX...].
+// sample, default 20), --only PREFIX[,PREFIX...], --no-goals (a smoke run: the ratios are printed
+// but not judged against their goals).
 #define GL_GLEXT_PROTOTYPES 1
 #include <FTGL/ftgl.h>
 #include <GL/gl.h>
@@ -14,6 +15,7 @@
 #include <malloc.h>
 #endif
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -40,42 +42,12 @@ const char kBmf[] = QB_SOURCE_DIR "/fonts/dejavusans24.bmf";
 
 HarnessOptions parseOptions(int argc, char** argv) {
     HarnessOptions o;
-    for (int i = 1; i + 1 < argc; ++i) {
-        const std::string a = argv[i];
-        const char* value = argv[++i];
-        const int v = std::atoi(value);
-        if (a == "--rounds" && v > 0) o.rounds = v;
-        if (a == "--sample-ms" && v > 0) o.sampleSeconds = v / 1000.0;
-        if (a == "--only") o.only = value;
-    }
+    for (int i = 1; i < argc; ++i) peerHarnessOption(argc, argv, &i, &o);
     return o;
 }
 
-void prepare2D() {
-    glViewport(0, 0, W, H);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(0, W, 0, H, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);
-    glDisable(GL_BLEND);
-    glDisable(GL_TEXTURE_2D);
-    glDisable(GL_LIGHTING);
-    glClearColor(0, 0, 0, 1);
-    glColor3f(1, 1, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
-    glFinish();
-}
-
-// Rasterisation culled away: every polygon is dropped after the vertex stage, so the time is
-// the CPU's share (calls, vertex processing, setup).
-void prepareCulled() {
-    prepare2D();
-    glEnable(GL_CULL_FACE);
-    glCullFace(GL_FRONT_AND_BACK);
-}
+void prepare2D() { peerPrepare2D(W, H); }
+void prepareCulled() { peerPrepareCulled(W, H); }
 
 std::vector<unsigned char> readRGB() { return peerReadRGB(W, H); }
 
@@ -244,9 +216,11 @@ PeerCase buildCase(const std::string& key, const std::string& label, int style, 
     static std::vector<VfontIndex> indices;
     VfontMesh probe{};
     vfontStringMesh(kText, style, &probe);
-    positions.resize(3 * std::size_t{probe.vertexCount});
-    normals.resize(3 * std::size_t{probe.vertexCount});
-    indices.resize(probe.indexCount);
+    // The buffers serve every build case, so they only grow: each case's run takes their
+    // whole size as its capacity.
+    positions.resize(std::max(positions.size(), 3 * std::size_t{probe.vertexCount}));
+    normals.resize(std::max(normals.size(), 3 * std::size_t{probe.vertexCount}));
+    indices.resize(std::max(indices.size(), std::size_t{probe.indexCount}));
     PeerCase c;
     c.key = key;
     c.label = label;

@@ -1,6 +1,7 @@
 #!/bin/sh
 # Runs the arrays benchmark: builds it in Release (unless QB_ARRAYS_BIN names a built binary)
-# and prints the table. Arguments go to the program (--rounds N, --sample-ms M, --only P).
+# and prints the table. Arguments go to the program (--rounds N, --sample-ms M, --only P,
+# --no-goals). QB_PEERS_BUILD names the build folder (default build-release, shared with bench/peers).
 # GALLIUM_DRIVER defaults to llvmpipe and LP_NUM_THREADS to 0 (rasterising on the calling thread,
 # the steadier setting on a 2-core machine), as for bench/peers/run.sh.
 set -eu

@@ -55,45 +55,20 @@ struct Options {
 Options parseOptions(int argc, char** argv) {
     Options o;
     for (int i = 1; i < argc; ++i) {
+        if (peerHarnessOption(argc, argv, &i, &o.harness)) continue;
         const std::string a = argv[i];
-        if (a == "--no-pillow") {
-            o.pillow = false;
-            continue;
+        if (a == "--no-pillow") o.pillow = false;
+        if (a == "--sgi-side" && i + 1 < argc) {
+            const int v = std::atoi(argv[++i]);
+            if (v >= 16 && v <= 8192) o.sgiSide = v;
         }
-        if (a == "--no-goals") {
-            o.harness.judgeGoals = false;
-            continue;
-        }
-        if (i + 1 >= argc) break;
-        const char* value = argv[++i];
-        const int v = std::atoi(value);
-        if (a == "--rounds" && v > 0) o.harness.rounds = v;
-        if (a == "--sample-ms" && v > 0) o.harness.sampleSeconds = v / 1000.0;
-        if (a == "--sgi-side" && v >= 16 && v <= 8192) o.sgiSide = v;
-        if (a == "--only") o.harness.only = value;
     }
     return o;
 }
 
 // ---- GL state shared by the cases ----------------------------------------------------------
 
-void prepare2D() {
-    glViewport(0, 0, W, H);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(0, W, 0, H, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);
-    glDisable(GL_BLEND);
-    glDisable(GL_TEXTURE_2D);
-    glDisable(GL_LIGHTING);
-    glClearColor(0, 0, 0, 1);
-    glColor3f(1, 1, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glFinish();
-}
+void prepare2D() { peerPrepare2D(W, H); }
 
 // A deep orthographic volume with depth testing, for the extruded strings.
 void prepare3D() {
@@ -105,12 +80,7 @@ void prepare3D() {
     glEnable(GL_DEPTH_TEST);
 }
 
-// Rasterisation culled away: every polygon is dropped after the vertex stage.
-void prepareCulled() {
-    prepare2D();
-    glEnable(GL_CULL_FACE);
-    glCullFace(GL_FRONT_AND_BACK);
-}
+void prepareCulled() { peerPrepareCulled(W, H); }
 
 void prepareCulled3D() {
     prepare3D();

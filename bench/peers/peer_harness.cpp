@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -174,6 +175,46 @@ int printTable(const std::vector<PeerCase>& cases, const std::vector<PeerCompari
     else
         std::printf("\nGoals not judged in this run.\n");
     return missed;
+}
+
+bool peerHarnessOption(int argc, char** argv, int* i, HarnessOptions* o) {
+    const std::string a = argv[*i];
+    if (a == "--no-goals") {
+        o->judgeGoals = false;
+        return true;
+    }
+    if (a != "--rounds" && a != "--sample-ms" && a != "--only") return false;
+    if (*i + 1 >= argc) return true;  // no value: nothing to take
+    const char* value = argv[++*i];
+    const int v = std::atoi(value);
+    if (a == "--rounds" && v > 0) o->rounds = v;
+    if (a == "--sample-ms" && v > 0) o->sampleSeconds = v / 1000.0;
+    if (a == "--only") o->only = value;
+    return true;
+}
+
+void peerPrepare2D(int w, int h) {
+    glViewport(0, 0, w, h);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, w, 0, h, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_LIGHTING);
+    glClearColor(0, 0, 0, 1);
+    glColor3f(1, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glFinish();
+}
+
+void peerPrepareCulled(int w, int h) {
+    peerPrepare2D(w, h);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_FRONT_AND_BACK);
 }
 
 std::vector<unsigned char> peerReadRGB(int w, int h) {

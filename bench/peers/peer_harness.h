@@ -61,6 +61,16 @@ double medianSeconds(const PeerCase& c);
 int printTable(const std::vector<PeerCase>& cases, const std::vector<PeerComparison>& comparisons,
                const HarnessOptions& options);
 
+// Takes one of the harness's own options at argv[*i] (--rounds N, --sample-ms M, --only
+// PREFIX[,PREFIX...], --no-goals), moving *i past its value; false when argv[*i] is none of them.
+bool peerHarnessOption(int argc, char** argv, int* i, HarnessOptions* o);
+
+// The cases' common GL state: a w x h viewport with one unit a pixel, origin at the lower left,
+// nothing but colour writes (white), both buffers cleared. The culled form drops every polygon
+// after the vertex stage, which leaves the CPU's share of a draw (calls, vertex work, set-up).
+void peerPrepare2D(int w, int h);
+void peerPrepareCulled(int w, int h);
+
 // The colour buffer of a w x h context as RGB rows, bottom row first (after glFinish).
 std::vector<unsigned char> peerReadRGB(int w, int h);
 // Pixels whose RGB differ between two such buffers of the same size.
