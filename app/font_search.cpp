@@ -63,8 +63,7 @@ std::string executablePath(const char* argv0) {
     return "";
 }
 
-int loadDemoFont(const char* argv0) {
-    const std::vector<std::string> list = fontCandidates(executablePath(argv0), QB_INSTALLED_FONT);
+int loadFirstFont(const std::vector<std::string>& list) {
     for (const std::string& path : list) {
         const int slot = vfontLoad(path.c_str());
         if (slot >= 0) return slot;
@@ -74,4 +73,8 @@ int loadDemoFont(const char* argv0) {
     std::fprintf(stderr, "quillbrook: no usable font at %s; the result line stays empty\n",
                  tried.c_str());
     return -1;
+}
+
+int loadDemoFont(const char* argv0) {
+    return loadFirstFont(fontCandidates(executablePath(argv0), QB_INSTALLED_FONT));
 }

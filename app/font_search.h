@@ -15,8 +15,11 @@ std::vector<std::string> fontCandidates(const std::string& exePath,
 // it names a folder; "" when neither says where the program is.
 std::string executablePath(const char* argv0);
 
-// Loads the first of fontCandidates() that the font library accepts and makes it current.
-// Returns the slot, or -1 after printing one line on standard error that lists where it looked.
+// Loads the first font of `list` that the font library accepts and makes it current. Returns the
+// slot, or -1 after printing one line on standard error that lists every path of `list`.
+int loadFirstFont(const std::vector<std::string>& list);
+
+// loadFirstFont over fontCandidates() for this program and the installed copy.
 int loadDemoFont(const char* argv0);
 
 #endif

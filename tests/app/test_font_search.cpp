@@ -57,14 +57,17 @@ TEST(FontSearch, TheProgramPathComesFromTheSystemNotFromArgv0) {
 }
 
 // With no font anywhere: -1, nothing loaded, and exactly one line on standard error naming
-// every place tried.
+// every place tried. The installed copy is named by a path that cannot exist, so that a copy
+// installed on this machine does not decide the result.
 TEST(FontSearch, NoFontGivesOneLineOnStandardError) {
     char old[4096];
     ASSERT_NE(getcwd(old, sizeof old), nullptr);
     ASSERT_EQ(chdir("/"), 0);
+    const List places = fontCandidates(executablePath("quillbrook"),
+                                       "/nonexistent/share/quillbrook/fonts/garamond1.glf");
     vfontInit();
     testing::internal::CaptureStderr();
-    const int slot = loadDemoFont("quillbrook");
+    const int slot = loadFirstFont(places);
     const std::string err = testing::internal::GetCapturedStderr();
     ASSERT_EQ(chdir(old), 0);
     EXPECT_EQ(slot, -1);
@@ -72,7 +75,7 @@ TEST(FontSearch, NoFontGivesOneLineOnStandardError) {
     ASSERT_FALSE(err.empty());
     EXPECT_EQ(err.find('\n'), err.size() - 1) << err;
     EXPECT_EQ(err.rfind("quillbrook: ", 0), 0u) << err;
-    for (const std::string& path : fontCandidates(executablePath("quillbrook"), ""))
+    for (const std::string& path : places)
         EXPECT_NE(err.find(path), std::string::npos) << path << " missing from: " << err;
     vfontClose();
 }
