@@ -10,7 +10,9 @@ var Module = (function() {
   var MAX_PANEL_CHARS = 200000;  // older lines are dropped past this
   var MAX_KEPT_BYTES = 1 << 22;  // the same for the raw bytes kept for inspection
   var pending = [];              // bytes not shown yet
-  var kept = [];                 // every byte since the last takeStdout()
+  // Every byte since the last takeStdout(), one byte each (a plain array would take 4 to 8).
+  var kept = new Uint8Array(4096);
+  var keptLength = 0;
   var scheduled = false;
 
   var shownChars = 0;
@@ -31,12 +33,25 @@ var Module = (function() {
     if (atBottom) panel.scrollTop = panel.scrollHeight;
   }
 
+  function keep(byte) {
+    if (keptLength === kept.length) {
+      if (kept.length < MAX_KEPT_BYTES) {
+        var grown = new Uint8Array(kept.length * 2);
+        grown.set(kept);
+        kept = grown;
+      } else {
+        kept.copyWithin(0, kept.length / 2);  // the older half goes
+        keptLength = kept.length / 2;
+      }
+    }
+    kept[keptLength++] = byte;
+  }
+
   function stdout(byte) {
     if (byte === null || byte === undefined) return;  // a flush: bytes are shown anyway
     byte &= 255;
     pending.push(byte);
-    kept.push(byte);
-    if (kept.length > MAX_KEPT_BYTES) kept = kept.slice(kept.length - MAX_KEPT_BYTES / 2);
+    keep(byte);
     if (!scheduled) {
       scheduled = true;
       setTimeout(show, 0);
@@ -60,8 +75,9 @@ var Module = (function() {
   // For the browser test and the curious: the raw bytes written since the last call.
   window.quillbrook = {
     takeStdout: function() {
-      var bytes = kept;
-      kept = [];
+      var bytes = Array.from(kept.subarray(0, keptLength));
+      kept = new Uint8Array(4096);
+      keptLength = 0;
       return bytes;
     },
   };
