@@ -2,8 +2,9 @@
 # Installs the Debian packages that are missing from the sets named on the command line:
 #   run   building and running the demonstrator (compiler, CMake, OpenGL, GLUT, xdpyinfo)
 #   test  everything else the tools, tests, benchmarks, fuzzing and packaging need
+#   web   building the browser version and serving its page (scripts/web.sh)
 # With no argument, both. Safe to run again: it only calls apt-get when a package is missing.
-# usage: scripts/deps.sh [run] [test]
+# usage: scripts/deps.sh [run] [test] [web]
 set -euo pipefail
 
 RUN_PACKAGES=(
@@ -42,7 +43,8 @@ for s in "${sets[@]}"; do
   case $s in
     run) wanted+=("${RUN_PACKAGES[@]}") ;;
     test) wanted+=("${TEST_PACKAGES[@]}" "${WEB_PACKAGES[@]}"); want_npm=1 ;;
-    *) echo "usage: scripts/deps.sh [run] [test]" >&2; exit 2 ;;
+    web) wanted+=(emscripten cmake python3) ;;
+    *) echo "usage: scripts/deps.sh [run] [test] [web]" >&2; exit 2 ;;
   esac
 done
 

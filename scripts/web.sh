@@ -8,19 +8,11 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 port=${1:-8000}
 build="$root/build-web"
 
-missing=()
-command -v emcmake >/dev/null || missing+=(emscripten)
-command -v cmake >/dev/null || missing+=(cmake)
-command -v python3 >/dev/null || missing+=(python3)
-if [ ${#missing[@]} -gt 0 ]; then
-    if [ "$(id -u)" -ne 0 ]; then
-        echo "web: missing packages: ${missing[*]} (run as root to install them)" >&2
-        exit 1
-    fi
-    echo "web: installing ${missing[*]}"
-    export DEBIAN_FRONTEND=noninteractive
-    apt-get update -qq
-    apt-get install -y -qq --no-install-recommends "${missing[@]}"
+# emscripten may come from elsewhere (its own SDK): the Debian packages only when a command is
+# missing.
+if ! command -v emcmake >/dev/null || ! command -v cmake >/dev/null ||
+    ! command -v python3 >/dev/null; then
+    bash "$root/scripts/deps.sh" web
 fi
 
 emcmake cmake -S "$root" -B "$build" >/dev/null
