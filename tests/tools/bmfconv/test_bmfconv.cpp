@@ -12,6 +12,7 @@
 #include "bfont.h"
 #include "bitmap/bfont_loader.h"
 #include "bmf_fixture.h"
+#include "tool_run.h"
 
 namespace {
 
@@ -30,15 +31,16 @@ bool exists(const std::string& path) {
     return f != nullptr;
 }
 
-struct ToolRun {
+// A run with both streams in one text, as a user sees them.
+struct ConvertRun {
     int status;
     std::string output;
 };
 
 // Runs the converter with the given arguments (already quoted), capturing both streams.
-ToolRun convert(const std::string& args) {
-    std::string command = "'" + kTool + "' " + args + " 2>&1";
-    ToolRun r{-1, {}};
+ConvertRun convert(const std::string& args) {
+    std::string command = shellQuoted(kTool) + " " + args + " 2>&1";
+    ConvertRun r{-1, {}};
     std::FILE* p = popen(command.c_str(), "r");
     if (!p) return r;
     char buf[512];
@@ -47,8 +49,6 @@ ToolRun convert(const std::string& args) {
     r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return r;
 }
-
-std::string q(const std::string& s) { return "'" + s + "'"; }
 
 // The picture of a ".bmf" file through the library's reader, top row first.
 Bytes readerTopDown(const std::string& path, int* width, int* height) {
@@ -69,7 +69,7 @@ Bytes readerTopDown(const std::string& path, int* width, int* height) {
 
 TEST(Bmfconv, RegeneratesTheShippedSampleByteForByte) {
     std::string out = tempDir() + "/regenerated.bmf";
-    ToolRun r = convert(q(kFont) + " " + q(out));
+    ConvertRun r = convert(shellQuoted(kFont) + " " + shellQuoted(out));
     ASSERT_EQ(r.status, 0) << r.output;
     Bytes shipped = readFile(kSample);
     ASSERT_GT(shipped.size(), std::size_t(BFONT_SGI_OFFSET));
@@ -92,7 +92,8 @@ TEST(Bmfconv, PictureDecodesIdenticallyInPillowAndImageMagick) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.options);
         std::string base = tempDir() + "/decode" + std::to_string(n++);
-        ToolRun r = convert(std::string(c.options) + " " + q(kFont) + " " + q(base + ".bmf"));
+        ConvertRun r = convert(std::string(c.options) + " " + shellQuoted(kFont) + " " +
+                               shellQuoted(base + ".bmf"));
         ASSERT_EQ(r.status, 0) << r.output;
         Bytes file = readFile(base + ".bmf");
         Bytes sgi(file.begin() + BFONT_SGI_OFFSET, file.end());
@@ -101,7 +102,7 @@ TEST(Bmfconv, PictureDecodesIdenticallyInPillowAndImageMagick) {
         EXPECT_EQ((sgi[10] << 8) | sgi[11], c.channels);
         writeTempFile(sgi, "decode" + std::to_string(n - 1) + ".sgi");
         std::string decode = std::string("'") + QB_SYSTEM_PYTHON + "' '" + QB_DECODE_SCRIPT + "' " +
-                             q(base + ".sgi") + " " + q(base);
+                             shellQuoted(base + ".sgi") + " " + shellQuoted(base);
         ASSERT_EQ(std::system(decode.c_str()), 0) << "Pillow and ImageMagick (convert) are needed";
         int width = 0, height = 0;
         Bytes ours = readerTopDown(base + ".bmf", &width, &height);
@@ -172,23 +173,26 @@ TEST(Bmfconv, BadInputFailsClearly) {
         const char* says;
     } cases[] = {
         {"", 2, "usage"},
-        {q(kFont), 2, "usage"},
-        {"--size 0 " + q(kFont) + " " + q(out), 2, "--size"},
-        {"--size 12px " + q(kFont) + " " + q(out), 2, "--size"},
-        {"--size 100000 " + q(kFont) + " " + q(out), 2, "--size"},
-        {q(kFont) + " " + q(out) + " --size", 2, "--size"},
-        {"--color orange " + q(kFont) + " " + q(out), 2, "--color"},
-        {"--padding -1 " + q(kFont) + " " + q(out), 2, "--padding"},
-        {"--bold " + q(kFont) + " " + q(out), 2, "unknown option"},
-        {q(tempDir() + "/missing.ttf") + " " + q(out), 1, "cannot read font"},
-        {q(notAFont) + " " + q(out), 1, "not a font"},
-        {q(kFont) + " " + q(tempDir() + "/no/such/dir/x.bmf"), 1, "cannot write font"},
-        {"--encoding NO-SUCH-PAGE " + q(kFont) + " " + q(out), 2, "unknown encoding"},
-        {"--encoding UTF-8 " + q(kFont) + " " + q(out), 2, "not an 8-bit code page"},
-        {q(kFont) + " " + q(out) + " --encoding", 2, "--encoding needs"},
+        {shellQuoted(kFont), 2, "usage"},
+        {"--size 0 " + shellQuoted(kFont) + " " + shellQuoted(out), 2, "--size"},
+        {"--size 12px " + shellQuoted(kFont) + " " + shellQuoted(out), 2, "--size"},
+        {"--size 100000 " + shellQuoted(kFont) + " " + shellQuoted(out), 2, "--size"},
+        {shellQuoted(kFont) + " " + shellQuoted(out) + " --size", 2, "--size"},
+        {"--color orange " + shellQuoted(kFont) + " " + shellQuoted(out), 2, "--color"},
+        {"--padding -1 " + shellQuoted(kFont) + " " + shellQuoted(out), 2, "--padding"},
+        {"--bold " + shellQuoted(kFont) + " " + shellQuoted(out), 2, "unknown option"},
+        {shellQuoted(tempDir() + "/missing.ttf") + " " + shellQuoted(out), 1, "cannot read font"},
+        {shellQuoted(notAFont) + " " + shellQuoted(out), 1, "not a font"},
+        {shellQuoted(kFont) + " " + shellQuoted(tempDir() + "/no/such/dir/x.bmf"), 1,
+         "cannot write font"},
+        {"--encoding NO-SUCH-PAGE " + shellQuoted(kFont) + " " + shellQuoted(out), 2,
+         "unknown encoding"},
+        {"--encoding UTF-8 " + shellQuoted(kFont) + " " + shellQuoted(out), 2,
+         "not an 8-bit code page"},
+        {shellQuoted(kFont) + " " + shellQuoted(out) + " --encoding", 2, "--encoding needs"},
     };
     for (const Case& c : cases) {
-        ToolRun r = convert(c.args);
+        ConvertRun r = convert(c.args);
         EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.output;
         EXPECT_NE(r.output.find(c.says), std::string::npos) << c.args << "\n" << r.output;
         EXPECT_FALSE(exists(out)) << c.args;
@@ -213,7 +217,7 @@ Bytes cellPixels(const Bytes& rgba, int width, int height, const BitmapGlyph& g)
 // leaves undefined (0x98) gets no cell.
 TEST(Bmfconv, CodesArePaintedFromTheirCodePagesCharacters) {
     const std::string out = tempDir() + "/cp1251.bmf";
-    ToolRun r = convert("--encoding CP1251 " + q(kFont) + " " + q(out));
+    ConvertRun r = convert("--encoding CP1251 " + shellQuoted(kFont) + " " + shellQuoted(out));
     ASSERT_EQ(r.status, 0) << r.output;
     EXPECT_NE(r.output.find("222 glyphs"), std::string::npos) << r.output;
     Bytes file = readFile(out);

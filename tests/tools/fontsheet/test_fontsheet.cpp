@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "tool_run.h"
+
 namespace {
 
 struct Rect {
@@ -52,24 +54,6 @@ struct Image {
     }
 };
 
-struct ToolRun {
-    int status = -1;
-    std::string out, err;
-};
-
-std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-std::string shellQuoted(const std::string& s) {
-    std::string q = "'";
-    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
 class FontsheetTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -80,15 +64,7 @@ class FontsheetTest : public ::testing::Test {
     void TearDown() override { std::system(("rm -rf " + shellQuoted(dir_)).c_str()); }
 
     ToolRun fontsheet(const std::vector<std::string>& args) const {
-        std::string command = shellQuoted(QB_FONTSHEET);
-        for (const std::string& a : args) command += " " + shellQuoted(a);
-        command += " >" + shellQuoted(dir_ + "/out.txt") + " 2>" + shellQuoted(dir_ + "/err.txt");
-        ToolRun run;
-        const int raw = std::system(command.c_str());
-        run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        run.out = slurp(dir_ + "/out.txt");
-        run.err = slurp(dir_ + "/err.txt");
-        return run;
+        return runTool(QB_FONTSHEET, args, dir_);
     }
 
     std::string path(const std::string& name) const { return dir_ + "/" + name; }

@@ -21,26 +21,9 @@
 #include <vector>
 
 #include "mesh_repair.h"
+#include "tool_run.h"
 
 namespace {
-
-struct ToolRun {
-    int status = -1;
-    std::string out, err;
-};
-
-std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-std::string shellQuoted(const std::string& s) {
-    std::string q = "'";
-    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
 
 bool exists(const std::string& path) { return std::ifstream(path).good(); }
 
@@ -120,15 +103,7 @@ class TextmeshTest : public ::testing::Test {
     void TearDown() override { std::system(("rm -rf " + shellQuoted(dir_)).c_str()); }
 
     ToolRun run(const std::string& program, const std::vector<std::string>& args) {
-        std::string cmd = shellQuoted(program);
-        for (const std::string& a : args) cmd += " " + shellQuoted(a);
-        cmd += " >" + shellQuoted(dir_ + "/stdout") + " 2>" + shellQuoted(dir_ + "/stderr");
-        ToolRun r;
-        const int raw = std::system(cmd.c_str());
-        r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        r.out = slurp(dir_ + "/stdout");
-        r.err = slurp(dir_ + "/stderr");
-        return r;
+        return runTool(program, args, dir_);
     }
     ToolRun textmesh(const std::vector<std::string>& args) { return run(QB_TEXTMESH, args); }
 
