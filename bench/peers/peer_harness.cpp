@@ -1,6 +1,8 @@
 // peer_harness.cpp - calibration, round-robin sampling, medians and the printed table.
 #include "peer_harness.h"
 
+#include "osmesa_context.h"
+
 #include <GL/gl.h>
 
 #include <algorithm>
@@ -217,13 +219,7 @@ void peerPrepareCulled(int w, int h) {
     glCullFace(GL_FRONT_AND_BACK);
 }
 
-std::vector<unsigned char> peerReadRGB(int w, int h) {
-    std::vector<unsigned char> rgb(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 3);
-    glFinish();
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, w, h, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
-    return rgb;
-}
+std::vector<unsigned char> peerReadRGB(int w, int h) { return readRGBPixels(w, h); }
 
 long peerDifferingPixels(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b) {
     long n = 0;

@@ -31,12 +31,27 @@ OffscreenContext::~OffscreenContext() {
     if (ctx_) OSMesaDestroyContext(ctx_);
 }
 
-std::vector<unsigned char> OffscreenContext::readRGB() const {
-    std::vector<unsigned char> rgb(static_cast<std::size_t>(width_) * height_ * 3);
+std::vector<unsigned char> readRGBPixels(int width, int height) {
+    std::vector<unsigned char> rgb(static_cast<std::size_t>(width) * height * 3);
     glFinish();
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, width_, height_, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+    glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
     return rgb;
+}
+
+bool writeRGBAsPPM(const std::string& path, const std::vector<unsigned char>& rgb, int width,
+                   int height) {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    bool ok = std::fprintf(f, "P6\n%d %d\n255\n", width, height) > 0;
+    const std::size_t row = static_cast<std::size_t>(width) * 3;
+    for (int y = height - 1; ok && y >= 0; --y)
+        ok = std::fwrite(&rgb[static_cast<std::size_t>(y) * row], 1, row, f) == row;
+    return std::fclose(f) == 0 && ok;
+}
+
+std::vector<unsigned char> OffscreenContext::readRGB() const {
+    return readRGBPixels(width_, height_);
 }
 
 std::array<unsigned char, 3> OffscreenContext::pixel(const std::vector<unsigned char>& rgb,

@@ -9,6 +9,12 @@
 #include <string>
 #include <vector>
 
+// glFinish, then reads the current context's w x h colour buffer as RGB, row 0 = bottom row.
+std::vector<unsigned char> readRGBPixels(int width, int height);
+// Writes such RGB rows (row 0 = bottom) as a binary PPM file, top row first; false on failure.
+bool writeRGBAsPPM(const std::string& path, const std::vector<unsigned char>& rgb, int width,
+                   int height);
+
 class OffscreenContext {
   public:
     // Creates and makes current a width x height RGBA context (no depth buffer unless asked),

@@ -1,6 +1,7 @@
 // osmesa_core_context.cpp - OSMesa core-profile context and its one shader program.
 #define GL_GLEXT_PROTOTYPES 1
 #include "osmesa_core_context.h"
+#include "osmesa_context.h"
 
 #include <GL/gl.h>
 #include <GL/glext.h>
@@ -143,10 +144,4 @@ bool CoreContext::draw(const CoreDraw& d) {
     return fine;
 }
 
-std::vector<unsigned char> CoreContext::readRGB() const {
-    std::vector<unsigned char> rgb(static_cast<std::size_t>(width_) * height_ * 3);
-    glFinish();
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, width_, height_, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
-    return rgb;
-}
+std::vector<unsigned char> CoreContext::readRGB() const { return readRGBPixels(width_, height_); }

@@ -42,15 +42,6 @@ void modelview(const Case& k, float sx, float sy, float m[16]) {
     for (int i = 0; i < 16; ++i) m[i] = r[i];
 }
 
-void writePPM(const std::string& path, const std::vector<unsigned char>& rgb) {
-    if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
-        std::fprintf(f, "P6\n%d %d\n255\n", kWidth, kHeight);
-        for (int y = kHeight - 1; y >= 0; --y)
-            std::fwrite(&rgb[static_cast<std::size_t>(y) * kWidth * 3], 1, kWidth * 3, f);
-        std::fclose(f);
-    }
-}
-
 TEST(BitmapQuadsRender, QuadsInACoreContextMatchThePlainDrawer) {
     OffscreenContext compat(kWidth, kHeight);
     ASSERT_TRUE(compat.ok());
@@ -134,8 +125,8 @@ TEST(BitmapQuadsRender, QuadsInACoreContextMatchThePlainDrawer) {
 
             if (std::getenv("QB_KEEP_RENDERS")) {
                 const std::string stem = testing::TempDir() + "quads_" + kind.name + "_" + k.name;
-                writePPM(stem + "_immediate.ppm", immediate);
-                writePPM(stem + "_arrays.ppm", arrays);
+                writeRGBAsPPM(stem + "_immediate.ppm", immediate, kWidth, kHeight);
+                writeRGBAsPPM(stem + "_arrays.ppm", arrays, kWidth, kHeight);
             }
             const PixelDiff diff = comparePixels(immediate, arrays, kWidth, kHeight, 1);
             EXPECT_GT(diff.ink, 2000);  // the text is on the picture

@@ -207,12 +207,7 @@ void keepPair(const Case& k, const std::vector<unsigned char>& immediate,
         const std::vector<unsigned char>& rgb = which ? arrays : immediate;
         const std::string path =
             testing::TempDir() + k.name() + (which ? "_arrays.ppm" : "_immediate.ppm");
-        if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
-            std::fprintf(f, "P6\n%d %d\n255\n", kSize, kSize);
-            for (int y = kSize - 1; y >= 0; --y)
-                std::fwrite(&rgb[static_cast<std::size_t>(y) * kSize * 3], 1, kSize * 3, f);
-            std::fclose(f);
-        }
+        writeRGBAsPPM(path, rgb, kSize, kSize);
     }
 }
 
