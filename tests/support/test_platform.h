@@ -22,6 +22,8 @@
 #include <io.h>
 #endif
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -43,7 +45,13 @@ struct PrivateTempDir {
             fs::path candidate = base / ("qb_test_" + std::to_string(pick()));
             if (fs::create_directory(candidate, ec)) path = candidate.string();
         }
-        if (path.empty()) path = base.string();
+        // Sharing the system's folder would let side-by-side tests overwrite each other's
+        // files: stop the test program with the reason instead.
+        if (path.empty()) {
+            std::fprintf(stderr, "cannot make a private temporary folder in %s\n",
+                         base.string().c_str());
+            std::abort();
+        }
     }
     ~PrivateTempDir() {
         std::error_code ec;
