@@ -4,10 +4,11 @@
 # package; pkg-config through quillbrook-font-osmesa, as the README shows for offscreen drawing)
 # and runs both offscreen, checking that text is drawn; the README's example program must build
 # both ways too.
-# Usage: consume.sh BUILD_DIR SOURCE_DIR
+# Usage: consume.sh BUILD_DIR SOURCE_DIR [LIBDIR]   (LIBDIR: the build's library folder, default lib)
 set -euo pipefail
 build=$1
 src=$2
+libdir=${3:-lib}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 prefix="$work/prefix"
@@ -35,7 +36,7 @@ cmake --build "$work/example-build" >/dev/null
 test -x "$work/example-build/hello_font"
 
 echo "== pkg-config"
-export PKG_CONFIG_PATH="$prefix/lib/pkgconfig"
+export PKG_CONFIG_PATH="$prefix/$libdir/pkgconfig"
 # Offscreen: the OSMesa variant, which links no libGL (whose gl* would serve no context).
 # shellcheck disable=SC2046
 cc -o "$work/consumer-pc" "$src/tests/package/consumer/main.c" \
