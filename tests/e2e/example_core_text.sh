@@ -10,10 +10,11 @@ set -euo pipefail
 core=$1 hello=$2 support=$3 font=$4
 TIMEOUT=20
 source "$support/xvfb.sh"
+source "$(cd "$(dirname "$0")" && pwd)/session_lib.sh"
 work=$(mktemp -d)
 APP_PID=
 cleanup() {
-    if [ -n "$APP_PID" ]; then kill "$APP_PID" 2>/dev/null || true; wait "$APP_PID" 2>/dev/null || true; fi
+    stop_app
     stop_xvfb
     rm -rf "$work"
 }
@@ -26,13 +27,8 @@ start_xvfb || fail "no X server"
 shot() {
     "$1" "$font" > "$work/$2.out" 2> "$work/$2.err" &
     APP_PID=$!
-    local wid= end=$((SECONDS + TIMEOUT))
-    while [ -z "$wid" ]; do
-        kill -0 "$APP_PID" 2>/dev/null || { cat "$work/$2.err" >&2; fail "$2 exited early"; }
-        [ "$SECONDS" -lt "$end" ] || fail "$2 showed no window"
-        wid=$(xdotool search --onlyvisible --name "^$2\$" 2>/dev/null | head -1) || true
-        sleep 0.05
-    done
+    poll find_window "$2" || { cat "$work/$2.err" >&2; fail "$2 showed no window"; }
+    local wid=$WID
     # The first frames may still be on their way: take two captures that agree.
     local previous= now=
     for _ in $(seq 40); do
@@ -43,8 +39,7 @@ shot() {
         previous=$now
     done
     convert "xwd:$work/capture.xwd" "$3" || fail "cannot convert the capture of $2"
-    kill "$APP_PID"
-    wait "$APP_PID" 2>/dev/null || true
+    stop_app
     APP_PID=
 }
 

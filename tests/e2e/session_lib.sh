@@ -25,7 +25,11 @@ poll() {
     done
 }
 
-find_window() { WID=$(xdotool search --onlyvisible --name '^Quillbrook$' 2>/dev/null | head -1); [ -n "$WID" ]; }
+# find_window [TITLE]: the visible window with that title (default Quillbrook) into WID.
+find_window() {
+    WID=$(xdotool search --onlyvisible --name "^${1:-Quillbrook}\$" 2>/dev/null | head -1)
+    [ -n "$WID" ]
+}
 # Pointer moves and clicks in window coordinates (GLUT's: origin at the top-left).
 move() { xdotool mousemove --window "$WID" --sync "$1" "$2"; }
 click() { move "$1" "$2"; xdotool mousedown 1 mouseup 1; }
