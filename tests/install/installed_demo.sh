@@ -66,6 +66,9 @@ echo "installed font found from another folder"
 # 2. No font anywhere: the window still opens, and one line says where the program looked.
 mv "$installed_font" "$WORK/moved.glf"
 start_app
+# The window may show before the line is written (the font is looked for after the window is made).
+stderr_has_line() { [ "$(wc -l < "$WORK/stderr.txt")" -ge 1 ]; }
+poll stderr_has_line || fail "nothing on standard error without a font"
 lines=$(wc -l < "$WORK/stderr.txt")
 [ "$lines" = 1 ] || fail "$lines lines on standard error instead of one"
 for place in fonts/garamond1.glf "$compiled_in" "$installed_font"; do
