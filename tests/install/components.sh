@@ -14,38 +14,14 @@ status=0
 # files PREFIX: every installed file and link, relative to the prefix, sorted.
 files() { (cd "$1" && find . -type f -o -type l | sed 's|^\./||' | LC_ALL=C sort); }
 
-expect_library=$(LC_ALL=C sort <<EOF2
-include/quillbrook/bfont.h
-include/quillbrook/vfont.h
-include/quillbrook/vfont_mesh.h
-$libdir/cmake/QuillbrookFont/QuillbrookFontConfig.cmake
-$libdir/cmake/QuillbrookFont/QuillbrookFontConfigVersion.cmake
-$libdir/cmake/QuillbrookFont/QuillbrookFontTargets-CONFIG.cmake
-$libdir/cmake/QuillbrookFont/QuillbrookFontTargets.cmake
-$libdir/libquillbrook_font.a
-$libdir/pkgconfig/quillbrook-font-osmesa.pc
-$libdir/pkgconfig/quillbrook-font.pc
-share/doc/libquillbrook-font-dev/changelog.gz
-share/doc/libquillbrook-font-dev/copyright
-EOF2
-)
-expect_tools=$(LC_ALL=C sort <<EOF2
-bin/bmfconv
-bin/fontsheet
-bin/glfconv
-bin/textmesh
-share/doc/quillbrook-font-tools/changelog.gz
-share/doc/quillbrook-font-tools/copyright
-EOF2
-)
-expect_demonstrator=$(LC_ALL=C sort <<EOF2
-bin/quillbrook
-share/doc/quillbrook/changelog.gz
-share/doc/quillbrook/copyright
-share/quillbrook/fonts/OFL-EBGaramond.txt
-share/quillbrook/fonts/garamond1.glf
-EOF2
-)
+# expected COMPONENT: the component's files as tests/install/installed_files.txt lists them.
+expected() {
+    awk -v c="$1" '$1 == c {print $2}' "$src/tests/install/installed_files.txt" |
+        sed "s|^LIBDIR/|$libdir/|" | LC_ALL=C sort
+}
+expect_library=$(expected library)
+expect_tools=$(expected tools)
+expect_demonstrator=$(expected demonstrator)
 
 # check NAME PREFIX EXPECTED: the installed list against the expected one (the exported targets'
 # per-configuration file is named after the build type, written CONFIG above).

@@ -40,30 +40,13 @@ fi
 
 multiarch=$(sed -n 's/^CMAKE_INSTALL_LIBDIR:[A-Z]*=//p' "$debbuild/CMakeCache.txt")
 [ -n "$multiarch" ] || multiarch=lib
-declare -A EXPECT
-EXPECT[libquillbrook-font-dev]="./usr/include/quillbrook/bfont.h
-./usr/include/quillbrook/vfont.h
-./usr/include/quillbrook/vfont_mesh.h
-./usr/$multiarch/cmake/QuillbrookFont/QuillbrookFontConfig.cmake
-./usr/$multiarch/cmake/QuillbrookFont/QuillbrookFontConfigVersion.cmake
-./usr/$multiarch/cmake/QuillbrookFont/QuillbrookFontTargets-release.cmake
-./usr/$multiarch/cmake/QuillbrookFont/QuillbrookFontTargets.cmake
-./usr/$multiarch/libquillbrook_font.a
-./usr/$multiarch/pkgconfig/quillbrook-font-osmesa.pc
-./usr/$multiarch/pkgconfig/quillbrook-font.pc
-./usr/share/doc/libquillbrook-font-dev/changelog.gz
-./usr/share/doc/libquillbrook-font-dev/copyright"
-EXPECT[quillbrook-font-tools]="./usr/bin/bmfconv
-./usr/bin/fontsheet
-./usr/bin/glfconv
-./usr/bin/textmesh
-./usr/share/doc/quillbrook-font-tools/changelog.gz
-./usr/share/doc/quillbrook-font-tools/copyright"
-EXPECT[quillbrook]="./usr/bin/quillbrook
-./usr/share/doc/quillbrook/changelog.gz
-./usr/share/doc/quillbrook/copyright
-./usr/share/quillbrook/fonts/OFL-EBGaramond.txt
-./usr/share/quillbrook/fonts/garamond1.glf"
+# The packages' files: the install components' list, under /usr.
+declare -A COMPONENT=([libquillbrook-font-dev]=library [quillbrook-font-tools]=tools
+                      [quillbrook]=demonstrator)
+expected() {
+    awk -v c="${COMPONENT[$1]}" '$1 == c {print $2}' "$src/tests/install/installed_files.txt" |
+        sed -e "s|^LIBDIR/|$multiarch/|" -e 's|-CONFIG\.cmake$|-release.cmake|' -e 's|^|./usr/|'
+}
 
 debs=()
 for p in "${PACKAGES[@]}"; do
@@ -72,7 +55,7 @@ for p in "${PACKAGES[@]}"; do
     debs+=("$deb")
     [ "$step" = make ] || continue
     got=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6}' | LC_ALL=C sort)
-    want=$(LC_ALL=C sort <<< "${EXPECT[$p]}")
+    want=$(expected "$p" | LC_ALL=C sort)
     [ "$got" = "$want" ] || { diff <(echo "$got") <(echo "$want") >&2 || true; fail "$p: files differ (< package, > expected)"; }
     [ "$(dpkg-deb -f "$deb" Package)" = "$p" ] || fail "$deb is not named $p inside"
     echo "$p: $(echo "$got" | wc -l) files as listed; Depends: $(dpkg-deb -f "$deb" Depends)"
@@ -122,7 +105,7 @@ for p in "${PACKAGES[@]}"; do
     if dpkg-query -W -f='${Status}\n' "$p" 2>/dev/null | grep -qv 'not-installed'; then
         fail "$p left a trace: $(dpkg-query -W -f='${Status}' "$p")"
     fi
-    for f in ${EXPECT[$p]}; do
+    for f in $(expected "$p"); do
         [ ! -e "${f#.}" ] || fail "${f#.} is left after removal"
     done
 done
