@@ -28,18 +28,14 @@ def convert(text, name):
         c = text[i]
         if c == "\n":
             line += 1
-        if c == "/" and text.startswith("//", i):
-            end = text.find("\n", i)
-            end = n if end < 0 else end
-            chunk = text[i:end]
-            if not chunk.isascii():
-                raise ValueError(f"{name}:{line}: non-ASCII text outside a string literal")
-            out.append(chunk)
-            i = end
-            continue
-        if c == "/" and text.startswith("/*", i):
-            end = text.find("*/", i + 2)
-            end = n if end < 0 else end + 2
+        if c == "/" and text.startswith(("//", "/*"), i):
+            # A comment, to the end of its line or to its "*/".
+            if text[i + 1] == "/":
+                end = text.find("\n", i)
+                end = n if end < 0 else end
+            else:
+                end = text.find("*/", i + 2)
+                end = n if end < 0 else end + 2
             chunk = text[i:end]
             if not chunk.isascii():
                 raise ValueError(f"{name}:{line}: non-ASCII text outside a string literal")
