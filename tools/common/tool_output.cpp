@@ -37,6 +37,15 @@ std::string baseOf(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// Whether `path` names the file standard output already writes to (as /dev/stdout does, or the
+// file's own name under `>> file`). Such a path is written through standard output: replacing the
+// file would drop what the shell opened for appending, and truncating it is not ours to do.
+bool isStandardOutput(const char* path) {
+    struct stat named, console;
+    return stat(path, &named) == 0 && fstat(STDOUT_FILENO, &console) == 0 &&
+           named.st_dev == console.st_dev && named.st_ino == console.st_ino;
+}
+
 bool noWriteBit(const struct stat& st) { return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0; }
 
 // Follows a chain of symbolic links that ends in nothing to the name of the file to create.
@@ -180,7 +189,7 @@ bool replaceAtomically(const Target& target, const unsigned char* data, std::siz
 
 bool toolWriteOutput(const char* path, const void* data, std::size_t size, std::string* reason) {
     const unsigned char* bytes = static_cast<const unsigned char*>(data);
-    if (std::strcmp(path, "-") == 0) {
+    if (std::strcmp(path, "-") == 0 || isStandardOutput(path)) {
         std::fflush(stdout);
         return writeDirect(STDOUT_FILENO, bytes, size, reason);
     }
@@ -212,10 +221,5 @@ bool toolWriteOutput(const char* path, const void* data, std::size_t size, std::
 }
 
 std::FILE* toolSummaryStream(const char* outputPath) {
-    if (std::strcmp(outputPath, "-") == 0) return stderr;
-    struct stat out, console;
-    if (stat(outputPath, &out) == 0 && fstat(STDOUT_FILENO, &console) == 0 &&
-        out.st_dev == console.st_dev && out.st_ino == console.st_ino)
-        return stderr;
-    return stdout;
+    return std::strcmp(outputPath, "-") == 0 || isStandardOutput(outputPath) ? stderr : stdout;
 }

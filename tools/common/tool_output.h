@@ -2,8 +2,9 @@
 //
 // A regular file is replaced atomically: the bytes go to a temporary file in the same folder,
 // which takes the old file's permission bits and is then renamed over it. A symbolic link is
-// followed and its target written the same way, so the link stays a link. A FIFO, a device or
-// "-" (standard output) is written directly, never renamed over or removed. After a failure only
+// followed and its target written the same way, so the link stays a link. A FIFO, a device,
+// "-" (standard output) or any path naming the file standard output goes to (/dev/stdout under
+// ">> log") is written directly, never renamed over, truncated or removed. After a failure only
 // the temporary file is removed. A target or folder without any write permission bit counts as
 // read-only even for root, whom the kernel would let write it.
 #ifndef QUILLBROOK_TOOLS_TOOL_OUTPUT_H

@@ -75,7 +75,7 @@ for TOOL in glfconv bmfconv fontsheet textmesh; do
         fail "new file has mode $(stat -c %a "$REF")"
 
     for CASE in regular symlink dangling-symlink fifo full-device null-device $STDOUT \
-        read-only-file read-only-folder; do
+        dev-stdout-append read-only-file read-only-folder; do
         CASEDIR=$WORK/$TOOL-$CASE
         mkdir "$CASEDIR"
         OUT=$CASEDIR/out$EXT
@@ -154,6 +154,23 @@ for TOOL in glfconv bmfconv fontsheet textmesh; do
             expect_success
             same_bytes "$CASEDIR/got"
             only_entries got
+            ;;
+        dev-stdout-append)
+            # Standard output appended to a file and the output path naming that file (textmesh,
+            # which wants an extension, through a link): the old bytes stay, the output follows.
+            OUT=/dev/stdout
+            if [ $TOOL = textmesh ]; then
+                OUT=$CASEDIR/out$EXT
+                ln -s /dev/stdout "$OUT"
+            fi
+            echo old >"$CASEDIR/log"
+            tool "$OUT" >>"$CASEDIR/log" 2>"$WORK/stderr"
+            STATUS=$?
+            expect_success
+            { echo old && cat "$REF"; } >"$WORK/want"
+            cmp -s "$WORK/want" "$CASEDIR/log" ||
+                fail "log does not hold the old line and then the tool's output"
+            if [ $TOOL = textmesh ]; then only_entries log out$EXT; else only_entries log; fi
             ;;
         read-only-file)
             echo old >"$OUT" && chmod 0444 "$OUT"
