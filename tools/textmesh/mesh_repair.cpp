@@ -504,7 +504,6 @@ struct Repair {
                 if (!around[i].outsideAfter)
                     pairs[edge.key].push_back({around[i].face, around[(i + 1) % n].face});
         }
-        if (pairs.empty()) return;
         // Grouping reads the faces as they were; copies go into `tris`.
         const std::vector<Tri> original = tris;
         std::vector<std::vector<std::uint32_t>> facesAt(weld.points.size());

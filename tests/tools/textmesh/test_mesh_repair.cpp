@@ -163,6 +163,9 @@ TEST(MeshRepair, MakesEachFixtureClosedOrientedAndOutward) {
         {"two boxes sharing a face cut across",
          join(box(0, 0, 0, 1, 1, 1), box(1, 0, 0, 2, 1, 1, true)), 1, 2.0, 12},
         {"two separate boxes", join(box(0, 0, 0, 1, 1, 1), box(3, 0, 0, 4, 2, 1)), 2, 3.0, 16},
+        // No edge there has more than two faces; the shared corner still needs a copy per box.
+        {"two boxes touching at a corner", join(box(0, 0, 0, 1, 1, 1), box(1, 1, 1, 2, 2, 2)), 2,
+         2.0, 16},
         {"extruded squares sharing a side", extrude(sideTris, sideContours), 1, 2.0, 0},
         {"extruded squares overlapping", extrude(overlapTris, overlapContours), 1, 7.0, 0},
         {"extruded squares touching at a corner, one wound backwards",
