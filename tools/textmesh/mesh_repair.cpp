@@ -705,7 +705,8 @@ bool meshRepair(const float* xyz, std::size_t triangleCount, IndexedMesh* out,
         const std::size_t crossings = r.insertCrossings(edges);
         if (crossings > r.growthLimit) return false;
         const EdgePoints points = r.findEdgePoints(firstNew);
-        if (points.empty() && crossings == 0) break;
+        // Crossings that no edge takes as a point change nothing, and would be found again.
+        if (points.empty()) break;
         r.splitTriangles(points);
         if (r.tris.size() > r.growthLimit) return false;
         // Only pieces whose corners merged go: a thin piece of a split is still needed to close,
