@@ -1,8 +1,7 @@
-// glf_convert.cpp - FreeType outlines to ".glf" glyphs, and the ".glf" file writer.
+// glf_convert.cpp - FreeType outlines to ".glf" glyphs, and the bytes of the ".glf" file.
 #include "glf_convert.h"
 
 #include "glf_geometry.h"
-#include "tool_output.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -492,11 +491,4 @@ std::vector<unsigned char> glfEncodeFont(const GlfFont& font) {
         out.insert(out.end(), g.contourEnds.begin(), g.contourEnds.end());
     }
     return out;
-}
-
-bool glfWriteFile(const char* path, const std::vector<unsigned char>& bytes, std::string* error) {
-    std::string reason;
-    if (toolWriteOutput(path, bytes.data(), bytes.size(), &reason)) return true;
-    *error = std::string("cannot write '") + path + "': " + reason;
-    return false;
 }

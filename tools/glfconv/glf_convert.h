@@ -59,8 +59,4 @@ bool glfConvertFont(const char* path, const GlfOptions& options, GlfFont* font, 
 // The bytes of the ".glf" file for `font`.
 std::vector<unsigned char> glfEncodeFont(const GlfFont& font);
 
-// Writes `bytes` to `path` by the tools' output rules (tool_output.h); returns false with a
-// reason when it cannot.
-bool glfWriteFile(const char* path, const std::vector<unsigned char>& bytes, std::string* error);
-
 #endif

@@ -3,6 +3,7 @@
 // shipped fonts/garamond1.glf against a fresh conversion of the installed font.
 #include "glf_convert.h"
 #include "glf_geometry.h"
+#include "tool_output.h"
 
 #include <gtest/gtest.h>
 
@@ -183,8 +184,8 @@ TEST(GlfConvert, ReportsUnreadableInputAndUnwritableOutput) {
     EXPECT_NE(error.find("96 bytes"), std::string::npos) << error;
 
     const std::string unwritable = dir + "glfconv_no_such_dir/out.glf";
-    EXPECT_FALSE(glfWriteFile(unwritable.c_str(), {'G', 'L', 'F'}, &error));
-    EXPECT_NE(error.find("cannot write"), std::string::npos) << error;
+    EXPECT_FALSE(toolWriteOutput(unwritable.c_str(), "GLF", 3, &error));
+    EXPECT_EQ(error, "no such folder");
     EXPECT_FALSE(fileExists(unwritable.c_str()));
 }
 

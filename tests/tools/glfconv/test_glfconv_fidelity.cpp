@@ -4,6 +4,7 @@
 // and position, and the two inks are compared by intersection over union.
 #include "glf_convert.h"
 #include "osmesa_context.h"
+#include "tool_output.h"
 #include "vfont.h"
 
 #include <GL/gl.h>
@@ -122,7 +123,8 @@ void checkFidelity(const char* fontPath, const std::string& glfPath, const char*
     std::string path = glfPath;
     if (path.empty()) {
         path = ::testing::TempDir() + "glfconv_fidelity.glf";
-        ASSERT_TRUE(glfWriteFile(path.c_str(), glfEncodeFont(font), &error)) << error;
+        const std::vector<unsigned char> bytes = glfEncodeFont(font);
+        ASSERT_TRUE(toolWriteOutput(path.c_str(), bytes.data(), bytes.size(), &error)) << error;
     }
 
     OffscreenContext context(CANVAS, CANVAS);
