@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #ifndef QB_PROJECT_VERSION
@@ -82,5 +83,16 @@ bool toolCheckInput(const char* path, std::string* reason) {
         return false;
     }
     close(fd);
+    return true;
+}
+
+bool toolParseReal(const char* text, double above, double atMost, double* out) {
+    char* end = nullptr;
+    errno = 0;
+    const double value = std::strtod(text, &end);
+    // Written so that NaN fails both bounds.
+    if (errno != 0 || end == text || *end != '\0' || !(value > above) || !(value <= atMost))
+        return false;
+    *out = value;
     return true;
 }

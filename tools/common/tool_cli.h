@@ -28,6 +28,11 @@ int toolUsageError(const ToolInfo& tool, const std::string& problem);
 int toolFailure(const ToolInfo& tool, const char* what, const char* path,
                 const std::string& reason);
 
+// Reads all of `text` as a number with above < value <= atMost into `out`. Returns false, leaving
+// `out` alone, for an empty text, trailing characters, a value beyond the range of a double (or
+// below its smallest step), NaN, or a value outside the bounds.
+bool toolParseReal(const char* text, double above, double atMost, double* out);
+
 // A short lower-case reason for an errno value, e.g. "no such file", "permission denied".
 std::string toolErrnoReason(int error);
 

@@ -17,7 +17,6 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -98,10 +97,8 @@ bool fontKindOf(const char* path, FontKind* kind) {
 }
 
 bool parseDepth(const char* text, float* depth) {
-    char* end = nullptr;
-    errno = 0;
-    const double value = std::strtod(text, &end);
-    if (errno != 0 || end == text || *end != '\0' || !(value > 0.0) || value > 10.0) return false;
+    double value;
+    if (!toolParseReal(text, 0.0, 10.0, &value)) return false;
     *depth = static_cast<float>(value);
     return true;
 }

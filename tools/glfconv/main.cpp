@@ -10,9 +10,7 @@
 #include "glf_convert.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -100,11 +98,7 @@ int main(int argc, char** argv) {
                 return toolUsageError(kTool, "the font name is longer than " +
                                                  std::to_string(GLF_NAME_BYTES) + " bytes");
         } else if (arg == "--tolerance") {
-            char* end = nullptr;
-            errno = 0;
-            if (hasValue) options.tolerance = std::strtod(argv[++i], &end);
-            if (!hasValue || errno != 0 || end == argv[i] || *end != '\0' ||
-                !(options.tolerance > 0.0) || options.tolerance > 0.1)
+            if (!hasValue || !toolParseReal(argv[++i], 0.0, 0.1, &options.tolerance))
                 return toolUsageError(
                     kTool, "the tolerance must be a number above 0 and at most 0.1 cell units");
         } else if (arg == "--encoding") {

@@ -10,10 +10,8 @@
 // the exit status is 0 on success, 1 on any failure, 2 for a bad command line.
 #include <vfont.h>
 
-#include <cerrno>
-#include <cmath>
+#include <cfloat>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -68,15 +66,13 @@ bool formatOf(const char* path, Format* format) {
     return true;
 }
 
+// Any positive finite float: a double too small to leave zero as a float is refused too.
 bool parseDepth(const char* text, float* depth) {
-    char* end = nullptr;
-    errno = 0;
-    const double value = std::strtod(text, &end);
-    if (errno != 0 || end == text || *end != '\0' || !std::isfinite(value) || !(value > 0.0) ||
-        value > 3.0e38)
+    double value;
+    if (!toolParseReal(text, 0.0, FLT_MAX, &value) || !(static_cast<float>(value) > 0.0f))
         return false;
     *depth = static_cast<float>(value);
-    return *depth > 0.0f;
+    return true;
 }
 
 }  // namespace
@@ -96,7 +92,8 @@ int main(int argc, char** argv) {
                 return toolUsageError(
                     TOOL, std::string("--depth '") + argv[i] + "': not a positive finite number");
         } else if (arg == "--encoding") {
-            if (i + 1 >= argc) return toolUsageError(TOOL, "--encoding needs a code page name");
+            if (i + 1 >= argc)
+                return toolUsageError(TOOL, "--encoding needs the name of a code page");
             std::string error;
             if (!codepageLoad(argv[++i], &codePage, &error)) return toolUsageError(TOOL, error);
         } else if (arg.size() > 1 && arg[0] == '-' && arg[1] == '-') {
