@@ -1,6 +1,8 @@
 // font_probe.cpp - a quick look at a font through FreeType before converting it.
 #include "font_probe.h"
 
+#include "codepage.h"
+
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
@@ -8,8 +10,7 @@ namespace {
 
 // Characters that draw nothing in any font, so having them proves nothing about the font.
 bool isSpace(unsigned long c) {
-    return c == 0x20 || c == 0xA0 || (c >= 0x2000 && c <= 0x200B) || c == 0x202F || c == 0x205F ||
-           c == 0x3000;
+    return c <= 0x10FFFF && codepageIsSpace(static_cast<std::int32_t>(c));
 }
 
 }  // namespace
