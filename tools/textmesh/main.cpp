@@ -147,8 +147,7 @@ int main(int argc, char** argv) {
                                                             : "the library refused the text");
 
     IndexedMesh mesh;
-    MeshRepairReport report;
-    const bool repaired = meshRepair(soup.data(), soup.size() / 9, &mesh, &report);
+    const bool repaired = meshRepair(soup.data(), soup.size() / 9, &mesh, nullptr);
     const MeshEdgeCheck check = meshCheckEdges(mesh);
     if (!repaired || !meshIsClosed(check)) {
         char what[160];

@@ -563,9 +563,6 @@ struct Repair {
         }
     }
 
-    // Makes neighbours across two-face edges run their edge in opposite directions, then turns
-    // each connected patch that encloses a negative volume. A flat patch encloses none: it keeps
-    // the winding most of its faces came with.
     // Do the faces lie in one plane (within the tolerance)?
     bool isFlat(const std::vector<std::uint32_t>& part) const {
         const Tri& first = tris[part[0]];
@@ -580,6 +577,9 @@ struct Repair {
         return true;
     }
 
+    // Makes neighbours across two-face edges run their edge in opposite directions, then turns
+    // each connected patch that encloses a negative volume. A flat patch encloses none: it keeps
+    // the winding most of its faces came with.
     void orient() {
         const EdgeTable table = facesByEdge();
         // At most one neighbour across each of a face's three edges.
