@@ -3,10 +3,10 @@
 // then orient every part consistently and outward.
 //
 // All geometry runs in double over the soup's float coordinates. A tolerance of a few float
-// steps at a point's own magnitude decides "the same point" and "on that edge", so that points
-// that should coincide but went through different float rounding still meet, while the fine
-// detail of a glyph near the origin is not merged away by the coarser steps of a long string's
-// far end.
+// steps at each coordinate's own magnitude decides "the same point" and "on that edge", so that
+// points that should coincide but went through different float rounding still meet, while the
+// fine detail of a glyph near the origin is not merged away by the coarser steps of a long
+// string's far end or of a deep solid's front face.
 #include "mesh_repair.h"
 
 #include <algorithm>
@@ -40,11 +40,42 @@ EdgeKey edgeKey(std::uint32_t a, std::uint32_t b) {
     return (static_cast<EdgeKey>(lo) << 32) | hi;
 }
 
-// What float rounding alone can move a point: a few float steps at its largest coordinate, and
-// never less than at 1 (glyph coordinates, from which every position is computed, reach 1).
-double tolerance(const Vec& p) {
-    const double m = std::max({1.0, std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)});
-    return 4.0 * FLT_EPSILON * m;
+// What float rounding alone can move a coordinate: a few float steps at its own magnitude, and
+// never less than at 1 (glyph coordinates, from which every position is computed, reach 1). Each
+// coordinate has its own, so that a deep solid's large z does not coarsen its x and y.
+double tolerance(double c) { return 4.0 * FLT_EPSILON * std::max(1.0, std::fabs(c)); }
+Vec tolerance(const Vec& p) { return {tolerance(p.x), tolerance(p.y), tolerance(p.z)}; }
+Vec larger(const Vec& a, const Vec& b) {
+    return {std::max(a.x, b.x), std::max(a.y, b.y), std::max(a.z, b.z)};
+}
+
+// Is every coordinate of `offset` within its tolerance?
+bool within(const Vec& offset, const Vec& tol) {
+    return std::fabs(offset.x) <= tol.x && std::fabs(offset.y) <= tol.y &&
+           std::fabs(offset.z) <= tol.z;
+}
+
+bool samePoint(const Vec& p, const Vec& q) {
+    return within(sub(p, q), larger(tolerance(p), tolerance(q)));
+}
+
+// Does some point of the segment from a to a + d lie within `tol` of p, coordinate by
+// coordinate? Each coordinate allows an interval of the segment's parameter; they must meet.
+bool nearSegment(const Vec& p, const Vec& a, const Vec& d, const Vec& tol) {
+    double lo = 0.0, hi = 1.0;
+    const double offset[3] = {p.x - a.x, p.y - a.y, p.z - a.z};
+    const double step[3] = {d.x, d.y, d.z}, slack[3] = {tol.x, tol.y, tol.z};
+    for (int k = 0; k < 3; ++k) {
+        if (step[k] == 0.0) {
+            if (std::fabs(offset[k]) > slack[k]) return false;
+            continue;
+        }
+        double t0 = (offset[k] - slack[k]) / step[k], t1 = (offset[k] + slack[k]) / step[k];
+        if (t0 > t1) std::swap(t0, t1);
+        lo = std::max(lo, t0);
+        hi = std::min(hi, t1);
+    }
+    return lo <= hi;
 }
 
 // Merges points within tolerance of each other into one vertex through a hash grid of cells
@@ -93,8 +124,7 @@ struct Welder {
             auto it = cells.find(k);
             if (it == cells.end()) continue;
             for (std::uint32_t id : it->second)
-                if (length(sub(points[id], p)) <= std::max(tolerance(points[id]), tolerance(p)))
-                    return id;
+                if (samePoint(points[id], p)) return id;
         }
         const std::uint32_t id = static_cast<std::uint32_t>(points.size());
         points.push_back(p);
@@ -103,11 +133,14 @@ struct Welder {
     }
 };
 
-// Height of the triangle over its longest edge: 0 for collinear corners.
-double triangleHeight(const Vec& a, const Vec& b, const Vec& c) {
-    const double longest = std::max({length(sub(b, a)), length(sub(c, b)), length(sub(a, c))});
-    if (longest == 0.0) return 0.0;
-    return length(cross(sub(b, a), sub(c, a))) / longest;
+// Do the corners lie on one line (within the tolerance)? The corner across the longest edge is
+// the one that can lie on it.
+bool collinear(const Vec& a, const Vec& b, const Vec& c) {
+    const Vec tol = larger(larger(tolerance(a), tolerance(b)), tolerance(c));
+    const double ab = length(sub(b, a)), bc = length(sub(c, b)), ca = length(sub(a, c));
+    if (ab >= bc && ab >= ca) return nearSegment(c, a, sub(b, a), tol);
+    if (bc >= ca) return nearSegment(a, b, sub(c, b), tol);
+    return nearSegment(b, c, sub(a, c), tol);
 }
 
 bool repeatsIndex(const Tri& t) { return t.v[0] == t.v[1] || t.v[1] == t.v[2] || t.v[2] == t.v[0]; }
@@ -235,17 +268,16 @@ struct Repair {
                 const std::uint32_t p0 = edgeLo(p.e), p1 = edgeHi(p.e);
                 const std::uint32_t q0 = edgeLo(q.e), q1 = edgeHi(q.e);
                 if (p0 == q0 || p0 == q1 || p1 == q0 || p1 == q1) continue;
-                const double eps = std::max(
-                    {tolerance(at(p0)), tolerance(at(p1)), tolerance(at(q0)), tolerance(at(q1))});
+                const Vec tol = larger(larger(tolerance(at(p0)), tolerance(at(p1))),
+                                       larger(tolerance(at(q0)), tolerance(at(q1))));
                 double s, t;
                 closestParameters(at(p0), at(p1), at(q0), at(q1), &s, &t);
-                const double lp = length(sub(at(p1), at(p0))), lq = length(sub(at(q1), at(q0)));
-                // Meeting at or next to an end is a T-junction or a shared vertex, not a crossing.
-                if (s * lp <= eps || (1.0 - s) * lp <= eps) continue;
-                if (t * lq <= eps || (1.0 - t) * lq <= eps) continue;
                 const Vec x = add(at(p0), scale(sub(at(p1), at(p0)), s));
                 const Vec y = add(at(q0), scale(sub(at(q1), at(q0)), t));
-                if (length(sub(x, y)) > eps) continue;
+                if (!within(sub(x, y), tol)) continue;
+                // Meeting at or next to an end is a T-junction or a shared vertex, not a crossing.
+                if (within(sub(x, at(p0)), tol) || within(sub(x, at(p1)), tol)) continue;
+                if (within(sub(y, at(q0)), tol) || within(sub(y, at(q1)), tol)) continue;
                 found.push_back(scale(add(x, y), 0.5));
                 if (found.size() > growthLimit) return found.size();
             }
@@ -282,8 +314,8 @@ struct Repair {
             const Vec& b = at(edgeHi(e));
             const Vec d = sub(b, a);
             const double len = length(d);
-            const double edgeEps = std::max(tolerance(a), tolerance(b));
-            if (len <= 2.0 * edgeEps) continue;
+            const Vec edgeTol = larger(tolerance(a), tolerance(b));
+            if (within(d, scale(edgeTol, 2.0))) continue;
             const double loY = std::min(a.y, b.y) - margin, hiY = std::max(a.y, b.y) + margin;
             const double loZ = std::min(a.z, b.z) - margin, hiZ = std::max(a.z, b.z) + margin;
             auto it = std::lower_bound(used.begin(), used.end(), std::min(a.x, b.x) - margin,
@@ -295,10 +327,11 @@ struct Repair {
                 if (std::find(apex, apex + apexes, w) != apex + apexes) continue;
                 const Vec& p = at(w);
                 if (p.y < loY || p.y > hiY || p.z < loZ || p.z > hiZ) continue;
-                const double eps = std::max(edgeEps, tolerance(p));
-                const double t = dot(sub(p, a), d) / (len * len);
-                if (t * len <= eps || (1.0 - t) * len <= eps) continue;
-                if (length(sub(p, add(a, scale(d, t)))) > eps) continue;
+                const Vec tol = larger(edgeTol, tolerance(p));
+                if (within(sub(p, a), tol) || within(sub(p, b), tol)) continue;
+                if (!nearSegment(p, a, d, tol)) continue;
+                // Ordered along the edge by where p projects onto it.
+                const double t = std::clamp(dot(sub(p, a), d) / (len * len), 0.0, 1.0);
                 result[e].push_back({t, w});
             }
         }
@@ -370,8 +403,7 @@ struct Repair {
         kept.reserve(tris.size());
         for (const Tri& t : tris) {
             const Vec &a = at(t.v[0]), &b = at(t.v[1]), &c = at(t.v[2]);
-            if (repeatsIndex(t) ||
-                triangleHeight(a, b, c) <= std::max({tolerance(a), tolerance(b), tolerance(c)}))
+            if (repeatsIndex(t) || collinear(a, b, c))
                 ++report.droppedDegenerate;
             else
                 kept.push_back(t);
@@ -573,7 +605,11 @@ struct Repair {
         normal = scale(normal, 1.0 / len);
         for (std::uint32_t f : part)
             for (std::uint32_t id : tris[f].v)
-                if (std::fabs(dot(sub(at(id), origin), normal)) > tolerance(at(id))) return false;
+                // The tolerance box's reach along the normal.
+                if (std::fabs(dot(sub(at(id), origin), normal)) >
+                    dot(tolerance(at(id)),
+                        {std::fabs(normal.x), std::fabs(normal.y), std::fabs(normal.z)}))
+                    return false;
         return true;
     }
 
@@ -676,7 +712,7 @@ bool meshRepair(const float* xyz, std::size_t triangleCount, IndexedMesh* out,
     }
     Repair r;
     r.report.inputTriangles = triangleCount;
-    r.weld.eps = tolerance({largest, 0.0, 0.0});
+    r.weld.eps = tolerance(largest);
     r.weld.cell = 2.0 * r.weld.eps;
     r.growthLimit = 4 * triangleCount + 4096;
     // Corners with the same three floats (most of them) are welded once, in sorted order.

@@ -189,6 +189,25 @@ TEST(MeshRepair, MakesEachFixtureClosedOrientedAndOutward) {
     }
 }
 
+// A deep solid's large z must not coarsen the welding of x and y: two boxes a hair apart, a
+// thousand units deep, stay two, every corner where it was.
+TEST(MeshRepair, KeepsDeepPartsAHairApartWhereTheyAre) {
+    const Soup soup = join(box(0, 0, 1, 1, 1, 1001), box(1.0001f, 0, 1, 2, 1, 1001));
+    IndexedMesh mesh;
+    ASSERT_TRUE(meshRepair(soup.data(), soup.size() / 9, &mesh, nullptr));
+    const MeshEdgeCheck check = meshCheckEdges(mesh);
+    EXPECT_TRUE(meshIsClosed(check));
+    EXPECT_EQ(check.parts, 2u);
+    ASSERT_EQ(mesh.positions.size() / 3, 16u);
+    std::size_t nearSide = 0, farSide = 0;
+    for (std::size_t v = 0; v < 16; ++v) {
+        nearSide += mesh.positions[3 * v] == 1.0f;
+        farSide += mesh.positions[3 * v] == 1.0001f;
+    }
+    EXPECT_EQ(nearSide, 4u);
+    EXPECT_EQ(farSide, 4u);
+}
+
 TEST(MeshRepair, ReportsWhatItMended) {
     IndexedMesh mesh;
     MeshRepairReport r;
