@@ -62,6 +62,9 @@ only_entries() {
     [ "$got" = "$* " ] || [ "$got" = "$*" ] || fail "folder holds: $got (want: $*)"
 }
 
+# The mode of a file, FIFO or device node made here: 0666 less the umask.
+MADE=$(printf '%o' $((0666 & ~$(umask))))
+
 for TOOL in glfconv bmfconv fontsheet textmesh; do
     # textmesh takes its format from the output's extension, so it has no "-".
     EXT= STDOUT="stdout dev-stdout-pipe"
@@ -71,7 +74,7 @@ for TOOL in glfconv bmfconv fontsheet textmesh; do
     run "$REF"
     expect_success
     [ -s "$REF" ] || { fail "no reference output"; continue; }
-    [ "$(stat -c %a "$REF")" = "$(printf '%o' $((0666 & ~$(umask))))" ] ||
+    [ "$(stat -c %a "$REF")" = "$MADE" ] ||
         fail "new file has mode $(stat -c %a "$REF")"
 
     for CASE in regular symlink dangling-symlink fifo full-device null-device $STDOUT \
@@ -123,20 +126,20 @@ for TOOL in glfconv bmfconv fontsheet textmesh; do
             wait "$READER"
             READER=
             same_bytes "$CASEDIR/received"
-            [ "$(kind "$OUT")" = "fifo 644 0:0" ] || fail "now $(kind "$OUT")"
+            [ "$(kind "$OUT")" = "fifo $MADE 0:0" ] || fail "now $(kind "$OUT")"
             ;;
         full-device)
             mknod "$OUT" c 1 7 || { echo "note: mknod not permitted; $CASE skipped"; continue; }
             run "$OUT"
             expect_refusal "no space left on the device"
-            [ "$(kind "$OUT")" = "character special file 644 1:7" ] || fail "now $(kind "$OUT")"
+            [ "$(kind "$OUT")" = "character special file $MADE 1:7" ] || fail "now $(kind "$OUT")"
             only_entries out$EXT
             ;;
         null-device)
             mknod "$OUT" c 1 3 || { echo "note: mknod not permitted; $CASE skipped"; continue; }
             run "$OUT"
             expect_success
-            [ "$(kind "$OUT")" = "character special file 644 1:3" ] || fail "now $(kind "$OUT")"
+            [ "$(kind "$OUT")" = "character special file $MADE 1:3" ] || fail "now $(kind "$OUT")"
             only_entries out$EXT
             ;;
         stdout)
