@@ -7,7 +7,7 @@
 
 #include <cstdio>
 
-#include "vfont.h"
+#include <quillbrook/vfont.h>
 
 #ifndef QB_INSTALLED_FONT
 #define QB_INSTALLED_FONT ""

@@ -5,7 +5,7 @@
 #include <GL/gl.h>
 
 #include "app_state.h"
-#include "vfont.h"
+#include <quillbrook/vfont.h>
 
 void drawResultOverlay() {
     glColor3f(0.3f, 0.5f, 0.1f);  // the point colour

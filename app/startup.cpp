@@ -5,7 +5,7 @@
 #include "font_search.h"
 #include "glut_app.h"
 #include "scene.h"
-#include "vfont.h"
+#include <quillbrook/vfont.h>
 
 int runApplication(int argc, char** argv) {
     glutInit(&argc, argv);

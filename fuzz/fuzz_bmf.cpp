@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "bfont.h"
+#include <quillbrook/bfont.h>
 #include "fuzz_gl.h"
 #include "fuzz_support.h"
 

@@ -12,9 +12,9 @@
 
 #include "fuzz_gl.h"
 #include "fuzz_support.h"
-#include "vfont.h"
-#include "vfont_internal.h"
-#include "vfont_mesh.h"
+#include <quillbrook/vfont.h>
+#include "vector/vfont_internal.h"
+#include <quillbrook/vfont_mesh.h>
 
 namespace {
 

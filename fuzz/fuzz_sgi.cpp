@@ -15,7 +15,7 @@
 #include <cstring>
 #include <vector>
 
-#include "bfont.h"
+#include <quillbrook/bfont.h>
 #include "bitmap/sgi_reader.h"
 #include "fuzz_support.h"
 

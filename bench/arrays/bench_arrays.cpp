@@ -23,11 +23,11 @@
 #include <string>
 #include <vector>
 
-#include "bfont.h"
+#include <quillbrook/bfont.h>
 #include "osmesa_context.h"
 #include "peer_harness.h"
-#include "vfont.h"
-#include "vfont_mesh.h"
+#include <quillbrook/vfont.h>
+#include <quillbrook/vfont_mesh.h>
 
 namespace {
 

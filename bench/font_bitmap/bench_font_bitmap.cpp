@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "bfont.h"
+#include <quillbrook/bfont.h>
 #include "osmesa_context.h"
 #include "sgi_writer.h"
 

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "common/byte_reader.h"
-#include "vfont.h"
+#include <quillbrook/vfont.h>
 
 namespace {
 

@@ -23,14 +23,14 @@
 
 #include "app_state.h"
 #include "bare_geometry.h"
-#include "bfont.h"
+#include <quillbrook/bfont.h>
 #include "bitmap/bfont_loader.h"
 #include "bitmap/sgi_reader.h"
 #include "osmesa_context.h"
 #include "peer_harness.h"
 #include "scene.h"
 #include "sgi_writer.h"
-#include "vfont.h"
+#include <quillbrook/vfont.h>
 
 namespace {
 

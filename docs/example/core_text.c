@@ -8,8 +8,8 @@
 #include <GL/glext.h>
 #include <stdio.h>
 #include <stdlib.h>
-#include <vfont.h>
-#include <vfont_mesh.h>
+#include <quillbrook/vfont.h>
+#include <quillbrook/vfont_mesh.h>
 
 static const char* vertexShader =
     "#version 330 core\n"

@@ -2,7 +2,7 @@
  * Usage: hello_font FONT.glf   (for example fonts/garamond1.glf from the Quillbrook sources) */
 #include <GL/glut.h>
 #include <stdio.h>
-#include <vfont.h>
+#include <quillbrook/vfont.h>
 
 static void display(void) {
     glClearColor(0.1f, 0.1f, 0.12f, 1.0f);

@@ -6,7 +6,7 @@
 
 #include <cstddef>
 
-#include "bfont.h"
+#include <quillbrook/bfont.h>
 
 // One record of the glyph table: the glyph's rectangle in the picture, in texture coordinates
 // (0..1 over the picture, y from its bottom row). The width is also the drawn width and, with

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <limits>
 
-#include "bfont.h"
+#include <quillbrook/bfont.h>
 #include "common/byte_reader.h"
 
 namespace {

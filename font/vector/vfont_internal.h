@@ -5,7 +5,7 @@
 
 #include <cstddef>
 
-#include "vfont.h"
+#include <quillbrook/vfont.h>
 
 // One glyph: a small polygon mesh in the cell from -1 to 1. The record and its three arrays live
 // in its font's glyph data block. A loaded glyph is checked: every triangle index and contour end

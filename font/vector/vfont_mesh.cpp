@@ -4,7 +4,7 @@
 // One emitter both counts and writes, so that the counts a call reports are the counts it writes.
 // A string is counted first (each distinct glyph once), checked against the capacities, and only
 // then written.
-#include "vfont_mesh.h"
+#include <quillbrook/vfont_mesh.h>
 
 #include <cassert>
 #include <cmath>

@@ -1,9 +1,9 @@
 // vfont_registry.cpp - the vector font library's state, its start and end, slots and settings.
 #include <cstdlib>
 
-#include "bfont.h"
-#include "bitmap_slots.h"
-#include "vfont_internal.h"
+#include <quillbrook/bfont.h>
+#include "bitmap/bitmap_slots.h"
+#include "vector/vfont_internal.h"
 
 // Static values: the fields that vfontInit leaves alone (spacing, space width, depth, rotation,
 // the grid's font slot) keep these until a setter changes them.

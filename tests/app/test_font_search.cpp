@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "font_search.h"
-#include "vfont.h"
+#include <quillbrook/vfont.h>
 
 namespace {
 

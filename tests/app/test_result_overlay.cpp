@@ -9,7 +9,7 @@
 #include "result_overlay.h"
 #include "scene.h"
 #include "test_support.h"
-#include "vfont.h"
+#include <quillbrook/vfont.h>
 
 namespace {
 

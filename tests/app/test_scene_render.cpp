@@ -16,7 +16,7 @@
 #include "osmesa_context.h"
 #include "scene.h"
 #include "spline.h"
-#include "vfont.h"
+#include <quillbrook/vfont.h>
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "bfont.h"
+#include <quillbrook/bfont.h>
 
 namespace {
 

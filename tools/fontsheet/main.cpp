@@ -11,8 +11,8 @@
 // scaled to fill its panel. --layout prints where each panel lies; --depth sets the thickness of
 // the 3D glyphs (default 0.5: the library's own 0.2, of a glyph cell of 2, hardly shows).
 // A summary goes to standard output, errors to standard error.
-#include <bfont.h>
-#include <vfont.h>
+#include <quillbrook/bfont.h>
+#include <quillbrook/vfont.h>
 
 #include <cerrno>
 #include <cmath>

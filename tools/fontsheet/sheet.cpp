@@ -6,8 +6,8 @@
 // style, direction or text, and uses nothing but the library's drawing calls.
 #include "sheet.h"
 
-#include <bfont.h>
-#include <vfont.h>
+#include <quillbrook/bfont.h>
+#include <quillbrook/vfont.h>
 
 #include <GL/gl.h>
 

@@ -8,7 +8,7 @@
 // binary STL or Wavefront OBJ. TEXT is UTF-8 and is encoded into the font's code page
 // (--encoding, default ISO-8859-1). A summary goes to standard output, errors to standard error;
 // the exit status is 0 on success, 1 on any failure, 2 for a bad command line.
-#include <vfont.h>
+#include <quillbrook/vfont.h>
 
 #include <cfloat>
 #include <cstdio>

@@ -1,7 +1,7 @@
 // text_solid.cpp - the 3D solid string from the library's arrays, as a triangle soup.
 #include "text_solid.h"
 
-#include <vfont_mesh.h>
+#include <quillbrook/vfont_mesh.h>
 
 #include "mesh_repair.h"
 

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "bfont.h"
+#include <quillbrook/bfont.h>
 #include "bmf_fixture.h"
 #include "fake_gl.h"
 

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "bfont_test_support.h"
-#include "bitmap_slots.h"
+#include "bitmap/bitmap_slots.h"
 
 namespace {
 

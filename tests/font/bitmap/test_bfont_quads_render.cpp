@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "bfont.h"
+#include <quillbrook/bfont.h>
 #include "osmesa_context.h"
 #include "osmesa_core_context.h"
 #include "pixel_compare.h"

@@ -7,7 +7,7 @@
 #include <array>
 #include <cstdlib>
 
-#include "bfont.h"
+#include <quillbrook/bfont.h>
 #include "bmf_fixture.h"
 #include "osmesa_context.h"
 

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "bfont.h"
+#include <quillbrook/bfont.h>
 #include "bmf_fixture.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "bfont.h"
+#include <quillbrook/bfont.h>
 #include "bitmap/sgi_reader.h"
 #include "bmf_fixture.h"
 #include "test_platform.h"

@@ -7,8 +7,8 @@
 
 #include "fake_gl.h"
 #include "glf_fixture.h"
-#include "vfont.h"
-#include "vfont_internal.h"
+#include <quillbrook/vfont.h>
+#include "vector/vfont_internal.h"
 
 namespace {
 

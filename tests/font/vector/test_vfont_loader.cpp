@@ -12,8 +12,8 @@
 #include "fake_gl.h"
 #include "glf_fixture.h"
 #include "test_platform.h"
-#include "vfont.h"
-#include "vfont_internal.h"
+#include <quillbrook/vfont.h>
+#include "vector/vfont_internal.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 
 #include "fake_gl.h"
 #include "glf_fixture.h"
-#include "vfont.h"
-#include "vfont_mesh.h"
+#include <quillbrook/vfont.h>
+#include <quillbrook/vfont_mesh.h>
 
 namespace {
 

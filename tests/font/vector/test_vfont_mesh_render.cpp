@@ -22,8 +22,8 @@
 #include "osmesa_context.h"
 #include "osmesa_core_context.h"
 #include "pixel_compare.h"
-#include "vfont.h"
-#include "vfont_mesh.h"
+#include <quillbrook/vfont.h>
+#include <quillbrook/vfont_mesh.h>
 
 namespace {
 

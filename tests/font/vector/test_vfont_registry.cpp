@@ -1,11 +1,11 @@
 // Registry and settings: defaults after init, slot bookkeeping, closed-range setters.
 #include <gtest/gtest.h>
 
-#include "bfont.h"
+#include <quillbrook/bfont.h>
 #include "fake_gl.h"
 #include "glf_fixture.h"
-#include "vfont.h"
-#include "vfont_internal.h"
+#include <quillbrook/vfont.h>
+#include "vector/vfont_internal.h"
 
 namespace {
 

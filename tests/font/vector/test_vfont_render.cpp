@@ -13,7 +13,7 @@
 
 #include "glf_fixture.h"
 #include "osmesa_context.h"
-#include "vfont.h"
+#include <quillbrook/vfont.h>
 
 namespace {
 

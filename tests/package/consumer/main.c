@@ -4,8 +4,8 @@
  * Usage: consumer FONT.glf FONT.bmf */
 #include <GL/osmesa.h>
 #include <GL/gl.h>
-#include <bfont.h>
-#include <vfont.h>
+#include <quillbrook/bfont.h>
+#include <quillbrook/vfont.h>
 #include <stdio.h>
 #include <stdlib.h>
 

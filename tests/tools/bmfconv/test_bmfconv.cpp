@@ -9,7 +9,7 @@
 #include <iterator>
 #include <set>
 
-#include "bfont.h"
+#include <quillbrook/bfont.h>
 #include "bitmap/bfont_loader.h"
 #include "bmf_fixture.h"
 #include "tool_run.h"

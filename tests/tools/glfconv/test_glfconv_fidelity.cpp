@@ -5,7 +5,7 @@
 #include "glf_convert.h"
 #include "osmesa_context.h"
 #include "tool_output.h"
-#include "vfont.h"
+#include <quillbrook/vfont.h>
 
 #include <GL/gl.h>
 #include <ft2build.h>

@@ -53,6 +53,9 @@
 #ifndef QUILLBROOK_VFONT_MESH_H
 #define QUILLBROOK_VFONT_MESH_H
 
+/* The arrays come from loaded fonts: vfontInit, vfontLoad, the slots and the layout settings. */
+#include "vfont.h"
+
 #ifdef __cplusplus
 extern "C" {
 #endif
