@@ -22,8 +22,15 @@ if [ "${2:-}" != --inside ]; then
     exec unshare -mn --propagation private bash "$0" "$SUPPORT" --inside
 fi
 
+# The tmpfs hides what lay under /tmp, the checkout among it when it was cloned there: the
+# library under test comes along as a copy, and temporary files go to the new /tmp.
+XVFB_SH=$(cat "$SUPPORT/xvfb.sh")
 mount -t tmpfs tmpfs /tmp
 mkdir -m 1777 /tmp/.X11-unix
+mkdir /tmp/support
+printf '%s\n' "$XVFB_SH" >/tmp/support/xvfb.sh
+SUPPORT=/tmp/support
+unset TMPDIR
 FOREIGN=()
 cleanup() {
     touch /tmp/done  # the other test stops its own server

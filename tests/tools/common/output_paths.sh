@@ -5,11 +5,53 @@
 # were, "-" is standard output, and read-only targets and folders are refused with one line.
 # Runs as root too: read-only means "no write permission bit", which binds root as well.
 # Usage: output_paths.sh GLFCONV BMFCONV FONTSHEET TEXTMESH FONT.ttf FONT.glf
+# The work folder is made under $TMPDIR. Device nodes do not open on a filesystem mounted nodev
+# (a tmpfs /tmp often is), so the device cases run in the first folder where a null device made
+# by mknod opens: $TMPDIR, the current folder (the build folder under ctest), /dev/shm, /var/tmp,
+# or the folders QB_DEVICE_DIRS names instead of these; failing that, as root, a tmpfs of its own
+# in a private mount namespace. Where none works they print SKIP and the script exits 77 once
+# everything else has passed.
 GLFCONV=$1 BMFCONV=$2 FONTSHEET=$3 TEXTMESH=$4 TTF=$5 GLF=$6
+
+# device_dir PARENT: makes a folder in PARENT and prints it when a null device made in it opens.
+device_dir() {
+    [ -d "$1" ] && [ -w "$1" ] || return 1
+    _dir=$(mktemp -d -p "$1" qb-devices.XXXXXX 2>/dev/null) || return 1
+    if mknod "$_dir/probe" c 1 3 2>/dev/null && { true >"$_dir/probe"; } 2>/dev/null; then
+        rm -f "$_dir/probe"
+        echo "$_dir"
+        return 0
+    fi
+    rm -rf "$_dir"
+    return 1
+}
+DEVDIR= DEVMOUNT= TRIED=
+for _parent in ${QB_DEVICE_DIRS-"${TMPDIR:-/tmp}" "$PWD" /dev/shm /var/tmp}; do
+    DEVDIR=$(device_dir "$_parent") && break
+    TRIED="$TRIED $_parent"
+done
+if [ -z "$DEVDIR" ] && [ -z "${QB_DEVICE_NAMESPACE:-}" ] && [ "$(id -u)" = 0 ] &&
+    unshare -m --propagation private true 2>/dev/null; then
+    QB_DEVICE_NAMESPACE=1 exec unshare -m --propagation private sh "$0" "$@"
+fi
 WORK=$(mktemp -d) || exit 1
+if [ -z "$DEVDIR" ] && [ -n "${QB_DEVICE_NAMESPACE:-}" ]; then
+    # Seen only inside this namespace, and gone with it.
+    mkdir "$WORK/devices" && mount -t tmpfs -o mode=0755 tmpfs "$WORK/devices" &&
+        DEVMOUNT=$WORK/devices && DEVDIR=$(device_dir "$DEVMOUNT")
+fi
+if [ -n "$DEVDIR" ]; then
+    echo "device nodes in $DEVDIR"
+elif [ "$(id -u)" = 0 ]; then
+    DEVSKIP="a device node made by mknod opens in none of$TRIED, nor in a tmpfs of its own"
+else
+    DEVSKIP="device nodes need root"
+fi
 READER=
-trap 'chmod -R u+w "$WORK"; [ -n "$READER" ] && kill "$READER" 2>/dev/null; rm -rf "$WORK"' EXIT
+trap 'chmod -R u+w "$WORK"; [ -n "$READER" ] && kill "$READER" 2>/dev/null
+    [ -n "$DEVDIR" ] && rm -rf "$DEVDIR"; [ -n "$DEVMOUNT" ] && umount "$DEVMOUNT"; rm -rf "$WORK"' EXIT
 FAILED=0
+SKIPPED=
 fail() {
     echo "FAIL: $TOOL, $CASE: $*"
     FAILED=1
@@ -80,6 +122,14 @@ for TOOL in glfconv bmfconv fontsheet textmesh; do
     for CASE in regular symlink dangling-symlink fifo full-device null-device $STDOUT \
         dev-stdout-append read-only-file read-only-folder; do
         CASEDIR=$WORK/$TOOL-$CASE
+        case $CASE in *-device)
+            if [ -z "$DEVDIR" ]; then
+                echo "SKIP: $TOOL, $CASE: $DEVSKIP"
+                SKIPPED=1
+                continue
+            fi
+            CASEDIR=$DEVDIR/$TOOL-$CASE ;;
+        esac
         mkdir "$CASEDIR"
         OUT=$CASEDIR/out$EXT
         case $CASE in
@@ -129,14 +179,14 @@ for TOOL in glfconv bmfconv fontsheet textmesh; do
             [ "$(kind "$OUT")" = "fifo $MADE 0:0" ] || fail "now $(kind "$OUT")"
             ;;
         full-device)
-            mknod "$OUT" c 1 7 || { echo "note: mknod not permitted; $CASE skipped"; continue; }
+            mknod "$OUT" c 1 7 || { fail "mknod failed"; continue; }
             run "$OUT"
             expect_refusal "no space left on the device"
             [ "$(kind "$OUT")" = "character special file $MADE 1:7" ] || fail "now $(kind "$OUT")"
             only_entries out$EXT
             ;;
         null-device)
-            mknod "$OUT" c 1 3 || { echo "note: mknod not permitted; $CASE skipped"; continue; }
+            mknod "$OUT" c 1 3 || { fail "mknod failed"; continue; }
             run "$OUT"
             expect_success
             [ "$(kind "$OUT")" = "character special file $MADE 1:3" ] || fail "now $(kind "$OUT")"
@@ -193,5 +243,6 @@ for TOOL in glfconv bmfconv fontsheet textmesh; do
         esac
     done
 done
-[ "$FAILED" -eq 0 ] && echo "every output path kind behaves for glfconv, bmfconv, fontsheet and textmesh"
-exit "$FAILED"
+[ "$FAILED" -eq 0 ] || exit 1
+[ -z "$SKIPPED" ] || exit 77
+echo "every output path kind behaves for glfconv, bmfconv, fontsheet and textmesh"
