@@ -23,9 +23,11 @@ if [ "${2:-}" != --inside ]; then
 fi
 
 # The tmpfs hides what lay under /tmp, the checkout among it when it was cloned there: the
-# library under test comes along as a copy, and temporary files go to the new /tmp.
+# library under test comes along as a copy, and the working folder and temporary files move to
+# the new /tmp.
 XVFB_SH=$(cat "$SUPPORT/xvfb.sh")
 mount -t tmpfs tmpfs /tmp
+cd /tmp
 mkdir -m 1777 /tmp/.X11-unix
 mkdir /tmp/support
 printf '%s\n' "$XVFB_SH" >/tmp/support/xvfb.sh
