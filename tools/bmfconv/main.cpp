@@ -18,6 +18,7 @@
 #include "bmf_file.h"
 #include "bmf_render.h"
 #include "font_probe.h"
+#include "tool_args.h"
 #include "tool_cli.h"
 #include "tool_output.h"
 
@@ -36,8 +37,9 @@ const ToolInfo kTool = {
     "  --name TEXT      the font's name field, at most 96 bytes (default: family, style, size)\n"
     "  --encoding NAME  the 8-bit code page of the codes (any iconv knows, e.g. CP1251,\n"
     "                   KOI8-R, ISO-8859-7; default ISO-8859-1)\n"
-    "  --help           print this help and exit\n"
+    "  -h, --help       print this help and exit\n"
     "  --version        print the version and exit\n"
+    "An option's value may also follow an '=' (--size=32); \"--\" ends the options.\n"
     "OUTPUT \"-\" writes to standard output. Exit status: 0 done, 1 an input or output failed,\n"
     "2 bad command line.\n"};
 
@@ -71,54 +73,76 @@ bool parseColor(const char* text, unsigned char out[3]) {
     return true;
 }
 
-// Returns 0 when the options are usable, else the exit status after printing why.
+enum {
+    OPTION_SIZE,
+    OPTION_RGB,
+    OPTION_COLOR,
+    OPTION_VERBATIM,
+    OPTION_PADDING,
+    OPTION_NAME,
+    OPTION_ENCODING,
+};
+
+const char* const kSizeProblem = "--size needs a whole number of pixels from 4 to 256";
+const char* const kPaddingProblem = "--padding needs a whole number from 0 to 16";
+const char* const kColorProblem = "--color needs six hexadecimal digits, e.g. ffcc00";
+
+const ToolOption kOptions[] = {
+    {OPTION_SIZE, "--size", 0, kSizeProblem},
+    {OPTION_RGB, "--rgb", 0, nullptr},
+    {OPTION_COLOR, "--color", 0, kColorProblem},
+    {OPTION_VERBATIM, "--verbatim", 0, nullptr},
+    {OPTION_PADDING, "--padding", 0, kPaddingProblem},
+    {OPTION_NAME, "--name", 0, "--name needs a text"},
+    {OPTION_ENCODING, "--encoding", 0, "--encoding needs the name of a code page"},
+};
+
+// Returns -1 when the options are usable, else the exit status after printing the answer.
 int parseOptions(int argc, char** argv, Options& o) {
-    std::vector<const char*> files;
-    for (int i = 1; i < argc; ++i) {
-        std::string a = argv[i];
-        bool hasValue = i + 1 < argc;
-        if (a == "--rgb") {
-            o.rgb = true;
-        } else if (a == "--verbatim") {
-            o.verbatim = true;
-        } else if (a == "--size") {
-            if (!hasValue || !parseInt(argv[++i], 4, 256, &o.size))
-                return toolUsageError(kTool, "--size needs a whole number of pixels from 4 to 256");
-        } else if (a == "--padding") {
-            if (!hasValue || !parseInt(argv[++i], 0, 16, &o.padding))
-                return toolUsageError(kTool, "--padding needs a whole number from 0 to 16");
-        } else if (a == "--color") {
-            if (!hasValue || !parseColor(argv[++i], o.color))
-                return toolUsageError(kTool, "--color needs six hexadecimal digits, e.g. ffcc00");
-            o.rgb = true;
-        } else if (a == "--name") {
-            if (!hasValue) return toolUsageError(kTool, "--name needs a text");
-            o.name = argv[++i];
-            if (o.name.size() > static_cast<std::size_t>(BMF_NAME_BYTES))
-                return toolUsageError(kTool, "the font name is longer than " +
-                                                 std::to_string(BMF_NAME_BYTES) + " bytes");
-        } else if (a == "--encoding") {
-            std::string error;
-            if (!hasValue) return toolUsageError(kTool, "--encoding needs the name of a code page");
-            if (!codepageLoad(argv[++i], &o.codePage, &error)) return toolUsageError(kTool, error);
-        } else if (a.size() > 1 && a[0] == '-') {
-            return toolUsageError(kTool, "unknown option " + a);
-        } else {
-            files.push_back(argv[i]);
+    ToolCommandLine line;
+    if (int status = toolReadCommandLine(kTool, kOptions, argc, argv, &line); status >= 0)
+        return status;
+    for (const ToolArgument& given : line.options) {
+        switch (given.id) {
+            case OPTION_RGB: o.rgb = true; break;
+            case OPTION_VERBATIM: o.verbatim = true; break;
+            case OPTION_SIZE:
+                if (!parseInt(given.value, 4, 256, &o.size))
+                    return toolUsageError(kTool, kSizeProblem);
+                break;
+            case OPTION_PADDING:
+                if (!parseInt(given.value, 0, 16, &o.padding))
+                    return toolUsageError(kTool, kPaddingProblem);
+                break;
+            case OPTION_COLOR:
+                if (!parseColor(given.value, o.color)) return toolUsageError(kTool, kColorProblem);
+                o.rgb = true;
+                break;
+            case OPTION_NAME:
+                o.name = given.value;
+                if (o.name.size() > static_cast<std::size_t>(BMF_NAME_BYTES))
+                    return toolUsageError(kTool, "the font name is longer than " +
+                                                     std::to_string(BMF_NAME_BYTES) + " bytes");
+                break;
+            case OPTION_ENCODING: {
+                std::string error;
+                if (!codepageLoad(given.value, &o.codePage, &error))
+                    return toolUsageError(kTool, error);
+                break;
+            }
         }
     }
-    if (files.size() != 2) return toolUsageError(kTool, "needs a FONT and an OUTPUT");
-    o.fontPath = files[0];
-    o.outputPath = files[1];
-    return 0;
+    if (line.operands.size() != 2) return toolUsageError(kTool, "needs a FONT and an OUTPUT");
+    o.fontPath = line.operands[0];
+    o.outputPath = line.operands[1];
+    return -1;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (toolAnswerInfoRequest(kTool, argc, argv)) return TOOL_EXIT_OK;
     Options o;
-    if (int status = parseOptions(argc, argv, o)) return status;
+    if (int status = parseOptions(argc, argv, o); status >= 0) return status;
 
     std::string reason;
     if (!toolCheckInput(o.fontPath, &reason))

@@ -10,24 +10,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#ifndef QB_PROJECT_VERSION
-#error "QB_PROJECT_VERSION must come from the build"
-#endif
-
-bool toolAnswerInfoRequest(const ToolInfo& tool, int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-            std::fputs(tool.usage, stdout);
-            return true;
-        }
-        if (std::strcmp(argv[i], "--version") == 0) {
-            std::printf("%s (Quillbrook) %s\n", tool.name, QB_PROJECT_VERSION);
-            return true;
-        }
-    }
-    return false;
-}
-
 int toolUsageError(const ToolInfo& tool, const std::string& problem) {
     if (!problem.empty()) std::fprintf(stderr, "%s: %s\n", tool.name, problem.c_str());
     std::fputs(tool.usage, stderr);

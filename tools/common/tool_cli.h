@@ -1,6 +1,7 @@
 // tool_cli.h - the command-line policy every tool shares: --help and --version on standard
-// output with status 0, a bad command line on standard error with status 2, and input or output
-// failures as one line "TOOL: what failed: 'PATH': reason" with status 1.
+// output with status 0 (answered by the command-line reader, tool_args.h), a bad command line on
+// standard error with status 2, and input or output failures as one line
+// "TOOL: what failed: 'PATH': reason" with status 1.
 #ifndef QUILLBROOK_TOOLS_TOOL_CLI_H
 #define QUILLBROOK_TOOLS_TOOL_CLI_H
 
@@ -15,10 +16,6 @@ struct ToolInfo {
     const char* name;   // e.g. "bmfconv"; starts every message
     const char* usage;  // the whole help text, beginning "usage: NAME ..." and ending in '\n'
 };
-
-// When any argument is --help (or -h) or --version, prints the answer on standard output and
-// returns true: the tool then exits with TOOL_EXIT_OK without doing anything else.
-bool toolAnswerInfoRequest(const ToolInfo& tool, int argc, char** argv);
 
 // Prints "NAME: problem" (unless problem is empty) and the usage on standard error; returns
 // TOOL_EXIT_USAGE.

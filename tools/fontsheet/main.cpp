@@ -23,6 +23,7 @@
 #include "codepage.h"
 #include "png_file.h"
 #include "sheet.h"
+#include "tool_args.h"
 #include "tool_cli.h"
 #include "tool_output.h"
 
@@ -38,8 +39,10 @@ const ToolInfo kTool = {
     "  --depth D        thickness of the 3D glyphs, above 0 and at most 10 (default 0.5)\n"
     "  --encoding NAME  the font's 8-bit code page (any iconv knows, e.g. CP1251, KOI8-R;\n"
     "                   default ISO-8859-1)\n"
-    "  --help           print this help and exit\n"
+    "  -h, --help       print this help and exit\n"
     "  --version        print the version and exit\n"
+    "An option's value may also follow an '=' (--depth=2); \"--\" ends the options, so\n"
+    "\"fontsheet FONT -- -TEXT OUT.png\" draws a TEXT beginning with '-'.\n"
     "TEXT is UTF-8, at most 1000 bytes; a character the code page lacks is refused.\n"
     "OUT.png \"-\" writes to standard output. Exit status: 0 done, 1 an input or output failed\n"
     "(or a text the code page cannot give), 2 bad command line.\n"};
@@ -96,6 +99,17 @@ bool fontKindOf(const char* path, FontKind* kind) {
     return false;
 }
 
+enum { OPTION_LAYOUT, OPTION_DEPTH, OPTION_ENCODING };
+
+const char* const kDepthProblem =
+    "the depth must be a number above 0 and at most 10 (glyph cell units)";
+
+const ToolOption kOptions[] = {
+    {OPTION_LAYOUT, "--layout", 0, nullptr},
+    {OPTION_DEPTH, "--depth", 0, kDepthProblem},
+    {OPTION_ENCODING, "--encoding", 0, "--encoding needs the name of a code page"},
+};
+
 bool parseDepth(const char* text, float* depth) {
     double value;
     if (!toolParseReal(text, 0.0, 10.0, &value)) return false;
@@ -106,39 +120,30 @@ bool parseDepth(const char* text, float* depth) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (toolAnswerInfoRequest(kTool, argc, argv)) return TOOL_EXIT_OK;
-    const char* fontPath = nullptr;
-    const char* text = nullptr;
-    const char* outPath = nullptr;
+    ToolCommandLine line;
+    if (int status = toolReadCommandLine(kTool, kOptions, argc, argv, &line); status >= 0)
+        return status;
     bool layoutWanted = false;
     float depth = 0.5f;
     CodePage codePage = codepageLatin1();
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--layout") {
-            layoutWanted = true;
-        } else if (arg == "--depth") {
-            if (i + 1 >= argc || !parseDepth(argv[++i], &depth))
-                return toolUsageError(kTool,
-                                      "the depth must be a number above 0 and at most 10 (glyph "
-                                      "cell units)");
-        } else if (arg == "--encoding") {
-            std::string error;
-            if (i + 1 >= argc)
-                return toolUsageError(kTool, "--encoding needs the name of a code page");
-            if (!codepageLoad(argv[++i], &codePage, &error)) return toolUsageError(kTool, error);
-        } else if (arg.size() > 1 && arg[0] == '-' && arg[1] == '-') {
-            return toolUsageError(kTool, "unknown option " + arg);
-        } else if (!fontPath) {
-            fontPath = argv[i];
-        } else if (!text) {
-            text = argv[i];
-        } else if (!outPath) {
-            outPath = argv[i];
-        } else {
-            return toolUsageError(kTool, "too many arguments");
+    for (const ToolArgument& given : line.options) {
+        switch (given.id) {
+            case OPTION_LAYOUT: layoutWanted = true; break;
+            case OPTION_DEPTH:
+                if (!parseDepth(given.value, &depth)) return toolUsageError(kTool, kDepthProblem);
+                break;
+            case OPTION_ENCODING: {
+                std::string error;
+                if (!codepageLoad(given.value, &codePage, &error))
+                    return toolUsageError(kTool, error);
+                break;
+            }
         }
     }
+    if (line.operands.size() > 3) return toolUsageError(kTool, "too many arguments");
+    const char* fontPath = line.operands.size() > 0 ? line.operands[0] : nullptr;
+    const char* text = line.operands.size() > 1 ? line.operands[1] : nullptr;
+    const char* outPath = line.operands.size() > 2 ? line.operands[2] : nullptr;
     if (!fontPath || !text || !outPath)
         return toolUsageError(kTool, "needs a FONT, a TEXT and an OUT.png");
     // Texts are measured unscaled inside a bounded range; a longer one would be clipped there

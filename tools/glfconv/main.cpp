@@ -15,6 +15,7 @@
 #include <string>
 
 #include "font_probe.h"
+#include "tool_args.h"
 #include "tool_cli.h"
 #include "tool_output.h"
 
@@ -31,10 +32,23 @@ const ToolInfo kTool = {
     "  --encoding NAME  the 8-bit code page of the codes (any iconv knows, e.g. CP1251,\n"
     "                   KOI8-R, ISO-8859-7; default ISO-8859-1)\n"
     "  --quiet          print no summary\n"
-    "  --help           print this help and exit\n"
+    "  -h, --help       print this help and exit\n"
     "  --version        print the version and exit\n"
+    "An option's value may also follow an '=' (--tolerance=0.002); \"--\" ends the options.\n"
     "OUTPUT \"-\" writes to standard output. Exit status: 0 done, 1 an input or output failed,\n"
     "2 bad command line.\n"};
+
+enum { OPTION_NAME, OPTION_TOLERANCE, OPTION_ENCODING, OPTION_QUIET };
+
+const char* const kToleranceProblem =
+    "the tolerance must be a number above 0 and at most 0.1 cell units";
+
+const ToolOption kOptions[] = {
+    {OPTION_NAME, "--name", 0, "--name needs a text"},
+    {OPTION_TOLERANCE, "--tolerance", 0, kToleranceProblem},
+    {OPTION_ENCODING, "--encoding", 0, "--encoding needs the name of a code page"},
+    {OPTION_QUIET, "--quiet", 0, nullptr},
+};
 
 std::string glyphLabel(int code) {
     char text[32];
@@ -83,42 +97,36 @@ void printSummary(std::FILE* out, const GlfFont& font, size_t bytes) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (toolAnswerInfoRequest(kTool, argc, argv)) return TOOL_EXIT_OK;
-    const char* input = nullptr;
-    const char* output = nullptr;
+    ToolCommandLine line;
+    if (int status = toolReadCommandLine(kTool, kOptions, argc, argv, &line); status >= 0)
+        return status;
     GlfOptions options;
     bool quiet = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        const bool hasValue = i + 1 < argc;
-        if (arg == "--name") {
-            if (!hasValue) return toolUsageError(kTool, "--name needs a text");
-            options.name = argv[++i];
-            if (options.name.size() > static_cast<size_t>(GLF_NAME_BYTES))
-                return toolUsageError(kTool, "the font name is longer than " +
-                                                 std::to_string(GLF_NAME_BYTES) + " bytes");
-        } else if (arg == "--tolerance") {
-            if (!hasValue || !toolParseReal(argv[++i], 0.0, 0.1, &options.tolerance))
-                return toolUsageError(
-                    kTool, "the tolerance must be a number above 0 and at most 0.1 cell units");
-        } else if (arg == "--encoding") {
-            std::string error;
-            if (!hasValue) return toolUsageError(kTool, "--encoding needs the name of a code page");
-            if (!codepageLoad(argv[++i], &options.codePage, &error))
-                return toolUsageError(kTool, error);
-        } else if (arg == "--quiet") {
-            quiet = true;
-        } else if (!arg.empty() && arg[0] == '-' && arg != "-") {
-            return toolUsageError(kTool, "unknown option " + arg);
-        } else if (!input) {
-            input = argv[i];
-        } else if (!output) {
-            output = argv[i];
-        } else {
-            return toolUsageError(kTool, "too many arguments");
+    for (const ToolArgument& given : line.options) {
+        switch (given.id) {
+            case OPTION_NAME:
+                options.name = given.value;
+                if (options.name.size() > static_cast<size_t>(GLF_NAME_BYTES))
+                    return toolUsageError(kTool, "the font name is longer than " +
+                                                     std::to_string(GLF_NAME_BYTES) + " bytes");
+                break;
+            case OPTION_TOLERANCE:
+                if (!toolParseReal(given.value, 0.0, 0.1, &options.tolerance))
+                    return toolUsageError(kTool, kToleranceProblem);
+                break;
+            case OPTION_ENCODING: {
+                std::string error;
+                if (!codepageLoad(given.value, &options.codePage, &error))
+                    return toolUsageError(kTool, error);
+                break;
+            }
+            case OPTION_QUIET: quiet = true; break;
         }
     }
-    if (!input || !output) return toolUsageError(kTool, "needs a FONT and an OUTPUT");
+    if (line.operands.size() > 2) return toolUsageError(kTool, "too many arguments");
+    if (line.operands.size() < 2) return toolUsageError(kTool, "needs a FONT and an OUTPUT");
+    const char* input = line.operands[0];
+    const char* output = line.operands[1];
 
     std::string reason;
     if (!toolCheckInput(input, &reason))

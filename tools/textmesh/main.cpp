@@ -1,6 +1,6 @@
 // textmesh - a string in a ".glf" vector font as a closed 3D mesh for modellers and slicers.
 //
-//   textmesh FONT.glf TEXT OUT.stl|OUT.obj [--depth D] [--encoding NAME]
+//   textmesh [--depth D] [--encoding NAME] FONT.glf TEXT OUT.stl|OUT.obj
 //
 // The solid is the one the library's 3D solid string drawer draws (front face at z = 1 + D,
 // back face at z = 1, side walls between, the string centred on the origin, a glyph cell 2 units
@@ -20,6 +20,7 @@
 #include "mesh_repair.h"
 #include "mesh_write.h"
 #include "text_solid.h"
+#include "tool_args.h"
 #include "tool_cli.h"
 #include "tool_output.h"
 
@@ -34,13 +35,22 @@ const ToolInfo TOOL = {
     "  --depth D        thickness of the glyphs, a positive number (default 0.2)\n"
     "  --encoding NAME  the font's 8-bit code page (any iconv knows, e.g. CP1251, KOI8-R;\n"
     "                   default ISO-8859-1); TEXT is UTF-8\n"
-    "  --help           print this help and exit\n"
+    "  -h, --help       print this help and exit\n"
     "  --version        print the version and exit\n"
+    "An option's value may also follow an '=' (--depth=0.5); \"--\" ends the options, so\n"
+    "\"textmesh FONT.glf -- -TEXT OUT.stl\" meshes a TEXT beginning with '-'.\n"
     "TEXT is at most 1000 bytes. Exit status: 0 done, 1 an input or output failed, 2 bad\n"
     "command line.\n"};
 
 // Longest TEXT, in bytes: the mesh of a string grows with it, and a longer line is no sign.
 constexpr std::size_t MAX_TEXT_BYTES = 1000;
+
+enum { OPTION_DEPTH, OPTION_ENCODING };
+
+const ToolOption OPTIONS[] = {
+    {OPTION_DEPTH, "--depth", 0, "--depth needs a value"},
+    {OPTION_ENCODING, "--encoding", 0, "--encoding needs the name of a code page"},
+};
 
 enum class Format { stl, obj };
 
@@ -78,36 +88,30 @@ bool parseDepth(const char* text, float* depth) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (toolAnswerInfoRequest(TOOL, argc, argv)) return TOOL_EXIT_OK;
-    const char* fontPath = nullptr;
-    const char* text = nullptr;
-    const char* outPath = nullptr;
+    ToolCommandLine line;
+    if (int status = toolReadCommandLine(TOOL, OPTIONS, argc, argv, &line); status >= 0)
+        return status;
     CodePage codePage = codepageLatin1();
     float depth = 0.2f;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--depth") {
-            if (i + 1 >= argc) return toolUsageError(TOOL, "--depth needs a value");
-            if (!parseDepth(argv[++i], &depth))
-                return toolUsageError(
-                    TOOL, std::string("--depth '") + argv[i] + "': not a positive finite number");
-        } else if (arg == "--encoding") {
-            if (i + 1 >= argc)
-                return toolUsageError(TOOL, "--encoding needs the name of a code page");
-            std::string error;
-            if (!codepageLoad(argv[++i], &codePage, &error)) return toolUsageError(TOOL, error);
-        } else if (arg.size() > 1 && arg[0] == '-' && arg[1] == '-') {
-            return toolUsageError(TOOL, "unknown option " + arg);
-        } else if (!fontPath) {
-            fontPath = argv[i];
-        } else if (!text) {
-            text = argv[i];
-        } else if (!outPath) {
-            outPath = argv[i];
-        } else {
-            return toolUsageError(TOOL, "too many arguments");
+    for (const ToolArgument& given : line.options) {
+        switch (given.id) {
+            case OPTION_DEPTH:
+                if (!parseDepth(given.value, &depth))
+                    return toolUsageError(TOOL, std::string("--depth '") + given.value +
+                                                    "': not a positive finite number");
+                break;
+            case OPTION_ENCODING: {
+                std::string error;
+                if (!codepageLoad(given.value, &codePage, &error))
+                    return toolUsageError(TOOL, error);
+                break;
+            }
         }
     }
+    if (line.operands.size() > 3) return toolUsageError(TOOL, "too many arguments");
+    const char* fontPath = line.operands.size() > 0 ? line.operands[0] : nullptr;
+    const char* text = line.operands.size() > 1 ? line.operands[1] : nullptr;
+    const char* outPath = line.operands.size() > 2 ? line.operands[2] : nullptr;
     if (!fontPath || !text || !outPath)
         return toolUsageError(TOOL, "needs a FONT, a TEXT and an OUT.stl or OUT.obj");
     Format format;

@@ -82,5 +82,135 @@ bad-loca.ttf|cannot convert font: PATH: none of the font's 189 glyphs for ISO-88
 cyrillic.ttf|cannot convert font: PATH: the font has no glyph for any ISO-8859-1 character
 TABLE
 done
+# One reading of the command line for every tool: options anywhere before "--" and none after it,
+# "--name=value" and "--name value", the argument after an option that takes a value taken as its
+# value whatever it looks like, and single-dash options as unknown as long ones. Columns: the
+# tools (or "all"), status, stream, the first line's pattern (TOOL is the tool's name) and the
+# arguments, split at spaces: FONT is the tool's input font, REST what follows it (OUT.png, or
+# TEXT and OUT), OPS both.
+"$GLFCONV" "$TTF" "$WORK/font.glf" --quiet || { echo "FAIL: cannot make a .glf"; exit 1; }
+while IFS=';' read -r row_tools row_want row_stream row_pattern row_args; do
+    for tool in glfconv bmfconv fontsheet textmesh; do
+        [ "$row_tools" = all ] || case " $row_tools " in *" $tool "*) ;; *) continue ;; esac
+        case $tool in
+        glfconv) font=$TTF rest="$WORK/x.glf" ;;
+        bmfconv) font=$TTF rest="$WORK/x.bmf" ;;
+        fontsheet) font=$WORK/font.glf rest="Hi $WORK/x.png" ;;
+        textmesh) font=$WORK/font.glf rest="Hi $WORK/x.stl" ;;
+        esac
+        set -f
+        # shellcheck disable=SC2086 # split on purpose: the table's arguments
+        set -- $(echo "$row_args" | sed "s|OPS|FONT REST|g; s|REST|$rest|g")
+        set +f
+        n=$#
+        while [ "$n" -gt 0 ]; do
+            arg=$1
+            shift
+            [ "$arg" = FONT ] && arg=$font
+            set -- "$@" "$arg"
+            n=$((n - 1))
+        done
+        check "$row_want" "$row_stream" "$(echo "$row_pattern" | sed "s/TOOL/$tool/g")" $tool "$@"
+        rm -f "$WORK"/x.*
+    done
+done <<'TABLE'
+all;2;stderr;^TOOL: unknown option -q$;-q OPS
+all;2;stderr;^TOOL: unknown option -q$;OPS -q
+all;2;stderr;^TOOL: unknown option -x$;FONT -x REST
+all;2;stderr;^TOOL: unknown option --bogus$;--bogus=1 OPS
+all;2;stderr;^TOOL: --help takes no value$;--help=yes OPS
+all;2;stderr;^TOOL: --version takes no value$;OPS --version=1
+all;0;stdout;^usage: TOOL ;OPS -h
+all;0;stdout;^usage: TOOL ;-qh OPS
+all;0;stdout;^usage: TOOL ;--bogus --help
+all;0;stdout;^usage: TOOL ;--help --version
+all;0;stdout;^TOOL \(Quillbrook\) ;OPS --version -h
+all;2;stderr;^TOOL: unknown encoding '--help': ;--encoding --help OPS
+all;2;stderr;^TOOL: unknown encoding '-h': ;OPS --encoding -h
+all;2;stderr;^TOOL: unknown encoding '--': ;--encoding -- OPS
+all;2;stderr;^TOOL: unknown encoding 'X': ;--encoding=X OPS
+all;2;stderr;^TOOL: unknown encoding '-q': ;--encoding=-q OPS
+all;2;stderr;^TOOL: unknown encoding ''$;--encoding= OPS
+all;2;stderr;^TOOL: --encoding needs the name of a code page$;OPS --encoding
+all;1;stderr;^TOOL: cannot read font: '-h': no such file$;-- -h REST
+all;1;stderr;^TOOL: cannot read font: '--help': no such file$;-- --help REST
+all;1;stderr;^TOOL: cannot read font: '-': no such file$;- REST
+all;2;stderr;^TOOL: needs;--
+fontsheet textmesh;2;stderr;^TOOL: needs;FONT -- --encoding
+all;2;stderr;^TOOL: (too many arguments|needs);OPS -- --quiet
+glfconv;2;stderr;^TOOL: the tolerance must be a number;--tolerance -1 OPS
+glfconv;2;stderr;^TOOL: the tolerance must be a number;--tolerance=-1 OPS
+glfconv;2;stderr;^TOOL: the tolerance must be a number;OPS --tolerance --quiet
+glfconv;2;stderr;^TOOL: --quiet takes no value$;--quiet=1 OPS
+glfconv bmfconv;2;stderr;^TOOL: --name needs a text$;OPS --name
+bmfconv;2;stderr;^TOOL: --size needs a whole number;--size -5 OPS
+bmfconv;2;stderr;^TOOL: --size needs a whole number;--size=--rgb OPS
+bmfconv;2;stderr;^TOOL: --padding needs a whole number;OPS --padding=-1
+bmfconv;2;stderr;^TOOL: --color needs six hexadecimal digits;--color -h OPS
+bmfconv;2;stderr;^TOOL: --rgb takes no value$;--rgb= OPS
+fontsheet;2;stderr;^TOOL: the depth must be a number;--depth -1 OPS
+fontsheet;2;stderr;^TOOL: the depth must be a number;--depth=-h OPS
+fontsheet;2;stderr;^TOOL: the depth must be a number;OPS --depth
+fontsheet;2;stderr;^TOOL: --layout takes no value$;--layout=yes OPS
+textmesh;2;stderr;^TOOL: --depth '-1': not a positive finite number$;--depth -1 OPS
+textmesh;2;stderr;^TOOL: --depth '--help': not a positive finite number$;OPS --depth --help
+textmesh;2;stderr;^TOOL: --depth '': not a positive finite number$;--depth= OPS
+textmesh;2;stderr;^TOOL: --depth needs a value$;OPS --depth
+TABLE
+
+# Both forms of a value give the same output, and the value is used: it differs from the default.
+# Columns: tool, the output's extension, the operands after the font, the value as one argument.
+while IFS='|' read -r tool ext text option; do
+    case $tool in
+    glfconv) bin=$GLFCONV font=$TTF ;;
+    bmfconv) bin=$BMFCONV font=$TTF ;;
+    fontsheet) bin=$FONTSHEET font=$WORK/font.glf ;;
+    textmesh) bin=$TEXTMESH font=$WORK/font.glf ;;
+    esac
+    name=${option%%=*} value=${option#*=}
+    # shellcheck disable=SC2086 # TEXT is empty for the converters
+    "$bin" "$font" $text "$WORK/default.$ext" >/dev/null 2>"$WORK/stderr" &&
+        "$bin" "$option" "$font" $text "$WORK/joined.$ext" >/dev/null 2>>"$WORK/stderr" &&
+        "$bin" "$font" $text "$WORK/apart.$ext" "$name" "$value" >/dev/null 2>>"$WORK/stderr"
+    got=$?
+    if [ "$tool" = fontsheet ] && grep -q "no offscreen OpenGL context" "$WORK/stderr"; then
+        echo "SKIP: fontsheet $option: no offscreen OpenGL context on this machine"
+    elif [ "$got" -ne 0 ]; then
+        echo "FAIL: $tool $option: status $got, stderr: $(cat "$WORK/stderr")"
+        FAILED=1
+    elif ! cmp -s "$WORK/joined.$ext" "$WORK/apart.$ext"; then
+        echo "FAIL: $tool: $option and $name $value give different outputs"
+        FAILED=1
+    elif cmp -s "$WORK/joined.$ext" "$WORK/default.$ext"; then
+        echo "FAIL: $tool: $option gives the default output"
+        FAILED=1
+    fi
+    rm -f "$WORK/default.$ext" "$WORK/joined.$ext" "$WORK/apart.$ext"
+done <<'TABLE'
+glfconv|glf||--tolerance=0.01
+glfconv|glf||--name=-h
+bmfconv|bmf||--size=12
+bmfconv|bmf||--color=ff8000
+fontsheet|png|Hi|--depth=2
+textmesh|stl|Hi|--depth=0.5
+TABLE
+
+# A TEXT that looks like an option is drawn after "--"; where it stands as an option it is one.
+for tool in fontsheet textmesh; do
+    case $tool in
+    fontsheet) bin=$FONTSHEET ext=png ;;
+    textmesh) bin=$TEXTMESH ext=stl ;;
+    esac
+    "$bin" "$WORK/font.glf" -- -h "$WORK/dash.$ext" >"$WORK/stdout" 2>"$WORK/stderr"
+    got=$?
+    if [ $tool = fontsheet ] && grep -q "no offscreen OpenGL context" "$WORK/stderr"; then
+        echo "SKIP: fontsheet -- -h: no offscreen OpenGL context on this machine"
+    elif [ "$got" -ne 0 ] || [ ! -s "$WORK/dash.$ext" ] || grep -q "^usage:" "$WORK/stdout"; then
+        echo "FAIL: $tool FONT -- -h OUT: status $got, stderr: $(cat "$WORK/stderr")"
+        FAILED=1
+    fi
+    check 0 stdout "^usage: $tool " $tool "$WORK/font.glf" -h "$WORK/help.$ext"
+    [ -e "$WORK/help.$ext" ] && { echo "FAIL: $tool FONT -h OUT wrote OUT"; FAILED=1; }
+done
 [ "$FAILED" -eq 0 ] && echo "the tools follow the command-line policy"
 exit "$FAILED"
