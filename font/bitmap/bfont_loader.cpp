@@ -1,36 +1,19 @@
-// bfont_loader.cpp - ".bmf" files into slots: glyph table, picture, mask, textures, lists.
-#include "bfont_loader.h"
+// bfont_loader.cpp - ".bmf" files into slots with OpenGL: glyph table, picture, mask, textures,
+// display lists.
+#include <GL/gl.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "bitmap_slots.h"
-#include "common/byte_reader.h"
+#include "bfont_loader.h"
+
+static_assert(sizeof(GLuint) == sizeof(unsigned int), "slots keep OpenGL names as unsigned int");
+static_assert(sizeof(GLboolean) == sizeof(unsigned char), "slots keep a GLboolean in a byte");
 
 namespace {
 
-constexpr std::size_t kNameOffset = 3;
-constexpr std::size_t kNameBytes = 96;
 constexpr int kCodes = 256;
-
-BitmapFontState makeInitialState() {
-    BitmapFontState s;
-    std::memset(&s, 0, sizeof s);
-    s.currentSlot = -1;
-    return s;
-}
-
-int findFreeSlot() {
-    BitmapFontState& s = bitmapFontState();
-    for (int slot = 0; slot < BFONT_MAX_FONTS; ++slot)
-        if (!s.occupied[slot]) return slot;
-    return -1;
-}
-
-bool slotHoldsFont(int slot) {
-    return slot >= 0 && slot < BFONT_MAX_FONTS && bitmapFontState().occupied[slot];
-}
 
 // Uploads one RGBA image as an RGB texture (internal format 3 drops the alpha bytes).
 void uploadTexture(GLuint name, int width, int height, const unsigned char* pixels) {
@@ -60,58 +43,15 @@ void compileGlyph(GLuint list, const BitmapGlyph& g) {
     glEndList();
 }
 
-}  // namespace
-
-BitmapFontState& bitmapFontState() {
-    static BitmapFontState state = makeInitialState();
-    return state;
-}
-
-int bitmapCurrentFont() {
-    int slot = bitmapFontState().currentSlot;
-    return slotHoldsFont(slot) ? slot : -1;
-}
-
-bool bitmapParseHeader(const unsigned char* bytes, std::size_t size, BitmapGlyph glyphs[256]) {
-    if (!bytes || size < 3 || std::memcmp(bytes, "BMF", 3) != 0) return false;
-    ByteCursor c = cursorOver(bytes, size);
-    cursorSeek(c, kNameOffset + kNameBytes);  // the name field is not used
-    for (int code = 0; code < kCodes; ++code) {
-        glyphs[code].x = cursorF32LE(c);
-        glyphs[code].y = cursorF32LE(c);
-        glyphs[code].width = cursorF32LE(c);
-        glyphs[code].height = cursorF32LE(c);
-    }
-    return !c.failed;
-}
-
-void bfontResetSlots() {
+// What bfontUnload calls for a slot this loader filled.
+void releaseSlot(int slot) {
     BitmapFontState& s = bitmapFontState();
-    // Forgets the fonts without releasing their textures or lists, as the library's init
-    // promises. A forgotten width table, glyph table and picture stay recorded so that the next
-    // load into the slot can release them: nothing else ever points to them.
-    for (int slot = 0; slot < BFONT_MAX_FONTS; ++slot) s.occupied[slot] = 0;
-    s.currentSlot = -1;
+    glDeleteTextures(1, &s.glyphTexture[slot]);
+    glDeleteTextures(1, &s.maskTexture[slot]);
+    glDeleteLists(s.listBase[slot], kCodes);
 }
 
-unsigned char* bfontMakeMask(const unsigned char* picture, int width, int height) {
-    if (width < 0 || height < 0) return nullptr;
-    std::size_t pixels, bytes;
-    if (!checkedMul(static_cast<std::size_t>(width), static_cast<std::size_t>(height), &pixels) ||
-        !checkedMul(pixels, 4, &bytes))
-        return nullptr;
-    if (!picture && pixels) return nullptr;
-    unsigned char* mask = static_cast<unsigned char*>(std::malloc(bytes ? bytes : 1));
-    if (!mask) return nullptr;
-    for (std::size_t i = 0; i < bytes; i += 4) {
-        // White over the picture's black background, black wherever a glyph is painted; the
-        // picture's alpha takes no part.
-        unsigned char v = (picture[i] | picture[i + 1] | picture[i + 2]) == 0 ? 255 : 0;
-        mask[i] = mask[i + 1] = mask[i + 2] = v;
-        mask[i + 3] = 0;
-    }
-    return mask;
-}
+}  // namespace
 
 int bfontLoad(const char* path) {
     if (!path) return -1;
@@ -134,7 +74,7 @@ int bfontLoad(const char* path) {
         widths && kept ? bfontSgiLoad(file, &width, &height, &channels) : nullptr;
     unsigned char* mask = picture ? bfontMakeMask(picture, width, height) : nullptr;
     std::fclose(file);
-    int slot = mask ? findFreeSlot() : -1;
+    int slot = mask ? bitmapFreeSlot() : -1;
     if (slot < 0) {
         std::free(mask);
         std::free(picture);
@@ -171,6 +111,7 @@ int bfontLoad(const char* path) {
     BitmapFontState& s = bitmapFontState();
     s.occupied[slot] = 1;
     s.currentSlot = slot;
+    s.releaseGl = releaseSlot;
     std::free(s.widths[slot]);
     s.widths[slot] = widths;
     s.glyphTexture[slot] = glyphTexture;
@@ -187,30 +128,3 @@ int bfontLoad(const char* path) {
     return slot;
 }
 
-int bfontUnload(int slot) {
-    if (!slotHoldsFont(slot)) return -1;
-    BitmapFontState& s = bitmapFontState();
-    s.occupied[slot] = 0;
-    glDeleteTextures(1, &s.glyphTexture[slot]);
-    glDeleteTextures(1, &s.maskTexture[slot]);
-    // Nothing reads a free slot's lists or widths; release them rather than leak them.
-    glDeleteLists(s.listBase[slot], kCodes);
-    std::free(s.widths[slot]);
-    s.widths[slot] = nullptr;
-    std::free(s.glyphs[slot]);
-    s.glyphs[slot] = nullptr;
-    std::free(s.picture[slot]);
-    s.picture[slot] = nullptr;
-    if (s.currentSlot == slot) s.currentSlot = -1;
-    return 0;
-}
-
-int bfontUnloadCurrent() { return bfontUnload(bitmapFontState().currentSlot); }
-
-int bfontSelect(int slot) {
-    if (!slotHoldsFont(slot)) return -1;
-    bitmapFontState().currentSlot = slot;
-    return 0;
-}
-
-int bfontGetCurrent() { return bitmapFontState().currentSlot; }

@@ -1,8 +1,8 @@
-// bfont_loader.h - the bitmap font slots, shared by the loader and the text drawer.
+// bfont_loader.h - the bitmap font slots, shared by the slot table, the loader, the text drawer
+// and the arrays. No OpenGL here: the OpenGL names a slot holds are plain unsigned ints (what
+// GLuint is everywhere), so the slot table and the arrays build without any OpenGL header.
 #ifndef QUILLBROOK_FONT_BITMAP_BFONT_LOADER_H
 #define QUILLBROOK_FONT_BITMAP_BFONT_LOADER_H
-
-#include <GL/gl.h>
 
 #include <cstddef>
 
@@ -28,17 +28,26 @@ struct BitmapFontState {
     unsigned char* picture[BFONT_MAX_FONTS];  // RGBA, bottom row first
     int pictureWidth[BFONT_MAX_FONTS];
     int pictureHeight[BFONT_MAX_FONTS];
-    GLuint glyphTexture[BFONT_MAX_FONTS];
-    GLuint maskTexture[BFONT_MAX_FONTS];
-    GLuint listBase[BFONT_MAX_FONTS];  // list listBase + c draws code c
-    int currentSlot;                   // -1 when none
-    unsigned char centered;            // strings centred only when exactly 1
-    GLboolean savedTexture2D;          // GL_TEXTURE_2D as the last bfontBegin found it
+    unsigned int glyphTexture[BFONT_MAX_FONTS];
+    unsigned int maskTexture[BFONT_MAX_FONTS];
+    unsigned int listBase[BFONT_MAX_FONTS];  // list listBase + c draws code c; 0 = no lists
+    int currentSlot;                         // -1 when none
+    unsigned char centered;                  // strings centred only when exactly 1
+    unsigned char savedTexture2D;            // GL_TEXTURE_2D as the last bfontBegin found it
+    // Deletes a slot's textures and lists; set by the OpenGL loader, so that unloading, which
+    // needs no OpenGL of its own, releases what that loader made. Null until it first loads.
+    void (*releaseGl)(int slot);
 };
 
 BitmapFontState& bitmapFontState();
 
 // The current slot when it holds a font, else -1.
 int bitmapCurrentFont();
+// The first free slot, or -1 when all are taken.
+int bitmapFreeSlot();
+
+// The distance the string's glyphs advance, each by BFONT_SPACING plus its width, summed in
+// single precision in the order the glyph lists' own advances add up.
+float bitmapStringAdvance(const float* widths, const char* s);
 
 #endif

@@ -1,18 +1,11 @@
 // bfont_text.cpp - plain and masked bitmap text with the current font's lists and textures.
+#include <GL/gl.h>
+
 #include <cstring>
 
 #include "bfont_loader.h"
 
 namespace {
-
-// The distance by which calling the string's lists moves the model-view matrix; summed in the
-// same single-precision order as the advances compiled into the lists.
-float stringAdvance(const float* widths, const char* s) {
-    float total = 0.0f;
-    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(s); *p; ++p)
-        total = (BFONT_SPACING + widths[*p]) + total;
-    return total;
-}
 
 // One pass over the string's lists from the current position, centred when asked.
 void callStringLists(GLuint listBase, const char* s, float total, bool centred) {
@@ -49,10 +42,6 @@ void beginGlyphPass(int slot) {
 
 }  // namespace
 
-void bfontSetCentering(unsigned char flag) { bitmapFontState().centered = flag; }
-
-unsigned char bfontGetCentering() { return bitmapFontState().centered; }
-
 void bfontBegin() {
     BitmapFontState& s = bitmapFontState();
     glGetBooleanv(GL_TEXTURE_2D, &s.savedTexture2D);
@@ -77,7 +66,7 @@ void bfontDrawString(const char* s) {
     int slot = bitmapCurrentFont();
     if (slot < 0 || !s) return;
     const BitmapFontState& st = bitmapFontState();
-    float total = stringAdvance(st.widths[slot], s);
+    float total = bitmapStringAdvance(st.widths[slot], s);
     callStringLists(st.listBase[slot], s, total, st.centered == 1);
 }
 
@@ -92,18 +81,11 @@ void bfontDrawMaskedGlyph(unsigned char c) {
     glCallList(list);
 }
 
-int bfontStringWidth(const char* s, float* width) {
-    int slot = bitmapCurrentFont();
-    if (slot < 0 || !s || !width) return -1;
-    *width = stringAdvance(bitmapFontState().widths[slot], s);
-    return 0;
-}
-
 void bfontDrawMaskedString(const char* s) {
     int slot = bitmapCurrentFont();
     if (slot < 0 || !s) return;
     const BitmapFontState& st = bitmapFontState();
-    float total = stringAdvance(st.widths[slot], s);
+    float total = bitmapStringAdvance(st.widths[slot], s);
     bool centred = st.centered == 1;
     beginMaskPass(slot);
     callStringLists(st.listBase[slot], s, total, centred);

@@ -1,7 +1,5 @@
-// vfont_console.cpp - the character grid: a page of text that wraps, scrolls and is drawn one
-// filled-glyph string per row, with a blinking underscore cursor.
-#include <GL/gl.h>
-
+// vfont_console.cpp - the character grid: a page of text that wraps and scrolls, with a blinking
+// underscore cursor. Drawing it is vfont_console_draw.cpp's part.
 #include <cstdlib>
 #include <cstring>
 
@@ -100,28 +98,19 @@ void vfontConsolePrint(const char* text) {
 
 void vfontConsolePutChar(char c) { vfontConsoleWrite(&c, 1); }
 
-void vfontConsoleDraw(void) {
+void vfontConsoleRowLine(int row, char* line) {
     ConsoleGrid& g = grid();
-    if (!g.cells) return;
-    // A row, its terminator, and room for the cursor's underscore and its own terminator.
-    char line[VFONT_CONSOLE_MAX_COLUMNS + 1];
     const std::size_t columns = static_cast<std::size_t>(g.columns);
-    for (int r = 0; r < g.rows; ++r) {
-        std::memcpy(line, g.cells + cellIndex(g, r, 0), columns);
-        line[columns] = '\0';
-        if (vectorFontState.consoleCursor == VFONT_ON && r == g.cursorRow) {
-            tickBlink(g);
-            if (g.cursorPhase == 1) {
-                void* end = std::memchr(line, 0, columns);
-                if (end) {
-                    char* at = static_cast<char*>(end);
-                    at[0] = '_';
-                    at[1] = '\0';
-                }
-            }
-        }
-        vfontDrawSolidStringInFont(g.fontSlot, line);
-        glTranslatef(0.0f, -2.0f, 0.0f);
+    std::memcpy(line, g.cells + cellIndex(g, row, 0), columns);
+    line[columns] = '\0';
+    if (vectorFontState.consoleCursor != VFONT_ON || row != g.cursorRow) return;
+    tickBlink(g);
+    if (g.cursorPhase != 1) return;
+    void* end = std::memchr(line, 0, columns);
+    if (end) {
+        char* at = static_cast<char*>(end);
+        at[0] = '_';
+        at[1] = '\0';
     }
 }
 

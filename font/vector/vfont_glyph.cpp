@@ -7,6 +7,7 @@
 
 #include <cassert>
 
+#include "vfont_glyph_geometry.h"
 #include "vfont_internal.h"
 
 namespace {
@@ -15,91 +16,66 @@ const VectorSymbol* currentGlyph(char c) {
     return vfontGlyphInSlot(vectorFontState.currentFont, c);
 }
 
-float vx(const VectorSymbol& g, unsigned j) { return g.vertices[2 * j]; }
-float vy(const VectorSymbol& g, unsigned j) { return g.vertices[2 * j + 1]; }
+float vx(const VectorSymbol& g, unsigned j) { return vfontVertexX(g, j); }
+float vy(const VectorSymbol& g, unsigned j) { return vfontVertexY(g, j); }
 
-// The contours as closed line loops: plain 2D vertices, or 3D vertices at height z. Vertices
-// after the last contour end belong to no outline; a loop still open when the vertices run out
-// (contour ends out of order) is ended there.
+// The contours as closed line loops: plain 2D vertices, or 3D vertices at height z.
 void outlinePass(const VectorSymbol& g, bool threeD, float z) {
-    unsigned k = 0;
-    bool open = true;
-    glBegin(GL_LINE_LOOP);
-    for (unsigned j = 0; j < g.vertexCount; ++j) {
-        if (threeD)
-            glVertex3f(vx(g, j), vy(g, j), z);
-        else
-            glVertex2f(vx(g, j), vy(g, j));
-        if (k < g.contourCount && j == g.contourEnds[k]) {
-            glEnd();
-            ++k;
-            if (k >= g.contourCount) {
-                open = false;
-                break;
-            }
-            glBegin(GL_LINE_LOOP);
+    vfontForEachRun(g, [&](unsigned first, unsigned n, bool) {
+        glBegin(GL_LINE_LOOP);
+        for (unsigned j = first; j < first + n; ++j) {
+            if (threeD)
+                glVertex3f(vx(g, j), vy(g, j), z);
+            else
+                glVertex2f(vx(g, j), vy(g, j));
         }
-    }
-    if (open) glEnd();
+        glEnd();
+    });
 }
 
 void drawWire3D(const VectorSymbol& g) {
-    const float d = vectorFontState.depth;
-    outlinePass(g, true, 1.0f);
-    outlinePass(g, true, 1.0f + d);
+    const float low = kVfontBackZ, high = vfontFrontZ(vectorFontState.depth);
+    outlinePass(g, true, low);
+    outlinePass(g, true, high);
     glBegin(GL_LINES);
     for (unsigned j = 0; j < g.vertexCount; ++j) {
-        glVertex3f(vx(g, j), vy(g, j), 1.0f);
-        glVertex3f(vx(g, j), vy(g, j), 1.0f + d);
+        glVertex3f(vx(g, j), vy(g, j), low);
+        glVertex3f(vx(g, j), vy(g, j), high);
     }
     glEnd();
 }
 
-// One face of the extruded glyph at height z, its triangles' vertices in file order or reversed.
+// One face of the extruded glyph at height z.
 void face(const VectorSymbol& g, float z, float normalZ, bool reversed) {
     glBegin(GL_TRIANGLES);
     glNormal3f(0.0f, 0.0f, normalZ);
     for (unsigned t = 0; t < g.triangleCount; ++t)
         for (unsigned i = 0; i < 3; ++i) {
-            const unsigned j = g.triangles[3 * t + (reversed ? 2 - i : i)];
+            const unsigned j = vfontCorner(g, t, i, reversed);
             assert(j < g.vertexCount);
             glVertex3f(vx(g, j), vy(g, j), z);
         }
     glEnd();
 }
 
-// The side walls, one quad strip per contour, closed back to the contour's first vertex. The
+// The side walls, one quad strip per run, a closed run brought back to its first vertex. The
 // normal is the vertex position itself (pointing away from the glyph origin), not normalised.
 void sideWalls(const VectorSymbol& g) {
-    const float top = 1.0f + vectorFontState.depth;
-    unsigned k = 0;
-    bool open = true, contourStart = true;
-    float x0 = 0.0f, y0 = 0.0f;
-    glBegin(GL_QUAD_STRIP);
-    for (unsigned j = 0; j < g.vertexCount; ++j) {
-        const float x = vx(g, j), y = vy(g, j);
-        if (contourStart) {
-            x0 = x;
-            y0 = y;
-            contourStart = false;
+    const float low = kVfontBackZ, high = vfontFrontZ(vectorFontState.depth);
+    vfontForEachRun(g, [&](unsigned first, unsigned n, bool closed) {
+        glBegin(GL_QUAD_STRIP);
+        for (unsigned j = first; j < first + n; ++j) {
+            const float x = vx(g, j), y = vy(g, j);
+            glNormal3f(x, y, 0.0f);
+            glVertex3f(x, y, low);
+            glVertex3f(x, y, high);
         }
-        glNormal3f(x, y, 0.0f);
-        glVertex3f(x, y, 1.0f);
-        glVertex3f(x, y, top);
-        if (k < g.contourCount && j == g.contourEnds[k]) {
-            glVertex3f(x0, y0, 1.0f);
-            glVertex3f(x0, y0, top);
-            glEnd();
-            ++k;
-            if (k >= g.contourCount) {
-                open = false;
-                break;
-            }
-            glBegin(GL_QUAD_STRIP);
-            contourStart = true;
+        if (closed) {
+            glVertex3f(vx(g, first), vy(g, first), low);
+            glVertex3f(vx(g, first), vy(g, first), high);
         }
-    }
-    if (open) glEnd();
+        glEnd();
+    });
 }
 
 // Runs a current-font drawer with `slot` current, then puts the current font back.
@@ -125,11 +101,10 @@ void vfontDrawSolidSymbol(char c) {
     glBegin(GL_TRIANGLES);
     for (unsigned t = 0; t < g->triangleCount; ++t)
         for (unsigned i = 0; i < 3; ++i) {
-            const unsigned j = g->triangles[3 * t + i];
+            const unsigned j = vfontCorner(*g, t, i, false);
             assert(j < g->vertexCount);
             const float x = vx(*g, j), y = vy(*g, j);
-            // Maps the glyph cell -1..1 onto texture coordinates 0..1.
-            if (textured) glTexCoord2f((x + 1.0f) / 2.0f, (y + 1.0f) / 2.0f);
+            if (textured) glTexCoord2f(vfontCellToTexture(x), vfontCellToTexture(y));
             glVertex2f(x, y);
         }
     glEnd();
@@ -151,9 +126,8 @@ void vfontDraw3DSolidSymbol(char c) {
     const VectorSymbol* g = currentGlyph(c);
     if (!g) return;
     const VectorFontState& s = vectorFontState;
-    // The two faces list each triangle in opposite orders, so they wind opposite ways.
-    face(*g, 1.0f + s.depth, 1.0f, true);
-    face(*g, 1.0f, -1.0f, false);
+    face(*g, vfontFrontZ(s.depth), 1.0f, true);
+    face(*g, kVfontBackZ, -1.0f, false);
     sideWalls(*g);
     if (s.contouring == VFONT_ON) {
         GLboolean lit = GL_FALSE;

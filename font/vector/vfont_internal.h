@@ -84,5 +84,10 @@ int vfontReadFile(const char* path, VectorFont* font);
 
 // Frees the grid's cells and leaves the library with no grid.
 void vfontConsoleRelease();
+// Row `row` of the grid (there is one) as its drawing shows it, into `line` (room for
+// VFONT_CONSOLE_MAX_COLUMNS + 1 bytes): the row's bytes, ending at its first empty cell; on the
+// cursor's row with the cursor switched on, the blink advanced by this draw and, while shown, an
+// underscore after the text.
+void vfontConsoleRowLine(int row, char* line);
 
 #endif

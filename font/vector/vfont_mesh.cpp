@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "vfont_glyph_geometry.h"
 #include "vfont_internal.h"
 #include "vfont_layout.h"
 
@@ -22,25 +23,8 @@ bool validStyle(int style) {
            style == VFONT_MESH_SOLID_3D || style == VFONT_MESH_WIRE_3D;
 }
 
-float vx(const VectorSymbol& g, unsigned j) { return g.vertices[2 * j]; }
-float vy(const VectorSymbol& g, unsigned j) { return g.vertices[2 * j + 1]; }
-
-// Calls f(first, n, closed) for each run of vertices the drawers send as one loop or one band,
-// with the drawers' rules: a run ends at its contour end (closed), vertices after the last
-// contour end belong to no run, and a run still open when the vertices run out (contour ends out
-// of order) ends there, unclosed.
-template <class F>
-void forEachRun(const VectorSymbol& g, F f) {
-    unsigned k = 0, first = 0;
-    for (unsigned j = 0; j < g.vertexCount; ++j) {
-        if (k < g.contourCount && j == g.contourEnds[k]) {
-            f(first, j + 1 - first, true);
-            if (++k >= g.contourCount) return;
-            first = j + 1;
-        }
-    }
-    if (first < g.vertexCount) f(first, g.vertexCount - first, false);
-}
+float vx(const VectorSymbol& g, unsigned j) { return vfontVertexX(g, j); }
+float vy(const VectorSymbol& g, unsigned j) { return vfontVertexY(g, j); }
 
 // Writes (or, without a mesh, only counts) vertices and indices. Positions are moved by the glyph
 // origin and turned by the rotation.
@@ -69,10 +53,9 @@ struct Emitter {
             float* p = mesh->positions + 2 * std::size_t{vertices};
             place(x, y, &p[0], &p[1]);
             if (mesh->texCoords && style == VFONT_MESH_FILLED) {
-                // Maps the glyph cell -1..1 onto texture coordinates 0..1, as the drawer does.
                 float* t = mesh->texCoords + 2 * std::size_t{vertices};
-                t[0] = (x + 1.0f) / 2.0f;
-                t[1] = (y + 1.0f) / 2.0f;
+                t[0] = vfontCellToTexture(x);
+                t[1] = vfontCellToTexture(y);
             }
         }
         ++vertices;
@@ -107,7 +90,7 @@ struct Emitter {
 // The segments of the loops at vertex offset `base` (the glyph's vertex j is base + j). A loop
 // of one vertex draws nothing in GL; one of two draws its segment twice, and so does this.
 void loops(Emitter& e, const VectorSymbol& g, std::uint32_t base) {
-    forEachRun(g, [&](unsigned first, unsigned n, bool) {
+    vfontForEachRun(g, [&](unsigned first, unsigned n, bool) {
         if (n < 2) return;
         for (unsigned q = 0; q < n; ++q) {
             e.index(base + first + q);
@@ -119,7 +102,8 @@ void loops(Emitter& e, const VectorSymbol& g, std::uint32_t base) {
 void filled(Emitter& e, const VectorSymbol& g) {
     const std::uint32_t base = e.vertices;
     for (unsigned j = 0; j < g.vertexCount; ++j) e.vertex2(vx(g, j), vy(g, j));
-    for (unsigned i = 0; i < 3u * g.triangleCount; ++i) e.index(base + g.triangles[i]);
+    for (unsigned t = 0; t < g.triangleCount; ++t)
+        for (unsigned i = 0; i < 3; ++i) e.index(base + vfontCorner(g, t, i, false));
 }
 
 void outline(Emitter& e, const VectorSymbol& g) {
@@ -131,9 +115,9 @@ void outline(Emitter& e, const VectorSymbol& g) {
 void wire3D(Emitter& e, const VectorSymbol& g, float depth) {
     const std::uint32_t low = e.vertices, high = low + g.vertexCount;
     for (unsigned j = 0; j < g.vertexCount; ++j)
-        e.vertex3(vx(g, j), vy(g, j), 1.0f, 0.0f, 0.0f, 0.0f);
+        e.vertex3(vx(g, j), vy(g, j), kVfontBackZ, 0.0f, 0.0f, 0.0f);
     for (unsigned j = 0; j < g.vertexCount; ++j)
-        e.vertex3(vx(g, j), vy(g, j), 1.0f + depth, 0.0f, 0.0f, 0.0f);
+        e.vertex3(vx(g, j), vy(g, j), vfontFrontZ(depth), 0.0f, 0.0f, 0.0f);
     loops(e, g, low);
     loops(e, g, high);
     for (unsigned j = 0; j < g.vertexCount; ++j) {
@@ -144,26 +128,26 @@ void wire3D(Emitter& e, const VectorSymbol& g, float depth) {
 
 // Front face, back face, then one band of side quads per run, in the drawer's order.
 void solid3D(Emitter& e, const VectorSymbol& g, float depth) {
-    const float top = 1.0f + depth;
+    const float low = kVfontBackZ, top = vfontFrontZ(depth);
     const std::uint32_t front = e.vertices, back = front + g.vertexCount;
     for (unsigned j = 0; j < g.vertexCount; ++j) e.vertex3(vx(g, j), vy(g, j), top, 0, 0, 1.0f);
-    for (unsigned j = 0; j < g.vertexCount; ++j) e.vertex3(vx(g, j), vy(g, j), 1.0f, 0, 0, -1.0f);
-    // The two faces list each triangle in opposite orders, so they wind opposite ways.
+    for (unsigned j = 0; j < g.vertexCount; ++j) e.vertex3(vx(g, j), vy(g, j), low, 0, 0, -1.0f);
     for (unsigned t = 0; t < g.triangleCount; ++t)
-        for (unsigned i = 0; i < 3; ++i) e.index(front + g.triangles[3 * t + 2 - i]);
-    for (unsigned i = 0; i < 3u * g.triangleCount; ++i) e.index(back + g.triangles[i]);
-    forEachRun(g, [&](unsigned first, unsigned n, bool closed) {
+        for (unsigned i = 0; i < 3; ++i) e.index(front + vfontCorner(g, t, i, true));
+    for (unsigned t = 0; t < g.triangleCount; ++t)
+        for (unsigned i = 0; i < 3; ++i) e.index(back + vfontCorner(g, t, i, false));
+    vfontForEachRun(g, [&](unsigned first, unsigned n, bool closed) {
         const std::uint32_t band = e.vertices;
         for (unsigned j = first; j < first + n; ++j) {
             const float x = vx(g, j), y = vy(g, j);
-            e.vertex3(x, y, 1.0f, x, y, 0.0f);
+            e.vertex3(x, y, low, x, y, 0.0f);
             e.vertex3(x, y, top, x, y, 0.0f);
         }
         if (closed) {
             // Back to the first vertex, still with the last vertex's normal (no glNormal call
             // comes between them in the drawer's quad strip).
             const unsigned last = first + n - 1;
-            e.vertex3(vx(g, first), vy(g, first), 1.0f, vx(g, last), vy(g, last), 0.0f);
+            e.vertex3(vx(g, first), vy(g, first), low, vx(g, last), vy(g, last), 0.0f);
             e.vertex3(vx(g, first), vy(g, first), top, vx(g, last), vy(g, last), 0.0f);
         }
         const unsigned pairs = closed ? n + 1 : n;
