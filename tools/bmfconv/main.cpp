@@ -147,6 +147,8 @@ int main(int argc, char** argv) {
     std::string reason;
     if (!toolCheckInput(o.fontPath, &reason))
         return toolFailure(kTool, "cannot read font", o.fontPath, reason);
+    if (toolOutputIsInput(o.outputPath, o.fontPath))
+        return toolFailure(kTool, "cannot write font", o.outputPath, "is the input file");
     std::vector<unsigned long> characters;
     for (int code = 0; code < BMF_CODES; ++code)
         if (std::int32_t c = bmfSourceCharacter(o.codePage, code))

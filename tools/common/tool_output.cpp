@@ -220,6 +220,15 @@ bool toolWriteOutput(const char* path, const void* data, std::size_t size, std::
     return written;
 }
 
+bool toolOutputIsInput(const char* outputPath, const char* inputPath) {
+    struct stat input, output;
+    if (stat(inputPath, &input) != 0) return false;
+    // "-" is standard output; any other path is followed through its links (/dev/stdout too).
+    const int got = std::strcmp(outputPath, "-") == 0 ? fstat(STDOUT_FILENO, &output)
+                                                      : stat(outputPath, &output);
+    return got == 0 && output.st_dev == input.st_dev && output.st_ino == input.st_ino;
+}
+
 std::FILE* toolSummaryStream(const char* outputPath) {
     return std::strcmp(outputPath, "-") == 0 || isStandardOutput(outputPath) ? stderr : stdout;
 }

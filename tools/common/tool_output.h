@@ -18,6 +18,11 @@
 // ("read-only file", "no space left on the device", ...) when the bytes could not all be written.
 bool toolWriteOutput(const char* path, const void* data, std::size_t size, std::string* reason);
 
+// Whether writing `outputPath` would write into the file `inputPath` names: the same file (device
+// and inode) by any spelling, through symbolic or hard links, or standard output ("-", or a path
+// naming it) when that goes to the input. A tool refuses such an output before writing anything.
+bool toolOutputIsInput(const char* outputPath, const char* inputPath);
+
 // Where the tool's summary goes: standard error when the output itself goes to standard output,
 // so that the summary never mixes into the bytes written; otherwise standard output.
 std::FILE* toolSummaryStream(const char* outputPath);

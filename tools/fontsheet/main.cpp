@@ -160,6 +160,8 @@ int main(int argc, char** argv) {
 
     FontKind kind;
     if (!fontKindOf(fontPath, &kind)) return TOOL_EXIT_FAILURE;
+    if (toolOutputIsInput(outPath, fontPath))
+        return toolFailure(kTool, "cannot write sheet", outPath, "is the input file");
 
     const SheetLayout layout = sheetLayout(kind);
     Canvas canvas(layout.width, layout.height);

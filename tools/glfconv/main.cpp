@@ -131,6 +131,8 @@ int main(int argc, char** argv) {
     std::string reason;
     if (!toolCheckInput(input, &reason))
         return toolFailure(kTool, "cannot read font", input, reason);
+    if (toolOutputIsInput(output, input))
+        return toolFailure(kTool, "cannot write font", output, "is the input file");
     std::vector<unsigned long> characters;
     for (int code : glfCharacterCodes(options.codePage))
         characters.push_back(static_cast<unsigned long>(options.codePage.character[code]));

@@ -131,6 +131,8 @@ int main(int argc, char** argv) {
     std::string reason;
     if (!toolCheckInput(fontPath, &reason))
         return toolFailure(TOOL, "cannot read font", fontPath, reason);
+    if (toolOutputIsInput(outPath, fontPath))
+        return toolFailure(TOOL, "cannot write output", outPath, "is the input file");
     vfontInit();
     const int slot = vfontLoad(fontPath);
     if (slot < 0) {

@@ -243,6 +243,68 @@ for TOOL in glfconv bmfconv fontsheet textmesh; do
         esac
     done
 done
+# An output that is the input itself is refused with one line before anything is written, and
+# the input keeps its bytes: by the same name, through ./ or ../, a hard link, a symlink or a
+# chain of them, the input named through a link, or standard output appended to the input.
+# Columns: case, input, output, what to make first (dir:NAME, hard:NAME:TARGET,
+# sym:NAME:TARGET); the tool runs in the case's folder, where the input is "font"; "@" is the
+# output's extension and CASEDIR the folder.
+same_input() {
+    case $TOOL in
+    glfconv) timeout 120 "$GLFCONV" "$1" "$2" --quiet ;;
+    bmfconv) timeout 120 "$BMFCONV" --size 12 "$1" "$2" ;;
+    fontsheet) timeout 120 "$FONTSHEET" "$1" Ab "$2" ;;
+    textmesh) timeout 120 "$TEXTMESH" "$1" Ab "$2" ;;
+    esac
+}
+# What a folder holds, links with their targets, so that a change or a leftover shows.
+listing() { (cd "$1" && find . | sort | while read -r p; do echo "$p $(kind "$p")"; done); }
+for TOOL in glfconv bmfconv fontsheet textmesh; do
+    EXT= SOURCE=$TTF
+    [ $TOOL = textmesh ] && EXT=.stl
+    [ $TOOL = fontsheet ] || [ $TOOL = textmesh ] && SOURCE=$GLF
+    n=0
+    while IFS=';' read -r CASE input OUT make; do
+        n=$((n + 1))
+        CASEDIR=$WORK/$TOOL-same-$n
+        mkdir "$CASEDIR"
+        cp "$SOURCE" "$CASEDIR/font$EXT"
+        input=$(echo "$input" | sed "s|@|$EXT|g; s|CASEDIR|$CASEDIR|g")
+        OUT=$(echo "$OUT" | sed "s|@|$EXT|g; s|CASEDIR|$CASEDIR|g")
+        for item in $(echo "$make" | sed "s|@|$EXT|g; s|CASEDIR|$CASEDIR|g"); do
+            name=${item#*:} name=${name%%:*} target=${item#*:*:}
+            case $item in
+            dir:*) mkdir "$CASEDIR/$name" ;;
+            hard:*) ln "$CASEDIR/$target" "$CASEDIR/$name" ;;
+            sym:*) ln -s "$target" "$CASEDIR/$name" ;;
+            esac
+        done
+        before=$(listing "$CASEDIR")
+        if [ "$CASE" = "standard output appended to the input" ]; then
+            (cd "$CASEDIR" && same_input "$input" "$OUT" >>"$CASEDIR/font$EXT" 2>"$WORK/stderr")
+        else
+            (cd "$CASEDIR" && same_input "$input" "$OUT" >"$WORK/stdout" 2>"$WORK/stderr")
+        fi
+        STATUS=$?
+        expect_refusal "is the input file"
+        cmp -s "$SOURCE" "$CASEDIR/font$EXT" || fail "the input was changed"
+        [ "$(listing "$CASEDIR")" = "$before" ] ||
+            fail "the folder changed: $(listing "$CASEDIR" | tr '\n' ' ')"
+    done <<TABLE
+same name;font@;font@;
+same name, both absolute;CASEDIR/font@;CASEDIR/font@;
+dot;font@;./font@;
+absolute and relative;CASEDIR/font@;font@;
+dot-dot;font@;sub/../font@;dir:sub
+hard link;font@;alias@;hard:alias@:font@
+symlink;font@;link@;sym:link@:font@
+absolute symlink;font@;link@;sym:link@:CASEDIR/font@
+symlink chain;font@;chain@;sym:one@:font@ sym:two@:one@ sym:chain@:two@
+input through a symlink;link@;font@;sym:link@:font@
+input and output through links;link@;alias@;sym:link@:font@ hard:alias@:font@
+standard output appended to the input;font@;$([ $TOOL = textmesh ] && echo 'out@;sym:out@:/dev/stdout' || echo '-;')
+TABLE
+done
 [ "$FAILED" -eq 0 ] || exit 1
 [ -z "$SKIPPED" ] || exit 77
 echo "every output path kind behaves for glfconv, bmfconv, fontsheet and textmesh"
