@@ -57,7 +57,7 @@ stage() {
         # "N% tests passed, F tests failed out of T" counts skipped tests among the passed;
         # they are listed after it as "  ID - NAME (Skipped)".
         counts=$(awk '/^[0-9]+% tests passed, [0-9]+ tests? failed out of [0-9]+$/ {t += $NF; f += $4}
-                      /^[ \t]+[0-9]+ - .* \(Skipped\)$/ {s++}
+                      /^\t *[0-9]+ - .* \(Skipped\)$/ {s++}
                       END {print t - f - s, f + 0, s + 0}' "$log") ;;
     fuzz)
         counts=$(awk '/^== [a-z0-9_]+: [0-9]+ corpus files$/ {t++}
