@@ -2,11 +2,13 @@
 #include "tool_output.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 
@@ -150,17 +152,83 @@ bool checkFolder(const std::string& folder, std::string* reason) {
     return true;
 }
 
-// Writes a temporary file beside target.path and renames it over the target.
+// The temporary file being written, for the signal handler, which may only read memory that is
+// already there: a fixed buffer, and a flag set once the buffer holds the name of a file that
+// exists.
+char gTemporary[4096 + 256];
+volatile sig_atomic_t gTemporaryMade = 0;
+
+// The signals that end a tool from outside while it writes; each removes the temporary file.
+constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
+constexpr int kStopSignalCount = sizeof kStopSignals / sizeof kStopSignals[0];
+
+void removeTemporaryAndStop(int signal) {
+    if (gTemporaryMade) unlink(gTemporary);
+    gTemporaryMade = 0;
+    // The signal's own action ends the process, with the status a caller expects of it; it is
+    // blocked until this handler returns.
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
+// While a temporary file exists: the handler above for each stop signal the tool does not ignore
+// (a background job's ignored SIGINT stays ignored), and the previous actions to put back.
+struct StopGuard {
+    struct sigaction previous[kStopSignalCount];
+    sigset_t stops, mask;
+};
+
+// Blocks the stop signals, so that none arrives while the name is half made or being recorded.
+void blockStops(StopGuard* guard) {
+    sigemptyset(&guard->stops);
+    for (int s : kStopSignals) sigaddset(&guard->stops, s);
+    pthread_sigmask(SIG_BLOCK, &guard->stops, &guard->mask);
+}
+
+void unblockStops(const StopGuard& guard) { pthread_sigmask(SIG_SETMASK, &guard.mask, nullptr); }
+
+void catchStops(StopGuard* guard) {
+    struct sigaction remove = {};
+    remove.sa_handler = removeTemporaryAndStop;
+    sigemptyset(&remove.sa_mask);
+    for (int i = 0; i < kStopSignalCount; ++i) {
+        sigaction(kStopSignals[i], nullptr, &guard->previous[i]);
+        if (guard->previous[i].sa_handler != SIG_IGN)
+            sigaction(kStopSignals[i], &remove, nullptr);
+    }
+}
+
+void releaseStops(const StopGuard& guard) {
+    for (int i = 0; i < kStopSignalCount; ++i)
+        sigaction(kStopSignals[i], &guard.previous[i], nullptr);
+}
+
+// Writes a temporary file beside target.path and renames it over the target. A stop signal
+// meanwhile removes the temporary file before the tool ends.
 bool replaceAtomically(const Target& target, const unsigned char* data, std::size_t size,
                        std::string* reason) {
     const std::string folder = folderOf(target.path);
     if (!checkFolder(folder, reason)) return false;
-    std::string temporary = folder + "/." + baseOf(target.path).substr(0, 200) + ".XXXXXX";
-    const int fd = mkstemp(&temporary[0]);
-    if (fd < 0) {
-        *reason = toolErrnoReason(errno);
+    const std::string pattern = folder + "/." + baseOf(target.path).substr(0, 200) + ".XXXXXX";
+    if (pattern.size() >= sizeof gTemporary) {
+        *reason = toolErrnoReason(ENAMETOOLONG);
         return false;
     }
+    StopGuard guard;
+    blockStops(&guard);
+    catchStops(&guard);
+    std::memcpy(gTemporary, pattern.c_str(), pattern.size() + 1);
+    const int fd = mkstemp(gTemporary);
+    if (fd < 0) {
+        const int error = errno;
+        releaseStops(guard);
+        unblockStops(guard);
+        *reason = toolErrnoReason(error);
+        return false;
+    }
+    gTemporaryMade = 1;
+    unblockStops(guard);
+
     mode_t mode;
     if (target.kind == TargetKind::Regular) {
         mode = target.st.st_mode & 07777;
@@ -176,9 +244,14 @@ bool replaceAtomically(const Target& target, const unsigned char* data, std::siz
     if (error == 0 && fchmod(fd, mode) != 0) error = errno;
     if (error == 0 && fsync(fd) != 0) error = errno;
     if (close(fd) != 0 && error == 0) error = errno;
-    if (error == 0 && rename(temporary.c_str(), target.path.c_str()) != 0) error = errno;
+
+    blockStops(&guard);
+    if (error == 0 && rename(gTemporary, target.path.c_str()) != 0) error = errno;
+    if (error != 0) unlink(gTemporary);
+    gTemporaryMade = 0;
+    releaseStops(guard);
+    unblockStops(guard);
     if (error != 0) {
-        unlink(temporary.c_str());
         *reason = toolErrnoReason(error);
         return false;
     }

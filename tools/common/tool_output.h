@@ -5,8 +5,9 @@
 // followed and its target written the same way, so the link stays a link. A FIFO, a device,
 // "-" (standard output) or any path naming the file standard output goes to (/dev/stdout under
 // ">> log") is written directly, never renamed over, truncated or removed. After a failure only
-// the temporary file is removed. A target or folder without any write permission bit counts as
-// read-only even for root, whom the kernel would let write it.
+// the temporary file is removed, and so it is when SIGINT, SIGTERM or SIGHUP stops the tool while
+// it writes (the signal then ends the tool as it would have). A target or folder without any
+// write permission bit counts as read-only even for root, whom the kernel would let write it.
 #ifndef QUILLBROOK_TOOLS_TOOL_OUTPUT_H
 #define QUILLBROOK_TOOLS_TOOL_OUTPUT_H
 

@@ -1,15 +1,27 @@
-// The command-line reader and the number reader the tools' options share. The reader: what each
-// argument becomes (option, value, operand) and when the line is answered or refused, over a table
-// with long and short options, switches and options with values. The number reader: the bounds
-// (the lower one excluded, the upper one included), and the texts that are not one number.
+// The command-line reader and the number reader the tools' options share, and the output
+// writer's clean-up when a signal stops it. The reader: what each argument becomes (option,
+// value, operand) and when the line is answered or refused, over a table with long and short
+// options, switches and options with values. The number reader: the bounds (the lower one
+// excluded, the upper one included), and the texts that are not one number.
 #include <gtest/gtest.h>
 
 #include <cfloat>
 #include <string>
 #include <vector>
 
+#include "test_platform.h"
 #include "tool_args.h"
 #include "tool_cli.h"
+#include "tool_output.h"
+
+#if QB_HAVE_POSIX
+#include <dirent.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -148,6 +160,85 @@ TEST(ToolReadCommandLine, PrintsTheHelpTheVersionAndTheProblem) {
         EXPECT_EQ(testing::internal::GetCapturedStderr(),
                   std::string("reader: ") + r.problem + "\n" + kInfo.usage);
     }
+}
+
+#if QB_HAVE_POSIX
+// The names in `folder` other than "." and "..".
+std::vector<std::string> entriesOf(const std::string& folder) {
+    std::vector<std::string> names;
+    if (DIR* dir = opendir(folder.c_str())) {
+        while (const dirent* e = readdir(dir))
+            if (std::string(e->d_name) != "." && std::string(e->d_name) != "..")
+                names.push_back(e->d_name);
+        closedir(dir);
+    }
+    return names;
+}
+
+double secondsNow() {
+    timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+#endif
+
+// A writer stopped by SIGINT, SIGTERM or SIGHUP while it writes leaves no temporary file, and the
+// signal still ends it. In each round a child process writes 64 MB; the parent sends the signal
+// the moment the temporary file appears, so that it lands mid-write. A child that ignores SIGINT
+// (as a shell's background job does) keeps ignoring it and finishes the file.
+TEST(ToolWriteOutput, AStopSignalWhileWritingLeavesNoTemporaryFile) {
+#if !QB_HAVE_POSIX
+    GTEST_SKIP() << "needs fork and kill";
+#else
+    const std::vector<unsigned char> bytes(64u << 20, 0x5a);
+    const std::string folder = qbtest::privateTempDir() + "/stop";
+    ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+    const std::string out = folder + "/out.bin";
+    const struct {
+        int signal;
+        bool ignored;
+    } kinds[] = {{SIGINT, false}, {SIGTERM, false}, {SIGHUP, false}, {SIGINT, true}};
+    int stoppedMidWrite = 0;
+    for (int round = 0; round < 24; ++round) {
+        const auto& kind = kinds[round % 4];
+        SCOPED_TRACE("round " + std::to_string(round) + ", signal " + std::to_string(kind.signal) +
+                     (kind.ignored ? " (ignored)" : ""));
+        for (const std::string& name : entriesOf(folder)) unlink((folder + "/" + name).c_str());
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (kind.ignored) signal(SIGINT, SIG_IGN);
+            std::string reason;
+            _exit(toolWriteOutput(out.c_str(), bytes.data(), bytes.size(), &reason) ? 0 : 3);
+        }
+        // Waits, at most ten seconds, for the temporary file, then stops the child.
+        bool seen = false;
+        for (const double start = secondsNow(); !seen && secondsNow() - start < 10;) {
+            for (const std::string& name : entriesOf(folder))
+                if (name.rfind(".out.bin.", 0) == 0) seen = true;
+            if (!seen && waitpid(child, nullptr, WNOHANG) == child) break;  // too quick to see
+        }
+        kill(child, kind.signal);
+        int status = 0;
+        waitpid(child, &status, 0);
+        const std::vector<std::string> left = entriesOf(folder);
+        struct stat st;
+        if (WIFSIGNALED(status)) {
+            EXPECT_FALSE(kind.ignored) << "an ignored signal stopped the writer";
+            EXPECT_EQ(WTERMSIG(status), kind.signal);
+            EXPECT_TRUE(left.empty()) << "left behind: " << left.front();
+            stoppedMidWrite += seen;
+        } else {
+            // The write won the race, or the signal was ignored: the whole file, nothing else.
+            ASSERT_TRUE(WIFEXITED(status));
+            EXPECT_EQ(WEXITSTATUS(status), 0);
+            EXPECT_EQ(left, std::vector<std::string>{"out.bin"});
+            EXPECT_TRUE(stat(out.c_str(), &st) == 0 && st.st_size == off_t(bytes.size()));
+        }
+    }
+    // Without a stop mid-write this test would show nothing.
+    EXPECT_GT(stoppedMidWrite, 0);
+#endif
 }
 
 }  // namespace
