@@ -83,6 +83,8 @@ bool inkRect(const BitmapFontState& st, int slot, const BitmapGlyph& g, BitmapGl
     *out = g;
     const int w = st.pictureWidth[slot], h = st.pictureHeight[slot];
     const unsigned char* rgba = st.picture[slot];
+    // A cell of no area rasterises no pixel, whatever its texture coordinates.
+    if (g.width == 0.0f || g.height == 0.0f) return false;
     if (!rgba || w <= 0 || h <= 0) return true;
     if (!(g.width > 0.0f) || !(g.height > 0.0f)) return true;  // not a plain cell: kept whole
     // The texel rows and columns within the filter's reach of the cell.
@@ -107,7 +109,8 @@ bool inkRect(const BitmapFontState& st, int slot, const BitmapGlyph& g, BitmapGl
         !inkSpan(g.y, g.y + g.height, h, row, &t0, &t1))
         return false;
     *out = {s0, t0, s1 - s0, t1 - t0};
-    return true;
+    // A span cut to nothing (ink only at the conservative edge of the reach) draws nothing.
+    return out->width > 0.0f && out->height > 0.0f;
 }
 
 // The ink rectangles of one call, each code's found once: the count and the write need the same

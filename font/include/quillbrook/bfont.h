@@ -109,10 +109,10 @@ typedef struct BfontQuads {
 int bfontStringQuads(const char* s, BfontQuads* quads);
 /* The same quads trimmed to what can colour a pixel: each cell cut down to its non-black texels
  * and the half texel around them that linear filtering reaches, and cells with nothing to draw
- * (spaces) left out, so far fewer pixels are rasterised. Drawn over black, or added (blend ONE,
- * ONE), they give bfontStringQuads' pixels with linear or nearest filtering without mipmaps; the
- * cells' black surroundings are not painted. Up to 4 vertices and 6 indices per byte; the same
- * results and two-call pattern as bfontStringQuads. */
+ * (spaces, cells of no width or no height) left out, so far fewer pixels are rasterised. Drawn
+ * over black, or added (blend ONE, ONE), they give bfontStringQuads' pixels with linear or
+ * nearest filtering without mipmaps; the cells' black surroundings are not painted. Up to 4
+ * vertices and 6 indices per byte; the same results and two-call pattern as bfontStringQuads. */
 int bfontStringInkQuads(const char* s, BfontQuads* quads);
 
 /* ---- SGI picture reader ----

@@ -278,4 +278,50 @@ TEST_F(BitmapQuadsTest, InkQuadsKeepOnlyWhatCanColourAPixel) {
     EXPECT_EQ(o.indices, want);
 }
 
+// A cell of no area colours no pixel, so the ink quads leave it out wherever it stands: at the
+// picture's corner with texture coordinates 0 (where the reach leaves the picture), beside ink,
+// and flat in either direction. The shipped font has such cells (codes 1, 9 and 127); no ink
+// quad of any of its codes may be flat.
+TEST_F(BitmapQuadsTest, InkQuadsLeaveOutCellsOfNoArea) {
+    std::vector<GlyphRect> glyphs(256, GlyphRect{0, 0, 0, 0});
+    glyphs['c'] = {3.0f / 8, 2.0f / 8, 0.0f, 2.0f / 8};  // on the lit texel, no width
+    glyphs['d'] = {2.0f / 8, 2.5f / 8, 3.0f / 8, 0.0f};  // across it, no height
+    glyphs['i'] = {3.0f / 8, 2.0f / 8, 1.0f / 8, 1.0f / 8};
+    Bytes red(64, 0), black(64, 0);
+    red[2 * 8 + 3] = 200;
+    const std::string path =
+        writeTempFile(bmfFile(glyphs, sgiVerbatim(8, 8, {red, black, black})), "flat.bmf");
+    bfontUnloadCurrent();
+    ASSERT_EQ(bfontLoad(path.c_str()), 0);
+    struct Case {
+        const char* text;
+        unsigned quads;
+    } const cases[] = {{"\x01", 0}, {"c", 0}, {"d", 0}, {"\x01" "cdi", 1}, {"i\x01i", 2}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.text);
+        const OwnedQuads o = quadsOf(k.text, bfontStringInkQuads);
+        ASSERT_EQ(o.result, BFONT_QUADS_OK);
+        EXPECT_EQ(o.q.vertexCount, 4 * k.quads);
+        EXPECT_EQ(o.q.indexCount, 6 * k.quads);
+    }
+
+    bfontUnloadCurrent();
+    ASSERT_EQ(bfontLoad(QB_SOURCE_DIR "/fonts/dejavusans24.bmf"), 0);
+    EXPECT_EQ(quadsOf("\x01\t\x7f", bfontStringInkQuads).q.vertexCount, 0u);
+    char all[256];
+    for (int c = 1; c < 256; ++c) all[c - 1] = static_cast<char>(c);
+    all[255] = '\0';
+    const OwnedQuads o = quadsOf(all, bfontStringInkQuads);
+    ASSERT_EQ(o.result, BFONT_QUADS_OK);
+    ASSERT_GT(o.q.vertexCount, 0u);
+    for (unsigned v = 0; v < o.q.vertexCount; v += 4) {
+        const float* p = &o.positions[2 * v];
+        const float* t = &o.texCoords[2 * v];
+        EXPECT_GT(p[2] - p[0], 0.0f) << "quad " << v / 4;
+        EXPECT_GT(p[5] - p[1], 0.0f) << "quad " << v / 4;
+        EXPECT_GT(t[2] - t[0], 0.0f) << "quad " << v / 4;
+        EXPECT_GT(t[5] - t[1], 0.0f) << "quad " << v / 4;
+    }
+}
+
 }  // namespace
