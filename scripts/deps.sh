@@ -23,6 +23,11 @@ TEST_PACKAGES=(
   libftgl-dev
   dpkg-dev fakeroot lintian
   admesh assimp-utils  # textmesh: its tests check the STL with admesh and import the OBJ with assimp
+  # The text engine (font/text) and its tests: its libraries, the reference programs hb-shape and
+  # fribidi, and fonts for Cyrillic, Greek, Hebrew, Arabic, Devanagari, CJK and a variable font.
+  libharfbuzz-dev libfribidi-dev libunibreak-dev libfontconfig-dev libpolyclipping-dev
+  libharfbuzz-bin libfribidi-bin
+  fonts-wqy-microhei fonts-lohit-deva fonts-kacst-one fonts-inter-variable
 )
 # The Windows cross-build of the font library and its tests, run under wine (scripts/windows.sh).
 TEST_PACKAGES+=(mingw-w64 g++-mingw-w64-x86-64-posix wine wine64 googletest)

@@ -180,6 +180,38 @@ bool triangulate(TfontGlyphGeometry* g) {
     return true;
 }
 
+// True when the triangles' boundary is exactly the loops: each loop edge is a triangle edge in
+// the same direction, and no other edge of the triangles lacks its reverse.
+bool boundaryIsLoops(const TfontGlyphGeometry& g) {
+    std::unordered_map<std::uint64_t, int> edges;
+    auto key = [](unsigned int a, unsigned int b) { return (static_cast<std::uint64_t>(a) << 32) | b; };
+    for (std::size_t t = 0; t + 2 < g.triangles.size(); t += 3)
+        for (int k = 0; k < 3; ++k) ++edges[key(g.triangles[t + k], g.triangles[t + (k + 1) % 3])];
+    std::size_t loopEdges = 0;
+    for (std::size_t l = 0; l + 1 < g.loopStarts.size(); ++l)
+        for (unsigned int a = g.loopStarts[l]; a < g.loopStarts[l + 1]; ++a) {
+            unsigned int b = a + 1 < g.loopStarts[l + 1] ? a + 1 : g.loopStarts[l];
+            auto e = edges.find(key(a, b));
+            if (e == edges.end() || e->second != 1 || edges.count(key(b, a))) return false;
+            ++loopEdges;
+        }
+    std::size_t boundary = 0;
+    for (const auto& e : edges) {
+        if (e.second != 1) return false;
+        if (!edges.count(key(static_cast<unsigned int>(e.first & 0xFFFFFFFFu), static_cast<unsigned int>(e.first >> 32))))
+            ++boundary;
+    }
+    return boundary == loopEdges;
+}
+
+bool touchesItself(const ClipperLib::Paths& paths) {
+    std::vector<std::pair<ClipperLib::cInt, ClipperLib::cInt>> all;
+    for (const ClipperLib::Path& p : paths)
+        for (const ClipperLib::IntPoint& q : p) all.emplace_back(q.X, q.Y);
+    std::sort(all.begin(), all.end());
+    return std::adjacent_find(all.begin(), all.end()) != all.end();
+}
+
 bool build(TfontContext* ctx, int font, unsigned int glyph, double tolerance, TfontGlyphGeometry* g) {
     g->points.clear();
     g->loopStarts.clear();
@@ -201,16 +233,38 @@ bool build(TfontContext* ctx, int font, unsigned int glyph, double tolerance, Tf
         if (p.size() >= 3) clipper.AddPath(p, ClipperLib::ptSubject, true);
     if (!clipper.Execute(ClipperLib::ctUnion, united, ClipperLib::pftNonZero, ClipperLib::pftNonZero))
         return false;
-    for (const ClipperLib::Path& p : united) {
-        if (p.size() < 3) continue;
-        g->loopStarts.push_back(static_cast<unsigned int>(g->points.size() / 2));
-        for (const ClipperLib::IntPoint& q : p) {
-            g->points.push_back(static_cast<double>(q.X) / kScale);
-            g->points.push_back(static_cast<double>(q.Y) / kScale);
+    // Parts that touch at a single point (a pinch in one contour, two contours meeting at a
+    // corner, a corner on another part's edge) would give the extruded solid an edge shared by
+    // four walls, or a wall edge the face does not have. Such a glyph is pulled in by a hair
+    // (two thousandths of a font unit, more if needed) until its parts come apart; no renderer
+    // can see the difference, and a glyph without such points keeps its exact outline.
+    for (int round = 0;; ++round) {
+        const int kLastRound = 3;  // then the glyph is kept as it is: drawn right, if not closed
+        if (round > 0 || touchesItself(united)) {
+            ClipperLib::ClipperOffset offset;
+            offset.AddPaths(united, ClipperLib::jtMiter, ClipperLib::etClosedPolygon);
+            ClipperLib::Paths apart;
+            offset.Execute(apart, -2.0 * (round + 1));
+            united.swap(apart);
+            if (round < kLastRound && touchesItself(united)) continue;
         }
+        g->points.clear();
+        g->loopStarts.clear();
+        g->triangles.clear();
+        for (const ClipperLib::Path& p : united) {
+            if (p.size() < 3) continue;
+            g->loopStarts.push_back(static_cast<unsigned int>(g->points.size() / 2));
+            for (const ClipperLib::IntPoint& q : p) {
+                g->points.push_back(static_cast<double>(q.X) / kScale);
+                g->points.push_back(static_cast<double>(q.Y) / kScale);
+            }
+        }
+        g->loopStarts.push_back(static_cast<unsigned int>(g->points.size() / 2));
+        if (g->loopStarts.size() == 1) break;
+        bool triangulated = triangulate(g);
+        if (triangulated && (round == kLastRound || boundaryIsLoops(*g))) break;
+        if (round == kLastRound) return false;
     }
-    g->loopStarts.push_back(static_cast<unsigned int>(g->points.size() / 2));
-    if (g->loopStarts.size() > 1 && !triangulate(g)) return false;
     g->bytes = sizeof(TfontCacheEntry) + 64 + g->points.capacity() * sizeof(double) +
                g->loopStarts.capacity() * sizeof(unsigned int) +
                g->triangles.capacity() * sizeof(unsigned int);

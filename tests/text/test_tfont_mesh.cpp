@@ -1,0 +1,291 @@
+// Geometry: every glyph of a corpus of Debian's fonts extrudes into a closed solid (every edge
+// used twice in opposite directions, positive volume), strings pass admesh, the two-call pattern
+// writes nothing until the buffers are large enough, and the cache keeps to its budget.
+#include "text_fixture.h"
+
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <tuple>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+namespace {
+
+using textfix::Context;
+
+typedef std::tuple<float, float, float> Point;
+
+// "" when the triangles form closed surfaces, else what is wrong. Vertices are joined by exact
+// position: the walls repeat the faces' positions bit for bit.
+std::string closedSolidProblem(const textfix::Mesh& m, double* volume) {
+    std::map<Point, unsigned int> ids;
+    std::vector<unsigned int> id(m.positions.size() / 3);
+    for (std::size_t v = 0; v < id.size(); ++v) {
+        Point p(m.positions[3 * v], m.positions[3 * v + 1], m.positions[3 * v + 2]);
+        id[v] = ids.emplace(p, static_cast<unsigned int>(ids.size())).first->second;
+    }
+    std::map<std::pair<unsigned int, unsigned int>, int> edges;
+    *volume = 0;
+    for (std::size_t t = 0; t + 2 < m.indices.size(); t += 3) {
+        unsigned int a = id[m.indices[t]], b = id[m.indices[t + 1]], c = id[m.indices[t + 2]];
+        if (a == b || b == c || a == c) return "a degenerate triangle";
+        ++edges[{a, b}];
+        ++edges[{b, c}];
+        ++edges[{c, a}];
+        const float* p = &m.positions[3 * m.indices[t]];
+        const float* q = &m.positions[3 * m.indices[t + 1]];
+        const float* r = &m.positions[3 * m.indices[t + 2]];
+        *volume += (p[0] * (double(q[1]) * r[2] - double(q[2]) * r[1]) -
+                    p[1] * (double(q[0]) * r[2] - double(q[2]) * r[0]) +
+                    p[2] * (double(q[0]) * r[1] - double(q[1]) * r[0])) / 6.0;
+    }
+    for (const auto& e : edges) {
+        if (e.second != 1) return "an edge used twice in one direction";
+        auto back = edges.find({e.first.second, e.first.first});
+        if (back == edges.end()) return "an open edge";
+    }
+    if (!m.indices.empty() && !(*volume > 0)) return "no positive volume";
+    return "";
+}
+
+// Every code point of a font's character map, every `step`-th of them.
+std::vector<unsigned long> charactersOf(const char* file, unsigned int step) {
+    std::vector<unsigned long> out;
+    FT_Library lib;
+    FT_Face face;
+    if (FT_Init_FreeType(&lib) != 0) return out;
+    if (FT_New_Face(lib, file, 0, &face) == 0) {
+        FT_UInt gi;
+        unsigned int k = 0;
+        for (FT_ULong c = FT_Get_First_Char(face, &gi); gi != 0; c = FT_Get_Next_Char(face, c, &gi))
+            if (k++ % step == 0) out.push_back(c);
+        FT_Done_Face(face);
+    }
+    FT_Done_FreeType(lib);
+    return out;
+}
+
+std::string utf8(unsigned long c) {
+    std::string s;
+    if (c < 0x80) {
+        s += static_cast<char>(c);
+    } else if (c < 0x800) {
+        s += static_cast<char>(0xC0 | (c >> 6));
+        s += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        s += static_cast<char>(0xE0 | (c >> 12));
+        s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        s += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        s += static_cast<char>(0xF0 | (c >> 18));
+        s += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        s += static_cast<char>(0x80 | (c & 0x3F));
+    }
+    return s;
+}
+
+TEST(TextMesh, EveryGlyphOfTheCorpusIsAClosedSolid) {
+    struct Font {
+        const char* file;
+        unsigned int step;  // every glyph, or a sample of a large face
+    } corpus[] = {
+        {textfix::kDejaVu, 1},     {textfix::kInter, 1},  {textfix::kGaramondOtf, 1},
+        {textfix::kArabic, 1},     {textfix::kDeva, 1},   {textfix::kCjk, 97},
+    };
+    for (const Font& font : corpus) {
+        if (!textfix::exists(font.file)) {
+            ADD_FAILURE() << "font not installed (scripts/deps.sh installs it): " << font.file;
+            continue;
+        }
+        Context t;
+        int f = tfontAddFile(t.ctx, font.file, 0);
+        ASSERT_GE(f, 0);
+        TfontStyle st;
+        tfontStyleInit(&st);
+        st.fonts = &f;
+        st.fontCount = 1;
+        st.size = 64;
+        st.tolerance = 0.05f;
+        unsigned int checked = 0, failed = 0;
+        for (unsigned long c : charactersOf(font.file, font.step)) {
+            std::string s = utf8(c);
+            TfontLayout L;
+            if (tfontLayoutText(t.ctx, s.data(), s.size(), &st, &L) != TFONT_OK) continue;
+            textfix::Mesh m = textfix::meshOf(t.ctx, TFONT_MESH_SOLID_3D, 10);
+            ASSERT_EQ(m.result, TFONT_OK);
+            double volume = 0;
+            std::string problem = closedSolidProblem(m, &volume);
+            if (!problem.empty() && ++failed <= 5)
+                ADD_FAILURE() << font.file << " U+" << std::hex << c << std::dec << ": " << problem;
+            ++checked;
+        }
+        EXPECT_EQ(failed, 0u) << font.file << ": " << failed << " of " << checked;
+        EXPECT_GT(checked, 100u) << font.file;
+    }
+}
+
+TEST(TextMesh, StringSolidPassesAdmesh) {
+    TEXT_NEED_FONT(textfix::kInter);
+    if (std::system("command -v admesh >/dev/null") != 0) GTEST_SKIP() << "admesh not installed";
+    Context t;
+    int f = tfontAddFile(t.ctx, textfix::kInter, 0);
+    TfontStyle st;
+    tfontStyleInit(&st);
+    st.fonts = &f;
+    st.fontCount = 1;
+    st.size = 20;
+    const std::string text = "Overlaps: \xC3\x85\xC3\x87\xC3\xA9 @&8 ffi \xC5\x81\xC3\xB8";
+    TfontLayout L;
+    ASSERT_EQ(tfontLayoutText(t.ctx, text.data(), text.size(), &st, &L), TFONT_OK);
+    textfix::Mesh m = textfix::meshOf(t.ctx, TFONT_MESH_SOLID_3D, 3);
+    ASSERT_EQ(m.result, TFONT_OK);
+    const char* dir = std::getenv("TMPDIR");
+    std::string path = std::string(dir && *dir ? dir : "/tmp") + "/qb-text-solid-" + std::to_string(getpid()) + ".stl";
+    FILE* out = std::fopen(path.c_str(), "w");
+    ASSERT_TRUE(out);
+    std::fprintf(out, "solid text\n");
+    for (std::size_t i = 0; i + 2 < m.indices.size(); i += 3) {
+        std::fprintf(out, " facet normal 0 0 0\n  outer loop\n");
+        for (int k = 0; k < 3; ++k) {
+            const float* p = &m.positions[3 * m.indices[i + k]];
+            std::fprintf(out, "   vertex %.9g %.9g %.9g\n", p[0], p[1], p[2]);
+        }
+        std::fprintf(out, "  endloop\n endfacet\n");
+    }
+    std::fprintf(out, "endsolid text\n");
+    std::fclose(out);
+    std::string report;
+    FILE* p = popen(("admesh '" + path + "' 2>&1").c_str(), "r");
+    char buf[4096];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) report.append(buf, n);
+    pclose(p);
+    std::remove(path.c_str());
+    // admesh repairs nothing and finds every facet joined on all three edges.
+    for (const char* line : {"Edges fixed           :     0", "Backwards edges       :     0",
+                             "Degenerate facets     :     0", "Facets reversed       :     0",
+                             "Facets with 1 disconnected edge  :     0",
+                             "Facets with 2 disconnected edges :     0",
+                             "Facets with 3 disconnected edges :     0"})
+        EXPECT_NE(report.find(line), std::string::npos) << line << "\n" << report;
+}
+
+TEST(TextMesh, TwoCallPatternAndGlyphRanges) {
+    TEXT_NEED_FONT(textfix::kDejaVu);
+    Context t;
+    int f = tfontAddFile(t.ctx, textfix::kDejaVu, 0);
+    TfontStyle st;
+    tfontStyleInit(&st);
+    st.fonts = &f;
+    st.fontCount = 1;
+    st.size = 16;
+    TfontLayout L;
+    ASSERT_EQ(tfontLayoutText(t.ctx, "Hi there", 8, &st, &L), TFONT_OK);
+    for (int style : {TFONT_MESH_FILLED, TFONT_MESH_OUTLINE, TFONT_MESH_SOLID_3D, TFONT_MESH_WIRE_3D}) {
+        TfontMesh m;
+        std::memset(&m, 0, sizeof m);
+        ASSERT_EQ(tfontLayoutMesh(t.ctx, style, 2, &m), TFONT_SHORT);
+        unsigned int nv = m.vertexCount, ni = m.indexCount;
+        ASSERT_GT(nv, 0u);
+        // One short of either capacity: nothing written.
+        std::vector<float> pos(3 * nv + 8, -7.0f);
+        std::vector<TfontIndex> idx(ni + 8, 12345u);
+        m.positions = pos.data();
+        m.indices = idx.data();
+        m.vertexCapacity = nv - 1;
+        m.indexCapacity = ni;
+        EXPECT_EQ(tfontLayoutMesh(t.ctx, style, 2, &m), TFONT_SHORT);
+        m.vertexCapacity = nv;
+        m.indexCapacity = ni - 1;
+        EXPECT_EQ(tfontLayoutMesh(t.ctx, style, 2, &m), TFONT_SHORT);
+        EXPECT_EQ(pos[0], -7.0f);
+        EXPECT_EQ(idx[0], 12345u);
+        // Enough: written, and nothing past the counts.
+        std::vector<unsigned int> first(L.glyphCount);
+        m.indexCapacity = ni;
+        m.glyphFirstIndex = first.data();
+        m.glyphCapacity = L.glyphCount;
+        ASSERT_EQ(tfontLayoutMesh(t.ctx, style, 2, &m), TFONT_OK);
+        int dims = style >= TFONT_MESH_SOLID_3D ? 3 : 2;
+        EXPECT_EQ(pos[static_cast<std::size_t>(nv) * dims], -7.0f);
+        EXPECT_EQ(idx[ni], 12345u);
+        for (unsigned int i = 0; i < ni; ++i) ASSERT_LT(idx[i], nv);
+        // Glyph ranges rise, the space's is empty.
+        for (unsigned int g = 1; g < L.glyphCount; ++g) EXPECT_GE(first[g], first[g - 1]);
+        EXPECT_EQ(first[2], first[3]) << "the space adds nothing";
+    }
+    // 3D styles need a depth.
+    TfontMesh m;
+    std::memset(&m, 0, sizeof m);
+    EXPECT_EQ(tfontLayoutMesh(t.ctx, TFONT_MESH_SOLID_3D, 0, &m), TFONT_INVALID);
+    EXPECT_EQ(tfontLayoutMesh(t.ctx, TFONT_MESH_SOLID_3D, std::nanf(""), &m), TFONT_INVALID);
+    EXPECT_EQ(tfontLayoutMesh(t.ctx, 9, 1, &m), TFONT_INVALID);
+}
+
+TEST(TextMesh, CacheBuildsOnceAndKeepsItsBudget) {
+    TEXT_NEED_FONT(textfix::kDejaVu);
+    TfontContext* ctx = tfontCreate(64 * 1024);
+    int f = tfontAddFile(ctx, textfix::kDejaVu, 0);
+    TfontStyle st;
+    tfontStyleInit(&st);
+    st.fonts = &f;
+    st.fontCount = 1;
+    st.size = 48;
+    std::string text;
+    for (int i = 0; i < 20; ++i) text += "abcabc ";
+    TfontLayout L;
+    ASSERT_EQ(tfontLayoutText(ctx, text.data(), text.size(), &st, &L), TFONT_OK);
+    textfix::meshOf(ctx, TFONT_MESH_FILLED, 0);
+    TfontCacheStats s;
+    tfontGetCacheStats(ctx, &s);
+    EXPECT_EQ(s.builds, 4u) << "a, b, c and the space";
+    EXPECT_LE(s.bytes, s.budget);
+    // A whole alphabet at a fine tolerance does not fit: the cache evicts, stays in budget, and
+    // the geometry is the same as with a large cache.
+    st.tolerance = 0.01f;
+    const std::string abc = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789&@%";
+    ASSERT_EQ(tfontLayoutText(ctx, abc.data(), abc.size(), &st, &L), TFONT_OK);
+    textfix::Mesh small = textfix::meshOf(ctx, TFONT_MESH_FILLED, 0);
+    tfontGetCacheStats(ctx, &s);
+    EXPECT_LE(s.bytes, s.budget);
+    tfontDestroy(ctx);
+    Context big;
+    f = tfontAddFile(big.ctx, textfix::kDejaVu, 0);
+    ASSERT_EQ(tfontLayoutText(big.ctx, abc.data(), abc.size(), &st, &L), TFONT_OK);
+    textfix::Mesh large = textfix::meshOf(big.ctx, TFONT_MESH_FILLED, 0);
+    EXPECT_EQ(small.result, TFONT_OK);
+    EXPECT_EQ(small.positions, large.positions);
+    EXPECT_EQ(small.indices, large.indices);
+}
+
+// Detail follows the tolerance: a finer one gives more points, each within the tolerance of
+// the coarse outline's curve (checked loosely through the point count's growth).
+TEST(TextMesh, ToleranceInOutputOrFontUnits) {
+    TEXT_NEED_FONT(textfix::kDejaVu);
+    Context t;
+    int f = tfontAddFile(t.ctx, textfix::kDejaVu, 0);
+    TfontMetrics metrics;
+    tfontGetMetrics(t.ctx, f, &metrics);
+    TfontStyle st;
+    tfontStyleInit(&st);
+    st.fonts = &f;
+    st.fontCount = 1;
+    st.size = 100;
+    TfontLayout L;
+    auto points = [&](float tol, int units) {
+        st.tolerance = tol;
+        st.toleranceUnits = units;
+        tfontLayoutText(t.ctx, "O", 1, &st, &L);
+        return textfix::meshOf(t.ctx, TFONT_MESH_OUTLINE, 0).positions.size() / 2;
+    };
+    std::size_t coarse = points(1.0f, TFONT_TOLERANCE_OUTPUT), fine = points(0.01f, TFONT_TOLERANCE_OUTPUT);
+    EXPECT_GT(fine, coarse * 5);
+    // The same tolerance said in font units.
+    float perUnit = 100.0f / static_cast<float>(metrics.unitsPerEm);
+    EXPECT_EQ(points(1.0f / perUnit, TFONT_TOLERANCE_FONT), coarse);
+}
+
+}  // namespace
