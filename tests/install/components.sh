@@ -22,6 +22,13 @@ expected() {
 expect_library=$(expected library)
 expect_tools=$(expected tools)
 expect_demonstrator=$(expected demonstrator)
+# The text engine is built where its libraries are installed.
+components="library tools demonstrator"
+expect_text=
+if grep -q '^QB_BUILD_TEXT:BOOL=ON' "$build/CMakeCache.txt"; then
+    components="$components text"
+    expect_text=$(expected text)
+fi
 
 # check NAME PREFIX EXPECTED: the installed list against the expected one (the exported targets'
 # per-configuration file is named after the build type, written CONFIG above).
@@ -37,13 +44,13 @@ check() {
     fi
 }
 
-for c in library tools demonstrator; do
+for c in $components; do
     cmake --install "$build" --prefix "$work/$c" --component "$c" >/dev/null
     var=expect_$c
     check "$c" "$work/$c" "${!var}"
 done
 cmake --install "$build" --prefix "$work/all" >/dev/null
-check "whole" "$work/all" "$(printf '%s\n' "$expect_library" "$expect_tools" "$expect_demonstrator" | LC_ALL=C sort)"
+check "whole" "$work/all" "$(printf '%s\n' "$expect_library" "$expect_tools" "$expect_demonstrator" $expect_text | LC_ALL=C sort)"
 
 # The programs are installed runnable, and the font is the shipped one.
 for p in bin/glfconv bin/bmfconv bin/fontsheet bin/textmesh bin/quillbrook; do

@@ -15,7 +15,7 @@ step=$3
 debbuild="$build/deb"
 out="$debbuild/packages"
 work=$(mktemp -d)
-PACKAGES=(libquillbrook-font-dev quillbrook-font-tools quillbrook)
+PACKAGES=(libquillbrook-font-dev quillbrook-font-tools quillbrook libquillbrook-text-dev)
 installed=0
 cleanup() {
     if [ "$installed" = 1 ]; then
@@ -42,7 +42,7 @@ multiarch=$(sed -n 's/^CMAKE_INSTALL_LIBDIR:[A-Z]*=//p' "$debbuild/CMakeCache.tx
 [ -n "$multiarch" ] || multiarch=lib
 # The packages' files: the install components' list, under /usr.
 declare -A COMPONENT=([libquillbrook-font-dev]=library [quillbrook-font-tools]=tools
-                      [quillbrook]=demonstrator)
+                      [quillbrook]=demonstrator [libquillbrook-text-dev]=text)
 expected() {
     awk -v c="${COMPONENT[$1]}" '$1 == c {print $2}' "$src/tests/install/installed_files.txt" |
         sed -e "s|^LIBDIR/|$multiarch/|" -e 's|-CONFIG\.cmake$|-release.cmake|' -e 's|^|./usr/|'
@@ -61,7 +61,7 @@ for p in "${PACKAGES[@]}"; do
     echo "$p: $(echo "$got" | wc -l) files as listed; Depends: $(dpkg-deb -f "$deb" Depends)"
 done
 if [ "$step" = make ]; then
-    [ "$(ls "$out"/*.deb | wc -l)" = 3 ] || fail "more packages than the three: $(ls "$out")"
+    [ "$(ls "$out"/*.deb | wc -l)" = ${#PACKAGES[@]} ] || fail "more packages than the ${#PACKAGES[@]} named: $(ls "$out")"
     # lintian: warnings are counted, errors fail the test (status 1 means errors were found,
     # more means lintian itself failed).
     rc=0
