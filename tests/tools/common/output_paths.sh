@@ -305,6 +305,41 @@ input and output through links;link@;alias@;sym:link@:font@ hard:alias@:font@
 standard output appended to the input;font@;$([ $TOOL = textmesh ] && echo 'out@;sym:out@:/dev/stdout' || echo '-;')
 TABLE
 done
+# A tool stopped by SIGTERM or SIGHUP while it writes removes its temporary file and ends by that
+# signal. bmfconv writes a 50 MB picture here, and each round sends the signal the moment the
+# temporary file appears. (SIGINT, which a shell ignores for a job it starts in the background,
+# is sent to the shared writer in the tools' unit test.)
+TOOL=bmfconv CASEDIR=$WORK/stopped STOPPED=0
+mkdir "$CASEDIR"
+for round in 1 2 3 4 5 6 7 8; do
+    case $round in
+    [1357]) sig=TERM code=143 ;;
+    *) sig=HUP code=129 ;;
+    esac
+    CASE="SIG$sig while writing, round $round"
+    "$BMFCONV" --size 256 --verbatim --rgb "$TTF" "$CASEDIR/big.bmf" >/dev/null 2>"$WORK/stderr" &
+    pid=$! seen= tries=0
+    # Looks without starting a process, so as not to miss the write; gives up after a few seconds.
+    while [ $tries -lt 1000000 ]; do
+        set -- "$CASEDIR"/.big.bmf.*
+        [ -e "$1" ] && { seen=1; break; }
+        kill -0 $pid 2>/dev/null || break
+        tries=$((tries + 1))
+    done
+    kill -s $sig $pid 2>/dev/null
+    wait $pid
+    STATUS=$?
+    if [ "$STATUS" -eq "$code" ]; then
+        [ -n "$seen" ] && STOPPED=$((STOPPED + 1))
+        only_entries
+    elif [ "$STATUS" -eq 0 ]; then
+        only_entries big.bmf  # the write was done first
+    else
+        fail "status $STATUS (want $code), stderr: $(cat "$WORK/stderr")"
+    fi
+    rm -f "$CASEDIR"/big.bmf "$CASEDIR"/.big.bmf.*
+done
+[ "$STOPPED" -gt 0 ] || fail "no round stopped the tool while it wrote"
 [ "$FAILED" -eq 0 ] || exit 1
 [ -z "$SKIPPED" ] || exit 77
 echo "every output path kind behaves for glfconv, bmfconv, fontsheet and textmesh"
