@@ -63,3 +63,38 @@ if needs_gl "$work/core-pc"; then
     exit 1
 fi
 "$work/core-pc" "$glf" "$bmf"
+
+# The text engine, installed as its own component where it was built: the example program and
+# a small C program build against its pkg-config file, and the program lays out and meshes text.
+if grep -q '^QB_BUILD_TEXT:BOOL=ON' "$build/CMakeCache.txt"; then
+    echo "== text engine (pkg-config)"
+    cmake --install "$build" --prefix "$prefix" --component text >/dev/null
+    cat > "$work/text.c" <<'C'
+#include <quillbrook/tfont.h>
+#include <stdio.h>
+#include <string.h>
+int main(int argc, char** argv) {
+    TfontContext* ctx = tfontCreate(0);
+    TfontStyle st;
+    TfontLayout L;
+    TfontMesh m;
+    int font = ctx ? tfontAddFile(ctx, argv[1], 0) : -1, r;
+    if (argc != 2 || font < 0) return 1;
+    tfontStyleInit(&st);
+    st.fonts = &font;
+    st.fontCount = 1;
+    st.size = 24;
+    if (tfontLayoutText(ctx, "Hello, \xD0\xBC\xD0\xB8\xD1\x80", 13, &st, &L) != TFONT_OK) return 1;
+    memset(&m, 0, sizeof m);
+    r = tfontLayoutMesh(ctx, TFONT_MESH_FILLED, 0, &m);
+    printf("text: %u glyphs, %u triangles\n", L.glyphCount, m.indexCount / 3);
+    tfontDestroy(ctx);
+    return r == TFONT_SHORT && m.indexCount > 0 ? 0 : 1;
+}
+C
+    # shellcheck disable=SC2046
+    cc -std=c89 -pedantic-errors -o "$work/text-pc" "$work/text.c" $(pkg-config --cflags --libs quillbrook-text)
+    "$work/text-pc" /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf
+    # shellcheck disable=SC2046
+    cc -o "$work/text_core-pc" "$src/docs/example/text_core.c" $(pkg-config --cflags --libs quillbrook-text glut gl)
+fi
