@@ -1,16 +1,24 @@
 /* bfont.h - the bitmap font library's public interface.
  *
  * Bitmap fonts (".bmf" files) hold 256 glyph rectangles and one picture, an SGI image embedded
- * at byte 4195. A load turns the picture into a glyph texture and a mask texture, makes one
- * display list per character code and keeps a width table. Text is drawn plainly (one pass) or
- * masked (a multiplying mask pass, then an additive glyph pass; needs GL_BLEND on), optionally
- * centred, between bfontBegin and bfontEnd.
+ * at byte 4195. bfontLoad turns the picture into a glyph texture and a mask texture (white where
+ * the picture is black), makes one display list per character code and keeps a width table, the
+ * glyph table and the picture. One model unit is the whole picture: scale by the picture's size
+ * in pixels to draw one texel per pixel. Text is drawn plainly (one pass) or masked (a
+ * multiplying mask pass, then an additive glyph pass; needs GL_BLEND on), optionally centred,
+ * between bfontBegin and bfontEnd; or taken as quads to draw from vertex arrays.
  *
- * Conventions: operations that take a slot return 0 (or the slot) on success and -1 on failure;
- * a slot outside 0..255, or a free slot, means "no font". Every operation that creates, deletes
- * or draws textures or display lists needs a current OpenGL context. Single-threaded.
+ * Conventions: a slot is an int 0..255; operations that take a slot return 0 (or the slot) on
+ * success and -1 on failure; a slot outside 0..255, or a free slot, means "no font". Drawing
+ * operations make no OpenGL call without a current font. vfontInit (vfont.h) empties every slot
+ * and sets centring off; vfontClose unloads every slot. Nothing is thread-safe.
  *
- * Usable from C and from C++.
+ * Two libraries: quillbrook_font (pkg-config quillbrook-font) holds everything declared here;
+ * quillbrook_font_core (quillbrook-font-core) holds everything but the calls marked [GL] below,
+ * and needs no OpenGL at all. The [GL] calls need the full library and a current OpenGL context,
+ * as does unloading a font that bfontLoad made (its textures and lists are deleted).
+ *
+ * Usable from C (C89) and from C++.
  */
 #ifndef QUILLBROOK_BFONT_H
 #define QUILLBROOK_BFONT_H
@@ -28,32 +36,44 @@ extern "C" {
 
 /* ---- Slots ---- */
 
-/* Loads a ".bmf" file into the lowest free slot and makes it current. Returns the slot, or -1
- * with every slot and the current slot unchanged: the file cannot be read or is not a well-formed
- * ".bmf" font, every slot is taken, or OpenGL hands out no texture or display-list names (as
- * without a current context). */
+/* [GL] Loads a ".bmf" file into the lowest free slot and makes it current. Returns the slot, or
+ * -1 with every slot and the current slot unchanged: the file cannot be read or is not a
+ * well-formed ".bmf" font, every slot is taken, or OpenGL hands out no texture or display-list
+ * names (as without a current context). Leaves GL_UNPACK_ALIGNMENT at 1. */
 int bfontLoad(const char* path);
-int bfontUnload(int slot);    /* 0, or -1 for a slot out of range or free */
-int bfontUnloadCurrent(void); /* bfontUnload(current slot) */
-int bfontSelect(int slot);    /* 0, or -1 (current slot unchanged) */
-int bfontGetCurrent(void);    /* current slot, -1 when none */
+/* Frees the slot with its width table, glyph table and picture, and the textures and display
+ * lists bfontLoad made for it: 0, or -1 for a slot out of range or free. No font is current
+ * afterwards if it was this one. */
+int bfontUnload(int slot);
+int bfontUnloadCurrent(void); /* bfontUnload of the current slot: 0, or -1 when none */
+int bfontSelect(int slot);    /* makes it current: 0, or -1 (current slot unchanged) */
+int bfontGetCurrent(void);    /* the current slot, -1 when none */
 /* New width x height x 4 block: (255,255,255,0) where the picture's RGB is black, else 0,0,0,0.
  * The caller frees it with free(); null when it cannot be allocated. */
 unsigned char* bfontMakeMask(const unsigned char* picture, int width, int height);
 
-/* ---- Text ---- */
+/* ---- Text [GL], between bfontBegin and bfontEnd ----
+ * Glyphs and strings are drawn from the modelview origin along +x and move the matrix on by
+ * their advance (each glyph's width + BFONT_SPACING); a centred string leaves it where it was and
+ * is drawn half its advance to the left. */
 
-/* Glyphs and strings are drawn from the modelview origin along +x and move the matrix on by
- * their advance (each glyph's width + BFONT_SPACING); a centred string leaves it where it was.
- * Masked drawing needs GL_BLEND on and leaves the blend function at GL_ONE, GL_ONE with the glyph
- * texture bound. */
-void bfontBegin(void); /* saves and enables GL_TEXTURE_2D, binds the current font's glyph texture */
-void bfontEnd(void);   /* restores GL_TEXTURE_2D as the last bfontBegin found it */
+/* Remembers whether GL_TEXTURE_2D was on, turns it on, binds the current font's glyph texture. */
+void bfontBegin(void);
+/* Turns GL_TEXTURE_2D back on or off as the last bfontBegin found it. */
+void bfontEnd(void);
+/* One glyph with the bound texture and the caller's blending. */
 void bfontDrawGlyph(unsigned char c);
+/* The string in one call (its lists), centred when centring is on. */
 void bfontDrawString(const char* s);
+/* The glyph over the scene: a mask pass clears the scene under the painted pixels only, then the
+ * glyph is added in the current colour. Needs glEnable(GL_BLEND); leaves the blend function at
+ * (GL_ONE, GL_ONE) and the glyph texture bound; the current colour is the caller's. */
 void bfontDrawMaskedGlyph(unsigned char c);
+/* The same for a string, centred or not like bfontDrawString. */
 void bfontDrawMaskedString(const char* s);
-void bfontSetCentering(unsigned char flag); /* strings are centred only when it is exactly 1 */
+/* Strings (drawn and as quads) are centred only when the flag is exactly 1 (vfontInit sets 0).
+ * Core, like the getter. */
+void bfontSetCentering(unsigned char flag);
 unsigned char bfontGetCentering(void);
 
 /* ---- Measures and arrays ----
@@ -117,8 +137,11 @@ int bfontStringInkQuads(const char* s, BfontQuads* quads);
 
 /* ---- SGI picture reader ----
  * Reads the SGI image that starts at byte 4195 of an open ".bmf" file (the file standing at
- * that byte) into one malloc'd block of width x height RGBA pixels, bottom row first. Returns
- * null when the image cannot be read; the caller frees the block with free(). */
+ * that byte; verbatim or run-length encoded, 1 to 4 channels) into one malloc'd block of
+ * width x height RGBA pixels, bottom row first, and stores the size and the stored channel
+ * count. Returns null when the image cannot be read; the caller frees the block with free().
+ * When the reader cannot allocate its own small buffers it prints "Out of memory!" on standard
+ * error and ends the process with status 1. */
 unsigned char* bfontSgiLoad(FILE* file, int* width, int* height, int* channels);
 
 #ifdef __cplusplus

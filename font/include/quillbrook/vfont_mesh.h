@@ -48,7 +48,9 @@
  * Nothing is ever written past a capacity. The normals and texture coordinates buffers are
  * optional (null: not wanted) and, when given, hold vertexCapacity entries like the positions.
  *
- * Usable from C (C89) and from C++. Needs no OpenGL context. Single-threaded, like vfont.h.
+ * Usable from C (C89) and from C++. Needs no OpenGL context and no OpenGL library: every call
+ * here is in the core library (quillbrook_font_core) as well as in the full one. Includes
+ * vfont.h, whose loading and settings the arrays follow. Single-threaded, like vfont.h.
  */
 #ifndef QUILLBROOK_VFONT_MESH_H
 #define QUILLBROOK_VFONT_MESH_H
