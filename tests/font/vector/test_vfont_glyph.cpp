@@ -22,13 +22,17 @@ class Glyph : public testing::Test {
         fakegl::reset();
         vfontInit();
         // 'T': a triangle; '2': two square contours (V 8, K 2, ends 3 and 7); '1': eight
-        // vertices, one contour ending at 5; 0xC8: a glyph at code 200; 'e': no vertices.
+        // vertices, one contour ending at 5; 0xC8: a glyph at code 200; 'e': no vertices;
+        // 'u': contour ends out of order (3, then 1); 'd': the second contour ends where the
+        // first did (3, 3).
         const std::vector<GlyphSpec> glyphs = {
             {'T', {-1, -1, 1, -1, 0, 1}, {0, 1, 2}, {2}},
             {'2', {0, 0, 1, 0, 1, 1, 0, 1, 2, 2, 3, 2, 3, 3, 2, 3}, {0, 1, 2, 4, 5, 6}, {3, 7}},
             {'1', {0, 0, 1, 0, 1, 1, 0, 1, 2, 2, 3, 2, 3, 3, 2, 3}, {}, {5}},
             {200, {-1, -1, 1, 1, -1, 1}, {0, 1, 2}, {2}},
             {'e', {}, {}, {}},
+            {'u', {0, 0, 1, 0, 1, 1, 0, 1, 2, 2, 3, 2}, {0, 1, 2}, {3, 1}},
+            {'d', {0, 0, 1, 0, 1, 1, 0, 1}, {0, 1, 2}, {3, 3}},
         };
         ASSERT_EQ(vfontLoad(writeTempFile(glfBytes(glyphs), "glyph").c_str()), 0);
         fakegl::reset();
@@ -185,6 +189,54 @@ TEST_F(Glyph, EmptyGlyphLeavesNoPrimitiveOpen) {
     vfontDraw3DSolidSymbol('e');
     EXPECT_EQ(fakegl::count("glVertex2f") + fakegl::count("glVertex3f"), 0u);
     EXPECT_EQ(fakegl::count("glBegin"), fakegl::count("glEnd"));
+}
+
+// Each primitive of the last calls as "mode:vertices", in order.
+Lines primitives() {
+    Lines out;
+    std::string mode;
+    int vertices = 0;
+    for (const fakegl::Call& c : fakegl::calls()) {
+        if (c.name == "glBegin") {
+            mode = std::to_string(static_cast<int>(c.args[0]));
+            vertices = 0;
+        } else if (c.name.rfind("glVertex", 0) == 0) {
+            ++vertices;
+        } else if (c.name == "glEnd") {
+            out.push_back(mode + ":" + std::to_string(vertices));
+        }
+    }
+    return out;
+}
+
+std::string prim(GLenum mode, int vertices) {
+    return std::to_string(mode) + ":" + std::to_string(vertices);
+}
+
+// The outline loops and the side-wall strips follow the same runs: a run ends at its contour end
+// (the strip brought back to its first vertex), and when the vertices run out first the run
+// under way is ended there, even with no vertex in it.
+TEST_F(Glyph, RunsEndAtContourEndsOrWhereTheVerticesRunOut) {
+    struct Case {
+        char c;
+        Lines wire, solid3D;
+    };
+    const GLenum L = GL_LINE_LOOP, T = GL_TRIANGLES, Q = GL_QUAD_STRIP;
+    const Case cases[] = {
+        {'u', {prim(L, 4), prim(L, 2)}, {prim(T, 3), prim(T, 3), prim(Q, 10), prim(Q, 4)}},
+        {'d', {prim(L, 4), prim(L, 0)}, {prim(T, 3), prim(T, 3), prim(Q, 10), prim(Q, 0)}},
+        {'e', {prim(L, 0)}, {prim(T, 0), prim(T, 0), prim(Q, 0)}},
+        {'1', {prim(L, 6)}, {prim(T, 0), prim(T, 0), prim(Q, 14)}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::string("glyph ") + k.c);
+        fakegl::reset();
+        vfontDrawWireSymbol(k.c);
+        EXPECT_EQ(primitives(), k.wire);
+        fakegl::reset();
+        vfontDraw3DSolidSymbol(k.c);
+        EXPECT_EQ(primitives(), k.solid3D);
+    }
 }
 
 TEST_F(Glyph, InFontFormsDrawThatSlotAndKeepTheCurrentFont) {
