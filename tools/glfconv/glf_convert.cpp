@@ -9,10 +9,12 @@
 #include FT_OUTLINE_H
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 std::vector<int> glfCharacterCodes(const CodePage& page) {
@@ -32,6 +34,8 @@ namespace {
 // Each attempt at a glyph that does not fit the byte limits widens the tolerance by this factor.
 constexpr double SIMPLIFY_STEP = 1.25;
 constexpr int SIMPLIFY_ATTEMPTS = 40;
+// Bisections between the last tolerance that failed and the first that fitted.
+constexpr int REFINE_STEPS = 3;
 
 struct FontPoint {
     double x, y;  // font units
@@ -47,11 +51,19 @@ struct Junction {
     bool curveIn = false, curveOut = false;  // the segment arriving or leaving is a curve
 };
 
+// A curve never gets more chords than a glyph record has vertices, and a glyph's flattening stops
+// past a few times that many points: such a glyph cannot fit at this tolerance whatever follows,
+// and without a bound a tiny tolerance took minutes and hundreds of megabytes per curve.
+constexpr size_t CURVE_MAX_CHORDS = GLF_MAX_COUNT;
+constexpr size_t FLATTEN_MAX_POINTS = 4 * GLF_MAX_COUNT;
+
 struct Flattener {
     double tolerance;  // font units
     std::vector<std::vector<FontPoint>> contours;
     std::vector<std::vector<Junction>> junctions;  // one list per contour
     FontPoint last{0, 0};
+    size_t points = 0;
+    bool overflow = false;  // stopped at FLATTEN_MAX_POINTS or CURVE_MAX_CHORDS
 };
 
 bool samePoint(const FontPoint& a, const FontPoint& b) { return a.x == b.x && a.y == b.y; }
@@ -62,6 +74,8 @@ FontPoint toPoint(const FT_Vector* v) {
 
 int onMoveTo(const FT_Vector* to, void* user) {
     Flattener* f = static_cast<Flattener*>(user);
+    if (f->overflow) return 0;
+    ++f->points;
     f->last = toPoint(to);
     f->contours.push_back({f->last});
     f->junctions.push_back({Junction{0}});
@@ -76,6 +90,7 @@ void joinSegment(Flattener* f, const FontPoint& to, bool curve, double bulgeOut,
     from.dirOut = dirOut;
     from.curveOut = curve;
     f->contours.back().push_back(to);
+    if (++f->points > FLATTEN_MAX_POINTS) f->overflow = true;
     f->junctions.back().push_back(
         Junction{f->contours.back().size() - 1, bulgeIn, 0, dirIn, {0, 0}, curve, false});
     f->last = to;
@@ -84,7 +99,7 @@ void joinSegment(Flattener* f, const FontPoint& to, bool curve, double bulgeOut,
 int onLineTo(const FT_Vector* to, void* user) {
     Flattener* f = static_cast<Flattener*>(user);
     const FontPoint p = toPoint(to);
-    if (samePoint(p, f->last)) return 0;
+    if (f->overflow || samePoint(p, f->last)) return 0;
     const FontPoint dir{p.x - f->last.x, p.y - f->last.y};
     joinSegment(f, p, false, 0, dir, 0, dir);
     return 0;
@@ -184,7 +199,14 @@ void flattenCurve(Flattener* f, const Curve& curve) {
         return;
     }
     std::vector<double> ts{0};
-    while (ts.back() < 1) ts.push_back(longestChord(curve, ts.back(), CHORD_SPREAD * f->tolerance));
+    while (ts.back() < 1) {
+        if (ts.size() > CURVE_MAX_CHORDS || f->points + ts.size() > FLATTEN_MAX_POINTS) {
+            f->overflow = true;
+            return;
+        }
+        ts.push_back(longestChord(curve, ts.back(), CHORD_SPREAD * f->tolerance));
+    }
+    f->points += ts.size() - 2;
     std::vector<double> bulge(ts.size() - 1);
     for (size_t i = 0; i + 1 < ts.size(); ++i)
         bulge[i] = signedChordDeviation(curve, ts[i], ts[i + 1]);
@@ -234,12 +256,14 @@ void shiftSmoothJunctions(std::vector<FontPoint>& contour, std::vector<Junction>
 
 int onConicTo(const FT_Vector* control, const FT_Vector* to, void* user) {
     Flattener* f = static_cast<Flattener*>(user);
+    if (f->overflow) return 0;
     flattenCurve(f, Curve{{f->last, toPoint(control), toPoint(to), {0, 0}}, 2});
     return 0;
 }
 
 int onCubicTo(const FT_Vector* c1, const FT_Vector* c2, const FT_Vector* to, void* user) {
     Flattener* f = static_cast<Flattener*>(user);
+    if (f->overflow) return 0;
     flattenCurve(f, Curve{{f->last, toPoint(c1), toPoint(c2), toPoint(to)}, 3});
     return 0;
 }
@@ -263,21 +287,99 @@ struct GlyphSource {
     FT_BBox box;  // exact ink box, font units
 };
 
-// Flattens, normalises and triangulates one loaded outline at the given tolerance. Returns false
-// with a reason for errors no tolerance can cure. Sets *fits to false when a byte limit is
-// exceeded, or when the tessellator fails (with the reason in *error): another flattening may
-// succeed.
-bool buildGlyph(FT_Outline* outline, const GlfFont& font, double tolerance, GlfGlyph* glyph,
-                bool* fits, std::string* error) {
-    Flattener flat{tolerance / font.scale, {}, {}, {0, 0}};
+// What one attempt at a glyph gave.
+struct Attempt {
+    bool fits = false;      // within the byte limits; the glyph is filled in
+    bool overflow = false;  // the flattening stopped at its point bound
+    size_t vertices = 0;    // after clean-up and crossing insertion (or flattening, on overflow)
+    size_t contours = 0;
+    double inkToDrop = 0;  // share of the ink the smallest contours would take to make room
+    std::string reason;    // why it failed, where no byte count says it
+};
+
+// The contours of `contours` without the `count` smallest (by enclosed area), and the share of
+// the whole area those held.
+std::vector<GridContour> withoutSmallest(const std::vector<GridContour>& contours, size_t count,
+                                         double* share) {
+    std::vector<size_t> order(contours.size());
+    std::vector<double> area(contours.size());
+    double total = 0;
+    for (size_t i = 0; i < contours.size(); ++i) {
+        order[i] = i;
+        area[i] = std::fabs(static_cast<double>(contourArea2(contours[i])));
+        total += area[i];
+    }
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return area[a] < area[b]; });
+    std::vector<bool> dropped(contours.size(), false);
+    double gone = 0;
+    for (size_t i = 0; i < count && i < order.size(); ++i) {
+        dropped[order[i]] = true;
+        gone += area[order[i]];
+    }
+    *share = total > 0 ? gone / total : 1.0;
+    std::vector<GridContour> kept;
+    for (size_t i = 0; i < contours.size(); ++i)
+        if (!dropped[i]) kept.push_back(contours[i]);
+    return kept;
+}
+
+// Crossing insertion and triangulation of grid contours into `glyph`, within the byte limits.
+bool finishGlyph(std::vector<GridContour> contours, bool evenOdd, GlfGlyph* glyph,
+                 Attempt* attempt) {
+    attempt->contours = contours.size();
+    if (contours.size() > static_cast<size_t>(GLF_MAX_COUNT)) {
+        attempt->vertices = 0;
+        for (const GridContour& k : contours) attempt->vertices += k.size();
+        return false;
+    }
+    const int crossings = insertCrossings(contours);
+    size_t vertexCount = 0;
+    for (const GridContour& k : contours) vertexCount += k.size();
+    attempt->vertices = vertexCount;
+    if (vertexCount > static_cast<size_t>(GLF_MAX_COUNT)) return false;
+
+    std::vector<int> triangles;
+    int zeroArea = 0;
+    if (!triangulate(contours, evenOdd, &triangles, &zeroArea, &attempt->reason)) return false;
+    if (triangles.size() > static_cast<size_t>(3 * GLF_MAX_COUNT)) return false;
+
+    glyph->vertices.clear();
+    glyph->contourEnds.clear();
+    for (const GridContour& k : contours) {
+        for (const GridPoint& p : k) {
+            glyph->vertices.push_back(static_cast<float>(p.x) / static_cast<float>(GLF_GRID));
+            glyph->vertices.push_back(static_cast<float>(p.y) / static_cast<float>(GLF_GRID));
+        }
+        glyph->contourEnds.push_back(static_cast<unsigned char>(glyph->vertices.size() / 2 - 1));
+    }
+    glyph->triangles.assign(triangles.begin(), triangles.end());
+    glyph->crossingPoints = crossings;
+    glyph->zeroAreaTriangles = zeroArea;
+    return true;
+}
+
+// Flattens, normalises and triangulates one loaded outline at the given tolerance (font units).
+// With `dropSmallest`, a glyph over the byte limits loses its smallest contours while they hold
+// at most GLF_MAX_DROPPED_INK of its ink. Returns false when FreeType cannot walk the outline.
+bool buildGlyph(FT_Outline* outline, const GlfFont& font, double tolerance, bool dropSmallest,
+                GlfGlyph* glyph, Attempt* attempt) {
+    *attempt = Attempt{};
+    Flattener flat{tolerance, {}, {}, {0, 0}};
     FT_Outline_Funcs funcs{};
     funcs.move_to = onMoveTo;
     funcs.line_to = onLineTo;
     funcs.conic_to = onConicTo;
     funcs.cubic_to = onCubicTo;
     if (FT_Outline_Decompose(outline, &funcs, &flat) != 0) {
-        *error = "FreeType could not decompose the outline";
+        attempt->reason = "FreeType could not walk its outline";
         return false;
+    }
+    if (flat.overflow) {
+        attempt->overflow = true;
+        attempt->vertices = flat.points;
+        attempt->contours = flat.contours.size();
+        return true;
     }
 
     // Outer contours run clockwise in the file (filled on the right); FreeType flags outlines
@@ -295,37 +397,40 @@ bool buildGlyph(FT_Outline* outline, const GlfFont& font, double tolerance, GlfG
         cleanContour(k);
         if (!k.empty()) contours.push_back(std::move(k));
     }
-    if (static_cast<int>(contours.size()) > GLF_MAX_COUNT) {
-        *error = "more than 255 contours";
-        return false;
-    }
-
-    glyph->crossingPoints = insertCrossings(contours);
-    size_t vertexCount = 0;
-    for (const GridContour& k : contours) vertexCount += k.size();
-    *fits = vertexCount <= static_cast<size_t>(GLF_MAX_COUNT);
-    if (!*fits) return true;
-
-    std::vector<int> triangles;
     const bool evenOdd = (outline->flags & FT_OUTLINE_EVEN_ODD_FILL) != 0;
-    if (!triangulate(contours, evenOdd, &triangles, &glyph->zeroAreaTriangles, error)) {
-        *fits = false;
+    glyph->droppedContours = 0;
+    glyph->droppedInk = 0;
+    if (finishGlyph(contours, evenOdd, glyph, attempt)) {
+        attempt->fits = true;
         return true;
     }
-    *fits = triangles.size() <= static_cast<size_t>(3 * GLF_MAX_COUNT);
-    if (!*fits) return true;
+    const size_t allVertices = attempt->vertices;
+    const std::string reason = attempt->reason;
 
-    glyph->vertices.clear();
-    glyph->contourEnds.clear();
-    for (const GridContour& k : contours) {
-        for (const GridPoint& p : k) {
-            glyph->vertices.push_back(static_cast<float>(p.x) / static_cast<float>(GLF_GRID));
-            glyph->vertices.push_back(static_cast<float>(p.y) / static_cast<float>(GLF_GRID));
+    // The smallest contours go first, one more each time, until the rest fits; the first count
+    // that brings the points within the limit also says what making room would cost.
+    attempt->inkToDrop = 1.0;
+    for (size_t count = 1; count < contours.size(); ++count) {
+        double share = 0;
+        const std::vector<GridContour> kept = withoutSmallest(contours, count, &share);
+        size_t keptPoints = 0;
+        for (const GridContour& k : kept) keptPoints += k.size();
+        if (keptPoints > static_cast<size_t>(GLF_MAX_COUNT) ||
+            kept.size() > static_cast<size_t>(GLF_MAX_COUNT))
+            continue;  // cannot fit yet: no need to triangulate
+        if (attempt->inkToDrop == 1.0) attempt->inkToDrop = share;
+        if (!dropSmallest || share > GLF_MAX_DROPPED_INK) break;
+        Attempt trial;
+        if (finishGlyph(kept, evenOdd, glyph, &trial)) {
+            attempt->fits = true;
+            glyph->droppedContours = static_cast<int>(count);
+            glyph->droppedInk = share;
+            return true;
         }
-        glyph->contourEnds.push_back(static_cast<unsigned char>(glyph->vertices.size() / 2 - 1));
     }
-    glyph->triangles.assign(triangles.begin(), triangles.end());
-    glyph->tolerance = tolerance;
+    attempt->vertices = allVertices;
+    attempt->contours = contours.size();
+    attempt->reason = reason;
     return true;
 }
 
@@ -339,10 +444,54 @@ void putF32LE(std::vector<unsigned char>& out, float v) {
 
 }  // namespace
 
+std::vector<int> glfRequestedCodes(const GlfOptions& options) {
+    std::vector<int> codes;
+    for (int code : glfCharacterCodes(options.codePage))
+        if (options.chosen[static_cast<size_t>(code)]) codes.push_back(code);
+    return codes;
+}
+
+bool glfParseCodes(const char* text, std::array<bool, CODEPAGE_BYTES>* chosen, std::string* error) {
+    std::array<bool, CODEPAGE_BYTES> out;
+    out.fill(false);
+    const char* at = text;
+    auto number = [&](long* value) {
+        if (!std::isdigit(static_cast<unsigned char>(*at))) return false;
+        errno = 0;
+        char* end = nullptr;
+        *value = std::strtol(at, &end, 0);  // decimal, or 0x hexadecimal
+        if (errno != 0 || end == at) return false;
+        at = end;
+        return true;
+    };
+    for (;;) {
+        long low = 0, high = 0;
+        if (!number(&low)) break;
+        high = low;
+        if (*at == '-') {
+            ++at;
+            if (!number(&high)) break;
+        }
+        if (low < 1 || high > CODEPAGE_BYTES - 1 || low > high) {
+            *error = "the codes must be ranges within 1-255, low before high";
+            return false;
+        }
+        for (long c = low; c <= high; ++c) out[static_cast<size_t>(c)] = true;
+        if (*at == '\0') {
+            *chosen = out;
+            return true;
+        }
+        if (*at != ',') break;
+        ++at;
+    }
+    *error = "the codes must be numbers 1-255 and ranges such as 33-126,161-255";
+    return false;
+}
+
 bool glfConvertFont(const char* path, const GlfOptions& options, GlfFont* font,
                     std::string* error) {
-    if (!(options.tolerance > 0.0) || !std::isfinite(options.tolerance)) {
-        *error = "the tolerance must be a positive number";
+    if (!(options.tolerance >= GLF_MIN_TOLERANCE && options.tolerance <= GLF_MAX_TOLERANCE)) {
+        *error = "the tolerance must be a number from 0.000001 to 0.1";
         return false;
     }
     if (options.name.size() > static_cast<size_t>(GLF_NAME_BYTES)) {
@@ -379,15 +528,24 @@ bool glfConvertFont(const char* path, const GlfOptions& options, GlfFont* font,
         // First pass: the ink boxes, which fix the one scale and baseline of the whole font.
         const CodePage& page = options.codePage;
         std::vector<GlyphSource> sources;
-        for (int code : glfCharacterCodes(page)) {
+        for (int code : glfRequestedCodes(options)) {
+            if (code > 127) ++font->above127;
             const FT_UInt index =
                 FT_Get_Char_Index(face, static_cast<FT_ULong>(page.character[code]));
             if (index == 0) {
                 font->notes.push_back(codeLabel(page, code) + ": not in the font");
+                if (code > 127) ++font->missingAbove127;
                 continue;
             }
-            if (FT_Load_Glyph(face, index, loadFlags) != 0 ||
-                face->glyph->format != FT_GLYPH_FORMAT_OUTLINE) {
+            const FT_Error failed = FT_Load_Glyph(face, index, loadFlags);
+            if (failed != 0) {
+                font->notes.push_back(codeLabel(page, code) + ": its glyph " +
+                                      std::to_string(index) + " does not load (FreeType error " +
+                                      std::to_string(failed) + "); the font may be damaged");
+                font->failedLoads.push_back(code);
+                continue;
+            }
+            if (face->glyph->format != FT_GLYPH_FORMAT_OUTLINE) {
                 font->notes.push_back(codeLabel(page, code) + ": no outline");
                 continue;
             }
@@ -403,12 +561,16 @@ bool glfConvertFont(const char* path, const GlfOptions& options, GlfFont* font,
             *error = std::string("'") + path + "' has none of the characters of " + page.name;
             break;
         }
-        FT_Pos bottom = sources[0].box.yMin, top = sources[0].box.yMax, widest = 0;
+        const GlyphSource* low = &sources[0];
+        const GlyphSource* high = &sources[0];
+        const GlyphSource* wide = &sources[0];
         for (const GlyphSource& s : sources) {
-            bottom = std::min(bottom, s.box.yMin);
-            top = std::max(top, s.box.yMax);
-            widest = std::max(widest, s.box.xMax - s.box.xMin);
+            if (s.box.yMin < low->box.yMin) low = &s;
+            if (s.box.yMax > high->box.yMax) high = &s;
+            if (s.box.xMax - s.box.xMin > wide->box.xMax - wide->box.xMin) wide = &s;
         }
+        const FT_Pos bottom = low->box.yMin, top = high->box.yMax;
+        const FT_Pos widest = wide->box.xMax - wide->box.xMin;
         const FT_Pos span = std::max(top - bottom, widest);
         if (span <= 0) {
             *error = std::string("'") + path + "' has no ink in the character codes";
@@ -417,6 +579,13 @@ bool glfConvertFont(const char* path, const GlfOptions& options, GlfFont* font,
         font->unitsPerEm = face->units_per_EM;
         font->scale = 2.0 / static_cast<double>(span);
         font->centreY = (static_cast<double>(bottom) + static_cast<double>(top)) / 2.0;
+        font->scaleByWidth = widest > top - bottom;
+        font->widestCode = wide->code;
+        font->topCode = high->code;
+        font->bottomCode = low->code;
+        // The tolerance is a share of the font's height, whatever the width made of the scale.
+        const double height = static_cast<double>(top > bottom ? top - bottom : span);
+        const double toFontUnits = height / 2.0;
         font->name = options.name;
         if (font->name.empty()) {
             font->name = std::string(face->family_name ? face->family_name : "") +
@@ -425,48 +594,107 @@ bool glfConvertFont(const char* path, const GlfOptions& options, GlfFont* font,
                 font->name.resize(static_cast<size_t>(GLF_NAME_BYTES));
         }
 
-        // Second pass: each glyph at the given tolerance, widened only for glyphs that need it.
-        ok = true;
+        // Second pass: each glyph at the given tolerance, widened only for glyphs that need it,
+        // then, where no tolerance makes it fit, without its smallest contours.
         for (const GlyphSource& s : sources) {
+            const std::string label = codeLabel(page, s.code);
             if (FT_Load_Glyph(face, s.index, loadFlags) != 0) {
-                *error = codeLabel(page, s.code) + ": FreeType could not reload it";
-                ok = false;
-                break;
+                font->notes.push_back(label + ": FreeType could not reload it; left out");
+                font->leftOut.push_back(s.code);
+                font->failedLoads.push_back(s.code);
+                continue;
             }
+            FT_Outline* outline = &face->glyph->outline;
             GlfGlyph glyph;
             glyph.code = s.code;
             glyph.character = page.character[s.code];
             glyph.inkCentreX =
                 (static_cast<double>(s.box.xMin) + static_cast<double>(s.box.xMax)) / 2.0;
-            bool fits = false;
-            double tolerance = options.tolerance;
-            std::string reason;
-            for (int attempt = 0; attempt < SIMPLIFY_ATTEMPTS && ok && !fits; ++attempt) {
-                reason.clear();
-                if (!buildGlyph(&face->glyph->outline, *font, tolerance, &glyph, &fits, &reason)) {
-                    ok = false;
-                } else if (!fits) {
-                    if (!reason.empty())
-                        font->notes.push_back(codeLabel(page, s.code) + ": " + reason +
-                                              " at tolerance " + std::to_string(tolerance) +
-                                              "; widened");
-                    tolerance *= SIMPLIFY_STEP;
+            bool fits = false, broken = false;
+            Attempt first;
+            for (int pass = 0; pass < 2 && !fits && !broken; ++pass) {
+                double tolerance = options.tolerance, failedAt = 0;
+                for (int attempt = 0; attempt < SIMPLIFY_ATTEMPTS && !fits; ++attempt) {
+                    Attempt result;
+                    if (!buildGlyph(outline, *font, tolerance * toFontUnits, pass == 1, &glyph,
+                                    &result)) {
+                        font->notes.push_back(label + ": " + result.reason + "; left out");
+                        broken = true;
+                        break;
+                    }
+                    if (pass == 0 && attempt == 0) first = result;
+                    fits = result.fits;
+                    if (fits) break;
+                    if (pass == 0 && !result.reason.empty())
+                        font->notes.push_back(label + ": " + result.reason + " at tolerance " +
+                                              std::to_string(tolerance) + "; widened");
+                    failedAt = tolerance;
+                    // Past the point bound the count is unknown but far over: four times the
+                    // tolerance about halves the chords of every curve.
+                    tolerance *= result.overflow ? 4.0 : SIMPLIFY_STEP;
+                    if (tolerance > GLF_MAX_TOLERANCE * 100) break;
                 }
-                glyph.simplified = attempt > 0;
+                if (!fits) continue;
+                glyph.tolerance = tolerance;
+                glyph.simplified = tolerance > options.tolerance;
+                // A finer tolerance between the last that failed and the first that fitted
+                // keeps more of the glyph's shape.
+                for (int step = 0; pass == 0 && glyph.simplified && step < REFINE_STEPS; ++step) {
+                    const double middle = std::sqrt(failedAt * glyph.tolerance);
+                    GlfGlyph finer = glyph;
+                    Attempt result;
+                    if (buildGlyph(outline, *font, middle * toFontUnits, false, &finer, &result) &&
+                        result.fits) {
+                        finer.tolerance = middle;
+                        glyph = std::move(finer);
+                    } else {
+                        failedAt = middle;
+                    }
+                }
             }
-            if (ok && !fits && reason.empty())
-                reason = "cannot be simplified into 255 vertices and triangles";
-            if (!ok || !fits) {
-                *error = codeLabel(page, s.code) + ": " + reason;
-                ok = false;
-                break;
+            if (broken) {
+                font->leftOut.push_back(s.code);
+                font->failedLoads.push_back(s.code);
+                continue;
+            }
+            if (!fits) {
+                char text[200];
+                if (first.overflow)
+                    std::snprintf(text, sizeof text,
+                                  ": left out: cannot be simplified into %d vertices and "
+                                  "triangles (more than %zu points at the tolerance given)",
+                                  GLF_MAX_COUNT, first.vertices);
+                else
+                    std::snprintf(text, sizeof text,
+                                  ": left out: cannot be simplified into %d vertices and "
+                                  "triangles (%zu contours, %zu vertices; making room would "
+                                  "drop %.0f%% of its ink)",
+                                  GLF_MAX_COUNT, first.contours, first.vertices,
+                                  100.0 * first.inkToDrop);
+                font->notes.push_back(label + text);
+                font->leftOut.push_back(s.code);
+                continue;
+            }
+            if (glyph.droppedContours > 0) {
+                char text[160];
+                std::snprintf(text, sizeof text,
+                              ": its %d smallest contours left out to fit %d vertices and "
+                              "triangles (%.2f%% of its ink)",
+                              glyph.droppedContours, GLF_MAX_COUNT, 100.0 * glyph.droppedInk);
+                font->notes.push_back(label + text);
             }
             if (glyph.vertices.empty()) {
-                font->notes.push_back(codeLabel(page, s.code) + ": no ink after flattening");
+                font->notes.push_back(label + ": no ink after flattening");
                 continue;
             }
             font->glyphs.push_back(std::move(glyph));
         }
+        if (font->glyphs.empty()) {
+            *error = std::string("'") + path + "' gives no glyph of " + page.name +
+                     " that can be converted";
+            break;
+        }
+        ok = true;
     } while (false);
     FT_Done_Face(face);
     FT_Done_FreeType(library);

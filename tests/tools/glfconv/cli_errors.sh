@@ -27,8 +27,12 @@ check 2 '^usage: glfconv' a b c
 check 2 '^usage: glfconv' --bogus a b
 check 1 "^glfconv: cannot read font: '$WORK/missing.ttf': no such file" "$WORK/missing.ttf" "$WORK/a.glf"
 check 1 "^glfconv: cannot read font: '$WORK/text.ttf': not a font FreeType can read" "$WORK/text.ttf" "$WORK/b.glf"
-for t in abc 0 -1 1e9 nan; do
-    check 2 '^glfconv: the tolerance must be' "$WORK/text.ttf" "$WORK/c.glf" --tolerance "$t"
+for t in abc 0 -1 1e9 nan 1e-15 9e-7 0.1001; do
+    check 2 '^glfconv: the tolerance must be a number from 0.000001 to 0.1' "$WORK/text.ttf" \
+        "$WORK/c.glf" --tolerance "$t"
+done
+for c in "" 0 256 1-300 "9-3" "33-" "a" "33,,40" "33-126,"; do
+    check 2 '^glfconv: the codes must be' "$WORK/text.ttf" "$WORK/c.glf" --codes "$c"
 done
 check 2 '^glfconv: the font name is longer than 96 bytes' "$WORK/text.ttf" "$WORK/d.glf" \
     --name "$(printf '%097d' 0)"
@@ -44,6 +48,23 @@ if [ -n "$FONT" ] && [ -r "$FONT" ]; then
         "$WORK/no/such/dir.glf"
     mkdir "$WORK/adir"
     check 1 "^glfconv: cannot write font: '$WORK/adir': is a directory" "$FONT" "$WORK/adir"
+    # The finest tolerance needs more chords than any record holds for nearly every curve: the
+    # flattening stops at its bound and widens, instead of growing for minutes.
+    if timeout 60 "$GLFCONV" "$FONT" "$WORK/fine.glf" --tolerance 0.000001 >"$WORK/out" 2>"$WORK/err"; then
+        grep -q '189 glyphs' "$WORK/out" || { echo "FAIL: fine summary: $(cat "$WORK/out")"; FAILED=1; }
+    else
+        echo "FAIL: --tolerance 0.000001 took over 60 s or failed: $(cat "$WORK/err")"
+        FAILED=1
+    fi
+    # --codes chooses codes: the summary counts them and the file holds those alone.
+    if "$GLFCONV" "$FONT" "$WORK/few.glf" --codes 65-67,0x61 >"$WORK/out" 2>"$WORK/err"; then
+        grep -q '4 glyphs' "$WORK/out" || { echo "FAIL: --codes summary: $(cat "$WORK/out")"; FAILED=1; }
+        [ "$(od -An -tu1 -j99 -N1 "$WORK/few.glf" | tr -d ' ')" = 4 ] ||
+            { echo "FAIL: --codes file does not hold 4 records"; FAILED=1; }
+    else
+        echo "FAIL: --codes 65-67,0x61: $(cat "$WORK/err")"
+        FAILED=1
+    fi
     if "$GLFCONV" "$FONT" "$WORK/ok.glf" --name "Test Name" >"$WORK/out" 2>"$WORK/err"; then
         head -c 12 "$WORK/ok.glf" | grep -q '^GLFTest Name' ||
             { echo "FAIL: header of ok.glf"; FAILED=1; }

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -445,3 +446,78 @@ TEST(GlfConvert, SimplifiesOnlyTheGlyphsOverTheLimits) {
 }
 
 }  // namespace
+
+// In ISO-8859-7 the horizontal bar U+2015 is EB Garamond's widest glyph and shrinks the whole
+// font into the cell. The tolerance follows the font's height, so every Latin glyph keeps the
+// chords it has in ISO-8859-1, only scaled; leaving the bar out gives back the Latin-1 scale.
+TEST(GlfConvert, OneWideGlyphTakesNoDetailFromTheOthers) {
+    if (!fileExists(GARAMOND)) GTEST_SKIP() << GARAMOND << " is not installed (fonts-ebgaramond)";
+    GlfOptions greek;
+    std::string error;
+    ASSERT_TRUE(codepageLoad("ISO-8859-7", &greek.codePage, &error)) << error;
+    GlfFont wide, latin;
+    ASSERT_TRUE(glfConvertFont(GARAMOND, greek, &wide, &error)) << error;
+    ASSERT_TRUE(glfConvertFont(GARAMOND, GlfOptions{}, &latin, &error)) << error;
+    ASSERT_TRUE(wide.scaleByWidth);
+    EXPECT_EQ(wide.widestCode, 0xAF);  // U+2015 in ISO-8859-7
+    EXPECT_FALSE(latin.scaleByWidth);
+    EXPECT_LT(wide.scale, 0.7 * latin.scale);
+    // The heights differ a little between the two pages, so the counts may too; a tolerance in
+    // cell units would cost the shrunk glyphs about an eighth of their points.
+    int compared = 0;
+    size_t wideVertices = 0, latinVertices = 0;
+    for (const GlfGlyph& g : wide.glyphs) {
+        if (g.code > 126) continue;
+        const auto same = std::find_if(latin.glyphs.begin(), latin.glyphs.end(),
+                                       [&](const GlfGlyph& l) { return l.code == g.code; });
+        ASSERT_NE(same, latin.glyphs.end());
+        wideVertices += g.vertices.size() / 2;
+        latinVertices += same->vertices.size() / 2;
+        ++compared;
+    }
+    EXPECT_NEAR(static_cast<double>(wideVertices) / static_cast<double>(latinVertices), 1.0, 0.03);
+    EXPECT_EQ(compared, 94);
+
+    ASSERT_TRUE(glfParseCodes("1-174,176-255", &greek.chosen, &error)) << error;
+    GlfFont narrow;
+    ASSERT_TRUE(glfConvertFont(GARAMOND, greek, &narrow, &error)) << error;
+    EXPECT_FALSE(narrow.scaleByWidth);
+    EXPECT_EQ(narrow.glyphs.size(), wide.glyphs.size() - 1);
+    EXPECT_NEAR(narrow.scale, latin.scale, 0.05 * latin.scale);
+}
+
+TEST(GlfConvert, CodeListsChooseCodes) {
+    struct Case {
+        const char* text;
+        bool ok;
+        std::vector<int> chosen;  // when ok
+    } cases[] = {
+        {"65", true, {65}},
+        {"65-67,0x61", true, {65, 66, 67, 97}},
+        {"250-255,1", true, {1, 250, 251, 252, 253, 254, 255}},
+        {"", false, {}},
+        {"0", false, {}},
+        {"256", false, {}},
+        {"70-65", false, {}},
+        {"65-", false, {}},
+        {"65,,66", false, {}},
+        {"65 ", false, {}},
+        {"-5", false, {}},
+        {"a-z", false, {}},
+        {"99999999999999999999", false, {}},
+    };
+    for (const Case& c : cases) {
+        std::array<bool, CODEPAGE_BYTES> chosen = GlfOptions::allCodes();
+        std::string error;
+        EXPECT_EQ(glfParseCodes(c.text, &chosen, &error), c.ok) << "'" << c.text << "'";
+        if (!c.ok) {
+            EXPECT_NE(error.find("the codes must be"), std::string::npos) << error;
+            EXPECT_TRUE(chosen == GlfOptions::allCodes()) << "'" << c.text << "' changed the set";
+            continue;
+        }
+        std::vector<int> got;
+        for (int code = 0; code < CODEPAGE_BYTES; ++code)
+            if (chosen[static_cast<size_t>(code)]) got.push_back(code);
+        EXPECT_EQ(got, c.chosen) << c.text;
+    }
+}
