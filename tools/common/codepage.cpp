@@ -40,7 +40,9 @@ ByteMeaning decodeByte(iconv_t cd, unsigned char byte, std::int32_t* character, 
     return ByteMeaning::Character;
 }
 
-void appendUtf8(std::string* out, std::int32_t c) {
+}  // namespace
+
+void codepageAppendUtf8(std::string* out, std::int32_t c) {
     const auto put = [out](std::int32_t v) { out->push_back(static_cast<char>(v)); };
     if (c < 0x80) {
         put(c);
@@ -59,9 +61,7 @@ void appendUtf8(std::string* out, std::int32_t c) {
     }
 }
 
-// Decodes one character of strict UTF-8 (no overlong forms, surrogates or values past U+10FFFF)
-// at text[*at] and moves *at past it. Returns -1, *at unchanged, for an invalid sequence.
-std::int32_t nextUtf8(const std::string& text, size_t* at) {
+std::int32_t codepageNextUtf8(const std::string& text, size_t* at) {
     const auto byte = [&text](size_t i) { return static_cast<unsigned char>(text[i]); };
     const unsigned char lead = byte(*at);
     if (lead < 0x80) return text[(*at)++];
@@ -86,8 +86,6 @@ std::int32_t nextUtf8(const std::string& text, size_t* at) {
     *at += static_cast<size_t>(length);
     return c;
 }
-
-}  // namespace
 
 CodePage codepageLatin1() {
     CodePage page;
@@ -159,7 +157,7 @@ std::string codepageDescribe(std::int32_t character) {
     if (character >= 0 && character <= 0x10FFFF && !codepageIsControl(character) &&
         !(character >= 0xD800 && character <= 0xDFFF)) {
         described += " '";
-        appendUtf8(&described, character);
+        codepageAppendUtf8(&described, character);
         described += "'";
     }
     return described;
@@ -170,7 +168,7 @@ bool codepageEncodeUtf8(const CodePage& page, const std::string& text, std::stri
     std::string out;
     size_t at = 0;
     while (at < text.size()) {
-        const std::int32_t c = nextUtf8(text, &at);
+        const std::int32_t c = codepageNextUtf8(text, &at);
         if (c < 0) {
             *error = "the text is not valid UTF-8 (byte " + std::to_string(at + 1) + ")";
             return false;

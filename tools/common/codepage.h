@@ -36,6 +36,12 @@ bool codepageIsSpace(std::int32_t character);
 // "U+0416 'Ж'": a character as messages name it (the quoted form only for printable ones).
 std::string codepageDescribe(std::int32_t character);
 
+// Decodes one character of strict UTF-8 (no overlong forms, surrogates or values past U+10FFFF)
+// at text[*at] and moves *at past it. Returns -1, *at unchanged, for an invalid sequence.
+std::int32_t codepageNextUtf8(const std::string& text, size_t* at);
+// Appends the UTF-8 form of the code point `c` (0..0x10FFFF).
+void codepageAppendUtf8(std::string* out, std::int32_t c);
+
 // Encodes the UTF-8 `text` into the code page's bytes. Returns false with a reason in `error`
 // when the text is not valid UTF-8 or has a character the code page lacks (the first one is named).
 bool codepageEncodeUtf8(const CodePage& page, const std::string& text, std::string* bytes,

@@ -1,12 +1,13 @@
 // textmesh - a string in a ".glf" vector font as a closed 3D mesh for modellers and slicers.
 //
-//   textmesh [--depth D] [--encoding NAME] FONT.glf TEXT OUT.stl|OUT.obj
+//   textmesh [--depth D] [--encoding NAME] [--missing=POLICY] FONT.glf TEXT OUT.stl|OUT.obj
 //
 // The solid is the one the library's 3D solid string drawer draws (front face at z = 1 + D,
 // back face at z = 1, side walls between, the string centred on the origin, a glyph cell 2 units
 // high), repaired into a closed, outward-oriented mesh. The output's extension picks the format:
 // binary STL or Wavefront OBJ. TEXT is UTF-8 and is encoded into the font's code page
-// (--encoding, default ISO-8859-1). A summary goes to standard output, errors to standard error;
+// (--encoding, default ISO-8859-1); a character the font cannot draw is named on standard error
+// and left out, replaced by a box frame, or refused (--missing). A summary goes to standard output, errors to standard error;
 // the exit status is 0 on success, 1 on any failure, 2 for a bad command line.
 #include <quillbrook/vfont.h>
 
@@ -17,8 +18,10 @@
 #include <vector>
 
 #include "codepage.h"
+#include "font_coverage.h"
 #include "mesh_repair.h"
 #include "mesh_write.h"
+#include "missing_glyph.h"
 #include "text_solid.h"
 #include "tool_args.h"
 #include "tool_cli.h"
@@ -35,6 +38,8 @@ const ToolInfo TOOL = {
     "  --depth D        thickness of the glyphs, a positive number (default 0.2)\n"
     "  --encoding NAME  the font's 8-bit code page (any iconv knows, e.g. CP1251, KOI8-R;\n"
     "                   default ISO-8859-1); TEXT is UTF-8\n"
+    MISSING_OPTION_HELP
+    "                   (the box: a closed frame the size of the font's '0')\n"
     "  -h, --help       print this help and exit\n"
     "  --version        print the version and exit\n"
     "An option's value may also follow an '=' (--depth=0.5); \"--\" ends the options, so\n"
@@ -45,11 +50,12 @@ const ToolInfo TOOL = {
 // Longest TEXT, in bytes: the mesh of a string grows with it, and a longer line is no sign.
 constexpr std::size_t MAX_TEXT_BYTES = 1000;
 
-enum { OPTION_DEPTH, OPTION_ENCODING };
+enum { OPTION_DEPTH, OPTION_ENCODING, OPTION_MISSING };
 
 const ToolOption OPTIONS[] = {
     {OPTION_DEPTH, "--depth", 0, "--depth needs a value"},
     {OPTION_ENCODING, "--encoding", 0, "--encoding needs the name of a code page"},
+    {OPTION_MISSING, "--missing", 0, "--missing needs a policy"},
 };
 
 enum class Format { stl, obj };
@@ -93,8 +99,14 @@ int main(int argc, char** argv) {
         return status;
     CodePage codePage = codepageLatin1();
     float depth = 0.2f;
+    MissingPolicy missing = MissingPolicy::gap;
     for (const ToolArgument& given : line.options) {
         switch (given.id) {
+            case OPTION_MISSING:
+                if (!missingParsePolicy(given.value, &missing))
+                    return toolUsageError(TOOL, std::string("--missing '") + given.value +
+                                                    "': not gap, box or fail");
+                break;
             case OPTION_DEPTH:
                 if (!parseDepth(given.value, &depth))
                     return toolUsageError(TOOL, std::string("--depth '") + given.value +
@@ -122,8 +134,8 @@ int main(int argc, char** argv) {
     if (std::strlen(text) > MAX_TEXT_BYTES)
         return toolUsageError(TOOL,
                               "TEXT is longer than " + std::to_string(MAX_TEXT_BYTES) + " bytes");
-    std::string bytes, error;
-    if (!codepageEncodeUtf8(codePage, text, &bytes, &error)) {
+    std::string error;
+    if (!missingValidUtf8(text, &error)) {
         std::fprintf(stderr, "textmesh: %s\n", error.c_str());
         return TOOL_EXIT_FAILURE;
     }
@@ -140,9 +152,17 @@ int main(int argc, char** argv) {
         return toolFailure(TOOL, "cannot load font", fontPath,
                            "not a vector font (.glf), or a damaged one");
     }
+    MissingText codes;
+    missingEncodeText(codePage, text, coverageOfVectorFont(slot), missing, &codes, &error);
+    missingReport("textmesh", codePage, codes, stderr);
+    if (missing == MissingPolicy::fail && !codes.missing.empty()) {
+        vfontClose();
+        return toolFailure(TOOL, "nothing written", outPath,
+                           "TEXT has characters without a glyph (--missing=fail)");
+    }
     vfontSetDepth(depth);
     std::vector<float> soup;
-    const TextSolidResult got = textSolidSoup(slot, bytes.c_str(), &soup);
+    const TextSolidResult got = textSolidSoup(slot, codes.codes.c_str(), &soup, &codes.boxed);
     vfontClose();
     if (got == TextSolidResult::noGlyph)
         return toolFailure(TOOL, "nothing to export", fontPath,

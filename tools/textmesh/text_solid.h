@@ -14,6 +14,9 @@ enum class TextSolidResult {
 
 // Fills `soup` with 9 floats (three corners) per triangle of `text` laid out in the font in
 // `slot` with the library's current settings (depth, spacing, centring, direction, rotation).
-TextSolidResult textSolidSoup(int slot, const char* text, std::vector<float>* soup);
+// Where `boxed` (one entry per byte of `text`, or null) is set, the glyph there is replaced by a
+// closed box frame of its extents, placed for an unrotated string.
+TextSolidResult textSolidSoup(int slot, const char* text, std::vector<float>* soup,
+                              const std::vector<bool>* boxed = nullptr);
 
 #endif
