@@ -76,18 +76,22 @@ bool missingEncodeText(const CodePage& page, const std::string& utf8, const Font
             // A space the code page lacks is still a space; a control code it lacks means nothing.
             if (codepageIsSpace(c)) {
                 result.codes.push_back(' ');
+                result.gapCodes.push_back(' ');
                 result.boxed.push_back(false);
             }
             continue;
         }
         if (layoutsOwn || (code >= 0 && font.glyph[code])) {
             result.codes.push_back(static_cast<char>(code));
+            result.gapCodes.push_back(static_cast<char>(code));
             result.boxed.push_back(false);
             continue;
         }
         remember(c, code >= 0, &result);
         const bool boxed = policy == MissingPolicy::box && standIn >= 0;
-        result.codes.push_back(static_cast<char>(boxed ? standIn : code >= 0 ? code : blank));
+        const char gap = static_cast<char>(code >= 0 ? code : blank);
+        result.codes.push_back(boxed ? static_cast<char>(standIn) : gap);
+        result.gapCodes.push_back(gap);
         result.boxed.push_back(boxed);
     }
     *out = result;

@@ -43,6 +43,8 @@ struct MissingText {
     // policy; the byte is then the stand-in's code, so that the text is laid out as if a glyph
     // of that size stood there.
     std::vector<bool> boxed;
+    // The same text as the gap policy gives it, for drawings that cannot take a box.
+    std::string gapCodes;
     // Each character without a glyph, once, in the order of first appearance, and whether the
     // code page has a code for it.
     std::vector<std::int32_t> missing;

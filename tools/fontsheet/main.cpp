@@ -1,8 +1,9 @@
 // fontsheet - renders a font through the font library into a PNG font sheet, offscreen.
 //
 // TEXT is UTF-8; it is drawn in the font's 8-bit code page, named by --encoding (any iconv knows;
-// default ISO-8859-1). A character that code page lacks, or a text that is not UTF-8, is refused
-// rather than drawn as the wrong glyphs.
+// default ISO-8859-1). A text that is not UTF-8 is refused rather than drawn as the wrong glyphs;
+// a character that the code page lacks or the font has no glyph for is named on standard error
+// and left as a gap, drawn as a hollow box, or refused (--missing).
 // The kind of font comes from the file's first three bytes ("GLF" or "BMF"), not its name. A
 // vector font gets ten panels: the four glyph styles (wire, solid, 3D wire, 3D solid lit, the 3D
 // ones turned so that their depth shows), the four writing directions, the string bounds box
@@ -21,6 +22,8 @@
 #include <string>
 
 #include "codepage.h"
+#include "font_coverage.h"
+#include "missing_glyph.h"
 #include "png_file.h"
 #include "sheet.h"
 #include "tool_args.h"
@@ -39,13 +42,14 @@ const ToolInfo kTool = {
     "  --depth D        thickness of the 3D glyphs, above 0 and at most 10 (default 0.5)\n"
     "  --encoding NAME  the font's 8-bit code page (any iconv knows, e.g. CP1251, KOI8-R;\n"
     "                   default ISO-8859-1)\n"
+    MISSING_OPTION_HELP
     "  -h, --help       print this help and exit\n"
     "  --version        print the version and exit\n"
     "An option's value may also follow an '=' (--depth=2); \"--\" ends the options, so\n"
     "\"fontsheet FONT -- -TEXT OUT.png\" draws a TEXT beginning with '-'.\n"
-    "TEXT is UTF-8, at most 1000 bytes; a character the code page lacks is refused.\n"
+    "TEXT is UTF-8, at most 1000 bytes. The character grid shows a gap for a box.\n"
     "OUT.png \"-\" writes to standard output. Exit status: 0 done, 1 an input or output failed\n"
-    "(or a text the code page cannot give), 2 bad command line.\n"};
+    "(or a text that is not UTF-8), 2 bad command line.\n"};
 
 void printRect(std::FILE* out, const char* name, const PixelRect& r) {
     std::fprintf(out, " %s %d %d %d %d", name, r.x, r.y, r.w, r.h);
@@ -99,7 +103,7 @@ bool fontKindOf(const char* path, FontKind* kind) {
     return false;
 }
 
-enum { OPTION_LAYOUT, OPTION_DEPTH, OPTION_ENCODING };
+enum { OPTION_LAYOUT, OPTION_DEPTH, OPTION_ENCODING, OPTION_MISSING };
 
 const char* const kDepthProblem =
     "the depth must be a number above 0 and at most 10 (glyph cell units)";
@@ -108,6 +112,7 @@ const ToolOption kOptions[] = {
     {OPTION_LAYOUT, "--layout", 0, nullptr},
     {OPTION_DEPTH, "--depth", 0, kDepthProblem},
     {OPTION_ENCODING, "--encoding", 0, "--encoding needs the name of a code page"},
+    {OPTION_MISSING, "--missing", 0, "--missing needs a policy"},
 };
 
 bool parseDepth(const char* text, float* depth) {
@@ -126,8 +131,14 @@ int main(int argc, char** argv) {
     bool layoutWanted = false;
     float depth = 0.5f;
     CodePage codePage = codepageLatin1();
+    MissingPolicy missing = MissingPolicy::gap;
     for (const ToolArgument& given : line.options) {
         switch (given.id) {
+            case OPTION_MISSING:
+                if (!missingParsePolicy(given.value, &missing))
+                    return toolUsageError(kTool, std::string("--missing '") + given.value +
+                                                     "': not gap, box or fail");
+                break;
             case OPTION_LAYOUT: layoutWanted = true; break;
             case OPTION_DEPTH:
                 if (!parseDepth(given.value, &depth)) return toolUsageError(kTool, kDepthProblem);
@@ -152,8 +163,8 @@ int main(int argc, char** argv) {
         return toolUsageError(
             kTool, "the text is longer than " + std::to_string(kMaxTextBytes) + " bytes");
 
-    std::string codes, error;
-    if (!codepageEncodeUtf8(codePage, text, &codes, &error)) {
+    std::string error;
+    if (!missingValidUtf8(text, &error)) {
         std::fprintf(stderr, "fontsheet: %s\n", error.c_str());
         return TOOL_EXIT_FAILURE;
     }
@@ -181,8 +192,21 @@ int main(int argc, char** argv) {
                                : "the bitmap font library cannot load it: damaged or truncated");
     }
 
-    const bool drawn = kind == FontKind::Vector ? drawVectorSheet(layout, codes, depth, &error)
-                                                : drawBitmapSheet(layout, codes, &error);
+    MissingText codes;
+    missingEncodeText(codePage, text,
+                      kind == FontKind::Vector ? coverageOfVectorFont(vfontGetCurrent())
+                                               : coverageOfBitmapFont(),
+                      missing, &codes, &error);
+    missingReport("fontsheet", codePage, codes, stderr);
+    if (missing == MissingPolicy::fail && !codes.missing.empty()) {
+        vfontClose();
+        return toolFailure(kTool, "nothing written", outPath,
+                           "TEXT has characters without a glyph (--missing=fail)");
+    }
+    const bool drawn =
+        kind == FontKind::Vector
+            ? drawVectorSheet(layout, codes.codes, depth, &error, &codes)
+            : drawBitmapSheet(layout, codes.codes, &error, &codes);
     const std::vector<unsigned char> rgb = canvas.readRGB();
     vfontClose();
     if (!drawn) {

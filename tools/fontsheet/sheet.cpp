@@ -17,6 +17,8 @@
 #include <functional>
 #include <limits>
 
+#include "font_coverage.h"
+
 namespace {
 
 // Half the side of the cube that measuring maps onto the canvas, in model units: a text must fit
@@ -215,6 +217,168 @@ float firstGlyphShift(const std::string& text) {
     return hasGlyph ? 1.0f - std::fabs(left) : 0.0f;
 }
 
+// ---- Boxes for missing characters ----
+
+// The text whose missing characters are boxed, while a sheet draws it. The string drawer calls
+// the glyph drawer once for every byte that is not a space, in order, so counting its calls
+// tells which byte each call stands for.
+struct BoxedText {
+    const MissingText* missing = nullptr;
+    std::size_t next = 0;  // the byte of missing->codes that the next glyph call stands for
+};
+BoxedText boxedText;
+
+bool boxing(const MissingText* missing) {
+    if (!missing) return false;
+    for (bool b : missing->boxed)
+        if (b) return true;
+    return false;
+}
+
+bool nextGlyphIsBoxed() {
+    const std::string& codes = boxedText.missing->codes;
+    while (boxedText.next < codes.size() && codes[boxedText.next] == ' ') ++boxedText.next;
+    const std::size_t at = boxedText.next++;
+    return at < boxedText.missing->boxed.size() && boxedText.missing->boxed[at];
+}
+
+// The frame of the stand-in glyph c at its own origin.
+MissingBox vectorBox(char c) {
+    float minX = 0.0f, minY = 0.0f, maxX = 0.0f, maxY = 0.0f;
+    coverageVectorExtents(vfontGetCurrent(), static_cast<unsigned char>(c), &minX, &minY, &maxX,
+                          &maxY);
+    return missingBoxFrame(minX, minY, maxX, maxY);
+}
+
+void boxLoops(const MissingBox& box, bool depth3D, float z) {
+    for (const float* ring : {box.outer, box.inner}) {
+        glBegin(GL_LINE_LOOP);
+        for (int k = 0; k < 4; ++k)
+            if (depth3D)
+                glVertex3f(ring[2 * k], ring[2 * k + 1], z);
+            else
+                glVertex2f(ring[2 * k], ring[2 * k + 1]);
+        glEnd();
+    }
+}
+
+// The frame's filled triangles in the plane z = 0.
+void boxFill(const MissingBox& box) {
+    std::vector<float> soup;
+    missingBoxSolid(box, -1.0f, 0.0f, &soup);
+    glBegin(GL_TRIANGLES);
+    for (std::size_t t = 0; t + 9 <= soup.size(); t += 9)
+        if (soup[t + 2] == 0.0f && soup[t + 5] == 0.0f && soup[t + 8] == 0.0f)
+            for (int k = 0; k < 3; ++k) glVertex2f(soup[t + 3 * k], soup[t + 3 * k + 1]);
+    glEnd();
+}
+
+// The frame as a lit solid between z = 1 and z = 1 + depth, like the 3D solid glyphs.
+void boxSolid(const MissingBox& box) {
+    std::vector<float> soup;
+    missingBoxSolid(box, 1.0f, 1.0f + vfontGetDepth(), &soup);
+    glBegin(GL_TRIANGLES);
+    for (std::size_t t = 0; t + 9 <= soup.size(); t += 9) {
+        const float* p = &soup[t];
+        const float ux = p[3] - p[0], uy = p[4] - p[1], uz = p[5] - p[2];
+        const float wx = p[6] - p[0], wy = p[7] - p[1], wz = p[8] - p[2];
+        glNormal3f(uy * wz - uz * wy, uz * wx - ux * wz, ux * wy - uy * wx);
+        for (int k = 0; k < 3; ++k) glVertex3f(p[3 * k], p[3 * k + 1], p[3 * k + 2]);
+    }
+    glEnd();
+}
+
+void wireOrBox(char c) {
+    if (!nextGlyphIsBoxed()) return vfontDrawWireSymbol(c);
+    boxLoops(vectorBox(c), false, 0.0f);
+}
+
+void solidOrBox(char c) {
+    if (!nextGlyphIsBoxed()) return vfontDrawSolidSymbol(c);
+    boxFill(vectorBox(c));
+}
+
+void wire3DOrBox(char c) {
+    if (!nextGlyphIsBoxed()) return vfontDraw3DWireSymbol(c);
+    const MissingBox box = vectorBox(c);
+    const float top = 1.0f + vfontGetDepth();
+    boxLoops(box, true, 1.0f);
+    boxLoops(box, true, top);
+    glBegin(GL_LINES);
+    for (const float* ring : {box.outer, box.inner})
+        for (int k = 0; k < 4; ++k) {
+            glVertex3f(ring[2 * k], ring[2 * k + 1], 1.0f);
+            glVertex3f(ring[2 * k], ring[2 * k + 1], top);
+        }
+    glEnd();
+}
+
+void solid3DOrBox(char c) {
+    if (!nextGlyphIsBoxed()) return vfontDraw3DSolidSymbol(c);
+    boxSolid(vectorBox(c));
+}
+
+// A string of the sheet's text: through the library's own string drawer, or, with boxes, through
+// its layout with the box-drawing glyph drawer.
+void drawText(const char* s, void (*plain)(const char*), VectorSymbolDrawer withBoxes) {
+    if (!boxedText.missing) return plain(s);
+    boxedText.next = 0;
+    vfontDrawStringWith(s, withBoxes);
+}
+
+// A bitmap string with a hollow box of the stand-in's cell wherever the text is boxed: the runs
+// between boxes are drawn as strings (each moves the matrix on by its advance, the text being
+// drawn uncentred), and each box moves it on by the stand-in's advance.
+void drawBitmapText(const char* s, bool masked, const MissingText* boxes) {
+    const auto run = [masked](const std::string& part) {
+        if (masked)
+            bfontDrawMaskedString(part.c_str());
+        else
+            bfontDrawString(part.c_str());
+    };
+    if (!boxes) return run(s);
+    const std::string& codes = boxes->codes;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < codes.size(); ++i) {
+        if (i >= boxes->boxed.size() || !boxes->boxed[i]) continue;
+        if (i > start) run(codes.substr(start, i - start));
+        start = i + 1;
+        const char one[2] = {codes[i], '\0'};
+        float advance = 0.0f;
+        BfontQuads quads{};
+        if (bfontStringWidth(one, &advance) != 0 || bfontStringQuads(one, &quads) < 0) continue;
+        float positions[8], texCoords[8];
+        BfontIndex indices[6];
+        quads.positions = positions;
+        quads.texCoords = texCoords;
+        quads.indices = indices;
+        quads.vertexCapacity = 4;
+        quads.indexCapacity = 6;
+        if (bfontStringQuads(one, &quads) != BFONT_QUADS_OK) continue;
+        // The cell, kept a tenth of its width clear on either side like a glyph's side bearings.
+        const float w = advance - BFONT_SPACING, y0 = positions[1], y1 = positions[5];
+        const float x0 = positions[0] + 0.1f * w, x1 = positions[0] + 0.9f * w;
+        const float inset = 0.1f * (y1 - y0);
+        const GLboolean blending = glIsEnabled(GL_BLEND);
+        glDisable(GL_BLEND);
+        glDisable(GL_TEXTURE_2D);
+        if (!masked) {
+            // A plain glyph brings its cell's black with it; the box's cell takes in the
+            // spacing before it too, or a seam of the panel's colour shows there.
+            GLfloat colour[4];
+            glGetFloatv(GL_CURRENT_COLOR, colour);
+            glColor3ub(0, 0, 0);
+            glRectf(positions[0] - BFONT_SPACING, y0, positions[0] + w, y1);
+            glColor4fv(colour);
+        }
+        boxFill(missingBoxFrame(x0, y0 + inset, x1, y1 - inset));
+        glEnable(GL_TEXTURE_2D);
+        if (blending) glEnable(GL_BLEND);
+        glTranslatef(advance, 0.0f, 0.0f);
+    }
+    if (start < codes.size()) run(codes.substr(start));
+}
+
 }  // namespace
 
 SheetLayout sheetLayout(FontKind kind) {
@@ -286,8 +450,10 @@ std::vector<unsigned char> Canvas::readRGB() const {
 }
 
 bool drawVectorSheet(const SheetLayout& layout, const std::string& text, float depth,
-                     std::string* error) {
+                     std::string* error, const MissingText* boxes) {
     const char* s = text.c_str();
+    boxedText = BoxedText{};
+    if (boxing(boxes)) boxedText.missing = boxes;
     drawBackgrounds(layout);
     vfontSetSymbolSpacing(0.2f);
     vfontSetSpaceWidth(2.0f);
@@ -298,7 +464,7 @@ bool drawVectorSheet(const SheetLayout& layout, const std::string& text, float d
     vfontSetDirection(VFONT_LEFT_TO_RIGHT);
     vfontSetCentering(1);
 
-    if (measure([&] { vfontDrawWireString(s); }).empty()) {
+    if (measure([&] { drawText(s, vfontDrawWireString, wireOrBox); }).empty()) {
         *error = "the text has no character that this font can draw";
         return false;
     }
@@ -313,13 +479,15 @@ bool drawVectorSheet(const SheetLayout& layout, const std::string& text, float d
 
     const unsigned char ink[3] = {236, 236, 236};
     glColor3ubv(ink);
-    place(findPanel(layout, "wire")->content, Align::Centre, [&] { vfontDrawWireString(s); });
-    place(findPanel(layout, "solid")->content, Align::Centre, [&] { vfontDrawSolidString(s); });
+    place(findPanel(layout, "wire")->content, Align::Centre,
+          [&] { drawText(s, vfontDrawWireString, wireOrBox); });
+    place(findPanel(layout, "solid")->content, Align::Centre,
+          [&] { drawText(s, vfontDrawSolidString, solidOrBox); });
 
     glColor3ub(120, 190, 255);
     place(findPanel(layout, "3d-wire")->content, Align::Centre, [&] {
         tilt();
-        vfontDraw3DWireString(s);
+        drawText(s, vfontDraw3DWireString, wire3DOrBox);
     });
 
     glEnable(GL_DEPTH_TEST);
@@ -328,7 +496,7 @@ bool drawVectorSheet(const SheetLayout& layout, const std::string& text, float d
     glColor3ub(240, 196, 110);
     place(findPanel(layout, "3d-solid")->content, Align::Centre, [&] {
         tilt();
-        vfontDraw3DSolidString(s);
+        drawText(s, vfontDraw3DSolidString, solid3DOrBox);
     });
     glDisable(GL_LIGHTING);
     glDisable(GL_DEPTH_TEST);
@@ -343,7 +511,8 @@ bool drawVectorSheet(const SheetLayout& layout, const std::string& text, float d
                       {"top-to-bottom", VFONT_TOP_TO_BOTTOM}};
     for (const auto& d : directions) {
         vfontSetDirection(d.direction);
-        place(findPanel(layout, d.panel)->content, Align::Centre, [&] { vfontDrawSolidString(s); });
+        place(findPanel(layout, d.panel)->content, Align::Centre,
+              [&] { drawText(s, vfontDrawSolidString, solidOrBox); });
     }
     vfontSetDirection(VFONT_LEFT_TO_RIGHT);
 
@@ -363,7 +532,7 @@ bool drawVectorSheet(const SheetLayout& layout, const std::string& text, float d
         glColor3ubv(ink);
         glPushMatrix();
         glTranslatef(shift, 0.0f, 0.0f);
-        vfontDrawSolidString(s);
+        drawText(s, vfontDrawSolidString, solidOrBox);
         glPopMatrix();
     });
     vfontSetCentering(1);
@@ -372,7 +541,8 @@ bool drawVectorSheet(const SheetLayout& layout, const std::string& text, float d
     // cursor after it.
     vfontConsoleSetSize(24, 4);
     vfontConsoleSetFont(vfontGetCurrent());
-    vfontConsolePrint(s);
+    // The grid draws its rows itself, so it shows a gap where the other panels show a box.
+    vfontConsolePrint(boxedText.missing ? boxedText.missing->gapCodes.c_str() : s);
     vfontConsolePrint("\n0123456789\n$ ");
     vfontEnable(VFONT_CONSOLE_CURSOR);
     glColor3ub(140, 230, 150);
@@ -383,11 +553,14 @@ bool drawVectorSheet(const SheetLayout& layout, const std::string& text, float d
         vfontConsoleDraw();
         glPopMatrix();
     });
+    boxedText = BoxedText{};
     return true;
 }
 
-bool drawBitmapSheet(const SheetLayout& layout, const std::string& text, std::string* error) {
+bool drawBitmapSheet(const SheetLayout& layout, const std::string& text, std::string* error,
+                     const MissingText* boxes) {
     const char* s = text.c_str();
+    if (!boxing(boxes)) boxes = nullptr;
     drawBackgrounds(layout);
     bfontSetCentering(0);
 
@@ -409,10 +582,7 @@ bool drawBitmapSheet(const SheetLayout& layout, const std::string& text, std::st
     auto placeCrisp = [&](const PixelRect& target, Align align, bool masked) {
         const Drawing draw = [&] {
             glScalef(pictureW, pictureH, 1.0f);
-            if (masked)
-                bfontDrawMaskedString(s);
-            else
-                bfontDrawString(s);
+            drawBitmapText(s, masked, s == text.c_str() ? boxes : nullptr);
         };
         const Box box = measure(draw);
         if (box.empty()) return false;

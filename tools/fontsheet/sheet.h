@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "missing_glyph.h"
+
 enum class FontKind { Vector, Bitmap };
 
 // A rectangle of the picture in pixels, y counted from the top row (as the PNG is stored).
@@ -54,9 +56,12 @@ class Canvas {
 
 // Draws every panel of the layout with the current font of the vector library (vfontLoad made
 // it current) or of the bitmap library. Returns false, with a reason, when the text has nothing
-// that the font can draw.
+// that the font can draw. With `boxes` (the text's missing characters under the box policy;
+// `text` is then boxes->codes), a hollow box is drawn wherever boxes->boxed is set, in every
+// panel but the character grid, which shows boxes->gapCodes.
 bool drawVectorSheet(const SheetLayout& layout, const std::string& text, float depth,
-                     std::string* error);
-bool drawBitmapSheet(const SheetLayout& layout, const std::string& text, std::string* error);
+                     std::string* error, const MissingText* boxes = nullptr);
+bool drawBitmapSheet(const SheetLayout& layout, const std::string& text, std::string* error,
+                     const MissingText* boxes = nullptr);
 
 #endif
