@@ -372,9 +372,13 @@ TEST_F(FontsheetTest, BadCommandLinesAndEmptyTextsAreRefused) {
         {{glf, "Ab", path("out.png"), "--encoding", "UTF-8"}, 2, "not an 8-bit code page"},
         {{glf, "Ab", path("out.png"), "--encoding"}, 2, "usage: fontsheet"},
         // TEXT is UTF-8: a character the code page lacks is named, never drawn as another
-        {{glf, "жук", path("out.png")}, 1, "the text has U+0436 'ж', which ISO-8859-1 lacks"},
-        {{bmf, "a€", path("out.png")}, 1, "U+20AC '€', which ISO-8859-1 lacks"},
-        {{glf, "Жук é", path("out.png"), "--encoding", "CP1251"}, 1, "U+00E9 'é'"},
+        {{glf, "жук", path("out.png")}, 1, "'ж' (U+0436) has no glyph in this font: ISO-8859-1"},
+        {{bmf, "a€", path("out.png"), "--missing=fail"}, 1, "'€' (U+20AC) has no glyph"},
+        {{glf, "Жук é", path("out.png"), "--encoding", "CP1251", "--missing", "fail"},
+         1,
+         "'é' (U+00E9) has no glyph in this font: CP1251 has no code for it"},
+        {{glf, "Ab", path("out.png"), "--missing=boxes"}, 2, "not gap, box or fail"},
+        {{glf, "Ab", path("out.png"), "--missing"}, 2, "--missing needs a policy"},
         {{glf, "h\xE9llo", path("out.png")}, 1, "not valid UTF-8 (byte 2)"},
     };
     for (const auto& c : cases) {

@@ -234,7 +234,11 @@ TEST_F(TextmeshTest, BadInputFailsWithOneClearLineAndNoFile) {
         {{GARAMOND, "", out}, 2, "^textmesh: TEXT is empty\nusage: textmesh"},
         {{GARAMOND, "   ", out}, 1, "^textmesh: nothing to export: '.*': no character of TEXT"},
         {{GARAMOND, "\x01\x02", out}, 1, "^textmesh: nothing to export"},
-        {{GARAMOND, "\xd0\x96", out}, 1, "U\\+0416 .*, which ISO-8859-1 lacks"},
+        {{GARAMOND, "\xd0\x96", out},
+         1,
+         "^textmesh: '\xd0\x96' \\(U\\+0416\\) has no glyph in this font: ISO-8859-1 has no code "
+         "for it\ntextmesh: nothing to export"},
+        {{GARAMOND, "abc", out, "--missing=boxes"}, 2, "'boxes': not gap, box or fail\nusage: "},
         {{GARAMOND, "ab\xff", out}, 1, "not valid UTF-8"},
         {{GARAMOND, std::string(1001, 'a'), out}, 2, "longer than 1000 bytes"},
         {{GARAMOND, "abc", dir_ + "/out.ply"}, 2, "must end in .stl or .obj\nusage: textmesh"},
