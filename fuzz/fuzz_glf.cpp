@@ -1,7 +1,7 @@
 // fuzz_glf.cpp - hostile ".glf" files: load, draw every glyph every way, unload.
 //
-// The bytes go through the public entry point (vfontLoad on a path), so the file reading is
-// fuzzed as well as the parser, and each glyph's extents are checked against the rule itself.
+// The bytes go through the public entry point (vfontLoadMemory, which reads them as vfontLoad
+// reads a file's contents), and each glyph's extents are checked against the rule itself.
 // A font that loads is drawn through the GL stand-in of fuzz_gl.h: the four string drawers over
 // every character code, bounds, and the character grid. The last input byte picks the drawing
 // settings, so the mutator explores them too. The same string is then asked for as vertex
@@ -112,7 +112,7 @@ void askForArrays(int slot, const char* text) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzzGlReset();
     vfontInit();
-    const int slot = vfontLoad(fuzzFilePath(data, size));
+    const int slot = vfontLoadMemory(data, size);
     fuzzLastInputLoaded = slot >= 0;
     if (slot >= 0) {
         expectExtentsByTheRule(*vectorFontState.fonts[slot]);

@@ -1,7 +1,7 @@
 // fuzz_sgi.cpp - hostile SGI pictures, read as a ".bmf" file embeds them.
 //
 // The input is a stand-alone SGI image (as ImageMagick or Pillow write one); the harness puts it
-// at byte 4195 of an in-memory file, where the reader expects it, and positions the file there.
+// at byte 4195 of a font file's bytes in memory, where the reader expects it.
 // A picture that decodes is turned into its mask, which reads every one of its
 // width x height x 4 bytes, so a block shorter than its declared size shows up at once.
 //
@@ -65,15 +65,14 @@ void expectRowDecodersAgree(const std::uint8_t* data, std::size_t size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     expectRowDecodersAgree(data, size);
-    std::vector<unsigned char> file(BFONT_SGI_OFFSET + size);
-    std::memcpy(file.data(), "BMF", 3);
-    if (size) std::memcpy(file.data() + BFONT_SGI_OFFSET, data, size);
-    std::FILE* f = fmemopen(file.data(), file.size(), "rb");
-    if (!f) std::abort();
-    if (std::fseek(f, BFONT_SGI_OFFSET, SEEK_SET) != 0) std::abort();
+    // The reader takes a malloc'd block of the whole font file, as a load hands it over.
+    unsigned char* file = static_cast<unsigned char*>(std::calloc(BFONT_SGI_OFFSET + size, 1));
+    if (!file) std::abort();
+    std::memcpy(file, "BMF", 3);
+    if (size) std::memcpy(file + BFONT_SGI_OFFSET, data, size);
     int width = -1, height = -1, channels = -1;
-    unsigned char* picture = bfontSgiLoad(f, &width, &height, &channels);
-    std::fclose(f);
+    unsigned char* picture = bfontSgiLoadBytes(file, BFONT_SGI_OFFSET + size, BFONT_SGI_OFFSET,
+                                               &width, &height, &channels);
     fuzzLastInputLoaded = picture != nullptr;
     if (!picture) return 0;
     if (width < 0 || height < 0 || channels < 0) std::abort();

@@ -53,37 +53,20 @@ void releaseSlot(int slot) {
 
 }  // namespace
 
-int bfontLoad(const char* path) {
-    if (!path) return -1;
-    std::FILE* file = std::fopen(path, "rb");
-    if (!file) return -1;
+namespace {
 
-    // Magic, name field and glyph table; a file that ends inside them is not a font.
-    unsigned char head[BFONT_SGI_OFFSET];
-    std::size_t got = std::fread(head, 1, sizeof head, file);
-    BitmapGlyph glyphs[kCodes];
-    if (!bitmapParseHeader(head, got, glyphs)) {
-        std::fclose(file);
-        return -1;
-    }
-
-    float* widths = static_cast<float*>(std::malloc(kCodes * sizeof(float)));
-    BitmapGlyph* kept = static_cast<BitmapGlyph*>(std::malloc(sizeof glyphs));
-    int width = 0, height = 0, channels = 0;
-    unsigned char* picture =
-        widths && kept ? bfontSgiLoad(file, &width, &height, &channels) : nullptr;
-    unsigned char* mask = picture ? bfontMakeMask(picture, width, height) : nullptr;
-    std::fclose(file);
+// Decodes the font's bytes (taking them), makes its textures and lists and fills the lowest free
+// slot. The decoding is the one the OpenGL-free loads use.
+int loadWithGl(unsigned char* bytes, std::size_t size) {
+    BitmapFontData font;
+    if (!bitmapDecodeFont(bytes, size, &font)) return -1;
+    unsigned char* mask = bfontMakeMask(font.picture, font.width, font.height);
     int slot = mask ? bitmapFreeSlot() : -1;
     if (slot < 0) {
         std::free(mask);
-        std::free(picture);
-        std::free(kept);
-        std::free(widths);
+        bitmapFreeFontData(&font);
         return -1;
     }
-    for (int code = 0; code < kCodes; ++code) widths[code] = glyphs[code].width;
-    std::memcpy(kept, glyphs, sizeof glyphs);
 
     // Without a current context OpenGL hands out no names (the arrays stay untouched, a list
     // base is 0); such a load would draw nothing, so it fails before the slot is taken.
@@ -94,37 +77,40 @@ int bfontLoad(const char* path) {
     if (glyphTexture && maskTexture) {
         // Rows of the picture are packed: no padding to 4 bytes between them.
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        uploadTexture(glyphTexture, width, height, picture);
-        uploadTexture(maskTexture, width, height, mask);
+        uploadTexture(glyphTexture, font.width, font.height, font.picture);
+        uploadTexture(maskTexture, font.width, font.height, mask);
         listBase = glGenLists(kCodes);
     }
     std::free(mask);
     if (!listBase) {
         if (glyphTexture) glDeleteTextures(1, &glyphTexture);
         if (maskTexture) glDeleteTextures(1, &maskTexture);
-        std::free(picture);
-        std::free(kept);
-        std::free(widths);
+        bitmapFreeFontData(&font);
         return -1;
     }
 
-    BitmapFontState& s = bitmapFontState();
-    s.occupied[slot] = 1;
-    s.currentSlot = slot;
-    s.releaseGl = releaseSlot;
-    std::free(s.widths[slot]);
-    s.widths[slot] = widths;
-    s.glyphTexture[slot] = glyphTexture;
-    s.maskTexture[slot] = maskTexture;
-    s.listBase[slot] = listBase;
-    std::free(s.glyphs[slot]);
-    s.glyphs[slot] = kept;
-    std::free(s.picture[slot]);
-    s.picture[slot] = picture;
-    s.pictureWidth[slot] = width;
-    s.pictureHeight[slot] = height;
+    BitmapGlyph glyphs[kCodes];
+    std::memcpy(glyphs, font.glyphs, sizeof glyphs);
+    bitmapFontState().releaseGl = releaseSlot;
+    bitmapFillSlot(slot, &font, glyphTexture, maskTexture, listBase);
     for (int code = 0; code < kCodes; ++code)
         compileGlyph(listBase + static_cast<GLuint>(code), glyphs[code]);
     return slot;
 }
 
+}  // namespace
+
+int bfontLoad(const char* path) {
+    unsigned char* bytes = nullptr;
+    std::size_t size = 0;
+    if (!bitmapReadFile(path, &bytes, &size)) return -1;
+    return loadWithGl(bytes, size);
+}
+
+int bfontLoadMemory(const void* data, size_t size) {
+    if (!data && size) return -1;
+    unsigned char* bytes = static_cast<unsigned char*>(std::malloc(size ? size : 1));
+    if (!bytes) return -1;
+    if (size) std::memcpy(bytes, data, size);
+    return loadWithGl(bytes, size);
+}

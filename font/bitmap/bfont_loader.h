@@ -19,6 +19,27 @@ struct BitmapGlyph {
 // do not start with "BMF" or end before the glyph table does.
 bool bitmapParseHeader(const unsigned char* bytes, std::size_t size, BitmapGlyph glyphs[256]);
 
+// What a ".bmf" file holds, decoded and ready for a slot: malloc'd blocks that the slot takes.
+struct BitmapFontData {
+    float* widths;          // 256 entries
+    BitmapGlyph* glyphs;    // 256 records
+    unsigned char* picture; // RGBA, bottom row first
+    int width, height;
+};
+
+// Reads the whole file at `path` into a new malloc'd block. False (nothing allocated) when it
+// cannot be opened or read.
+bool bitmapReadFile(const char* path, unsigned char** bytes, std::size_t* size);
+// Decodes a whole ".bmf" file held in `bytes` (a malloc'd block of `size` bytes), which it takes
+// and frees in every case. False, with nothing left allocated, when the bytes are not a
+// well-formed font or its blocks cannot be allocated.
+bool bitmapDecodeFont(unsigned char* bytes, std::size_t size, BitmapFontData* font);
+void bitmapFreeFontData(BitmapFontData* font);
+// Puts a decoded font into `slot` (free) with the OpenGL names made for it (0 for none) and makes
+// it current; the slot takes the font's blocks.
+void bitmapFillSlot(int slot, BitmapFontData* font, unsigned int glyphTexture,
+                    unsigned int maskTexture, unsigned int listBase);
+
 // The bitmap library's one process-wide record. Slots are parallel tables indexed by slot.
 struct BitmapFontState {
     unsigned char occupied[BFONT_MAX_FONTS];  // 0 = free

@@ -151,6 +151,50 @@ int bfontPicturePixels(unsigned char* pixels, unsigned long capacity) {
 
 namespace {
 
+// Whether the picture's texel at byte offset i (RGBA) is painted: the mask the masked drawer
+// multiplies with is white exactly where this is false (bfontMakeMask).
+bool painted(const unsigned char* rgba, std::size_t i) {
+    return (rgba[i] | rgba[i + 1] | rgba[i + 2]) != 0;
+}
+
+// The shared checks of the picture copies: -1, 1 or 0 as bfontPicturePixels, with the texel
+// count and the current slot's picture on 0.
+int pictureCopy(unsigned char* pixels, unsigned long capacity, std::size_t bytesPerTexel,
+                std::size_t* texels, const unsigned char** picture) {
+    int slot = bitmapCurrentFont();
+    if (slot < 0 || (!pixels && capacity)) return -1;
+    const BitmapFontState& s = bitmapFontState();
+    *texels = static_cast<std::size_t>(s.pictureWidth[slot]) *
+              static_cast<std::size_t>(s.pictureHeight[slot]);
+    *picture = s.picture[slot];
+    return capacity < bytesPerTexel * *texels ? 1 : 0;
+}
+
+}  // namespace
+
+int bfontPictureCoverage(unsigned char* pixels, unsigned long capacity) {
+    std::size_t texels = 0;
+    const unsigned char* picture = nullptr;
+    const int result = pictureCopy(pixels, capacity, 1, &texels, &picture);
+    if (result != 0) return result;
+    for (std::size_t i = 0; i < texels; ++i) pixels[i] = painted(picture, 4 * i) ? 255 : 0;
+    return 0;
+}
+
+int bfontPictureMaskedPixels(unsigned char* pixels, unsigned long capacity) {
+    std::size_t texels = 0;
+    const unsigned char* picture = nullptr;
+    const int result = pictureCopy(pixels, capacity, 4, &texels, &picture);
+    if (result != 0) return result;
+    for (std::size_t i = 0; i < 4 * texels; i += 4) {
+        std::memcpy(pixels + i, picture + i, 3);
+        pixels[i + 3] = painted(picture, i) ? 255 : 0;
+    }
+    return 0;
+}
+
+namespace {
+
 int stringQuads(const char* s, BfontQuads* q, bool ink) {
     if (!q) return BFONT_QUADS_INVALID;
     q->vertexCount = 0;

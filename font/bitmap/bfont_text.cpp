@@ -7,6 +7,13 @@
 
 namespace {
 
+// The current font when it has display lists to draw with, else -1: a font loaded without
+// OpenGL (bfontLoadData) has none, and the drawers draw nothing with it.
+int drawableFont() {
+    const int slot = bitmapCurrentFont();
+    return slot >= 0 && bitmapFontState().listBase[slot] ? slot : -1;
+}
+
 // One pass over the string's lists from the current position, centred when asked.
 void callStringLists(GLuint listBase, const char* s, float total, bool centred) {
     glListBase(listBase);
@@ -46,7 +53,7 @@ void bfontBegin() {
     BitmapFontState& s = bitmapFontState();
     glGetBooleanv(GL_TEXTURE_2D, &s.savedTexture2D);
     glEnable(GL_TEXTURE_2D);
-    int slot = bitmapCurrentFont();
+    int slot = drawableFont();
     if (slot >= 0) glBindTexture(GL_TEXTURE_2D, s.glyphTexture[slot]);
 }
 
@@ -58,12 +65,12 @@ void bfontEnd() {
 }
 
 void bfontDrawGlyph(unsigned char c) {
-    int slot = bitmapCurrentFont();
+    int slot = drawableFont();
     if (slot >= 0) glCallList(bitmapFontState().listBase[slot] + c);
 }
 
 void bfontDrawString(const char* s) {
-    int slot = bitmapCurrentFont();
+    int slot = drawableFont();
     if (slot < 0 || !s) return;
     const BitmapFontState& st = bitmapFontState();
     float total = bitmapStringAdvance(st.widths[slot], s);
@@ -71,7 +78,7 @@ void bfontDrawString(const char* s) {
 }
 
 void bfontDrawMaskedGlyph(unsigned char c) {
-    int slot = bitmapCurrentFont();
+    int slot = drawableFont();
     if (slot < 0) return;
     GLuint list = bitmapFontState().listBase[slot] + c;
     beginMaskPass(slot);
@@ -82,7 +89,7 @@ void bfontDrawMaskedGlyph(unsigned char c) {
 }
 
 void bfontDrawMaskedString(const char* s) {
-    int slot = bitmapCurrentFont();
+    int slot = drawableFont();
     if (slot < 0 || !s) return;
     const BitmapFontState& st = bitmapFontState();
     float total = bitmapStringAdvance(st.widths[slot], s);

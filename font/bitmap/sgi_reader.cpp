@@ -97,10 +97,16 @@ SgiImage* bfontSgiOpen(std::FILE* file) {
     std::size_t byteCount = 0;
     if (!readRestOfFile(file, std::numeric_limits<std::size_t>::max(), &bytes, &byteCount))
         return nullptr;
+    SgiImage* image = bfontSgiOpenBytes(bytes, byteCount, static_cast<std::size_t>(headerAt));
+    if (image) image->file = file;
+    return image;
+}
 
+SgiImage* bfontSgiOpenBytes(unsigned char* bytes, std::size_t byteCount, std::size_t headerAt) {
+    if (!bytes) return nullptr;
     std::uint16_t header[6];
     ByteCursor c = cursorOver(bytes, byteCount);
-    cursorSeek(c, static_cast<std::size_t>(headerAt));
+    cursorSeek(c, headerAt);
     for (std::uint16_t& field : header) field = cursorU16BE(c);
     if (c.failed) {
         std::free(bytes);
@@ -114,7 +120,7 @@ SgiImage* bfontSgiOpen(std::FILE* file) {
     image->xsize = header[3];
     image->ysize = header[4];
     image->zsize = header[5];
-    image->file = file;
+    image->file = nullptr;
     image->bytes = bytes;
     image->byteCount = byteCount;
     image->rowOffsets = nullptr;
@@ -306,8 +312,10 @@ bool bfontSgiDecodeRows(const SgiImage* image, unsigned char* result, bool fastZ
     return ok;
 }
 
-unsigned char* bfontSgiLoad(FILE* file, int* width, int* height, int* channels) {
-    SgiImage* image = bfontSgiOpen(file);
+namespace {
+
+// Decodes an opened image (null: none) into a new RGBA block and closes it.
+unsigned char* decodeAndClose(SgiImage* image, int* width, int* height, int* channels) {
     if (!image) return nullptr;
     if (width) *width = image->xsize;
     if (height) *height = image->ysize;
@@ -323,4 +331,15 @@ unsigned char* bfontSgiLoad(FILE* file, int* width, int* height, int* channels) 
         return nullptr;
     }
     return result;
+}
+
+}  // namespace
+
+unsigned char* bfontSgiLoad(FILE* file, int* width, int* height, int* channels) {
+    return decodeAndClose(bfontSgiOpen(file), width, height, channels);
+}
+
+unsigned char* bfontSgiLoadBytes(unsigned char* bytes, std::size_t byteCount, std::size_t headerAt,
+                                 int* width, int* height, int* channels) {
+    return decodeAndClose(bfontSgiOpenBytes(bytes, byteCount, headerAt), width, height, channels);
 }

@@ -13,7 +13,7 @@
 struct SgiImage {
     // The six header fields in host order; `format` is storage << 8 | bytes per channel.
     std::uint16_t magic, format, dimension, xsize, ysize, zsize;
-    std::FILE* file;       // borrowed; never closed by the reader
+    std::FILE* file;       // borrowed, never closed by the reader; null when opened on bytes
     unsigned char* bytes;  // the whole font file, read once at open
     std::size_t byteCount;
     std::uint32_t* rowOffsets;  // run-length encoded images only, else null
@@ -33,6 +33,14 @@ SgiImage* bfontSgiOpen(std::FILE* file);
 // Fills exactly xsize bytes of `destination` with row y of channel z. Returns false, leaving
 // the destination's contents unspecified, when y or z is outside the image or the stored row is
 // corrupt (see the decoder for what counts as corrupt).
+// The same over a whole font file already in memory, with the header at byte headerAt. The
+// image takes `bytes` (a malloc'd block of byteCount bytes) and frees it on close, or at once
+// when it returns null.
+SgiImage* bfontSgiOpenBytes(unsigned char* bytes, std::size_t byteCount, std::size_t headerAt);
+// bfontSgiLoad over such a block, which it takes and frees in every case.
+unsigned char* bfontSgiLoadBytes(unsigned char* bytes, std::size_t byteCount, std::size_t headerAt,
+                                 int* width, int* height, int* channels);
+
 bool bfontSgiReadRow(const SgiImage* image, unsigned char* destination, int y, int z);
 
 void bfontSgiClose(SgiImage* image);

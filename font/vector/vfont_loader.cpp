@@ -229,18 +229,35 @@ int vfontReadFile(const char* path, VectorFont* font) {
     return parseInPlace(block, size, font);
 }
 
-int vfontLoad(const char* path) {
+namespace {
+
+// Fills the lowest empty slot with what `read` parses and makes it current.
+template <class Read>
+int loadInto(Read read) {
     VectorFontState& s = vectorFontState;
     int slot = 0;
     while (slot < VFONT_MAX_FONTS && s.fonts[slot]) ++slot;
     if (slot == VFONT_MAX_FONTS) return -1;
     VectorFont* font = static_cast<VectorFont*>(std::calloc(1, sizeof(VectorFont)));
     if (!font) return -1;
-    if (vfontReadFile(path, font) != 0) {
+    if (read(font) != 0) {
         vfontFreeFont(font);
         return -1;
     }
     s.fonts[slot] = font;
     s.currentFont = slot;
     return slot;
+}
+
+}  // namespace
+
+int vfontLoad(const char* path) {
+    return loadInto([path](VectorFont* font) { return vfontReadFile(path, font); });
+}
+
+int vfontLoadMemory(const void* data, size_t size) {
+    if (!data && size) return -1;
+    return loadInto([data, size](VectorFont* font) {
+        return vfontReadMemory(static_cast<const unsigned char*>(data), size, font);
+    });
 }

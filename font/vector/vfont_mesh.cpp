@@ -13,6 +13,7 @@
 #include "vfont_glyph_geometry.h"
 #include "vfont_internal.h"
 #include "vfont_layout.h"
+#include "vfont_placement.h"
 
 static_assert(sizeof(VfontIndex) == 4, "VfontIndex is documented as 32 bits");
 
@@ -32,26 +33,14 @@ struct Emitter {
     VfontMesh* mesh;  // null: count only
     int style;
     std::uint32_t vertices = 0, indices = 0;
-    float originX = 0.0f, originY = 0.0f;
-    bool rotated = false;
-    float cosine = 1.0f, sine = 0.0f;
+    VfontPlacement at;
 
-    void place(float x, float y, float* px, float* py) const {
-        x = x + originX;
-        y = y + originY;
-        if (rotated) {
-            *px = cosine * x - sine * y;
-            *py = sine * x + cosine * y;
-        } else {
-            *px = x;
-            *py = y;
-        }
-    }
+    Emitter(VfontMesh* m, int s) : mesh(m), style(s) {}
 
     void vertex2(float x, float y) {
         if (mesh) {
             float* p = mesh->positions + 2 * std::size_t{vertices};
-            place(x, y, &p[0], &p[1]);
+            at.place(x, y, &p[0], &p[1]);
             if (mesh->texCoords && style == VFONT_MESH_FILLED) {
                 float* t = mesh->texCoords + 2 * std::size_t{vertices};
                 t[0] = vfontCellToTexture(x);
@@ -64,17 +53,11 @@ struct Emitter {
     void vertex3(float x, float y, float z, float nx, float ny, float nz) {
         if (mesh) {
             float* p = mesh->positions + 3 * std::size_t{vertices};
-            place(x, y, &p[0], &p[1]);
+            at.place(x, y, &p[0], &p[1]);
             p[2] = z;
             if (mesh->normals && style == VFONT_MESH_SOLID_3D) {
                 float* n = mesh->normals + 3 * std::size_t{vertices};
-                if (rotated) {
-                    n[0] = cosine * nx - sine * ny;
-                    n[1] = sine * nx + cosine * ny;
-                } else {
-                    n[0] = nx;
-                    n[1] = ny;
-                }
+                at.turn(nx, ny, &n[0], &n[1]);
                 n[2] = nz;
             }
         }
@@ -181,6 +164,10 @@ struct Counter {
     GlyphCounts known[256];
     bool counted[256];
     std::uint64_t vertices, indices;
+    // Glyphs with a shape so far, and where each one's indices end (written while there is room).
+    std::uint64_t glyphs = 0;
+    VfontIndex* ends = nullptr;
+    std::uint64_t endsCapacity = 0;
 
     void move(float, float) {}
     void glyph(unsigned char c) {
@@ -194,6 +181,8 @@ struct Counter {
         }
         vertices += known[c].vertices;
         indices += known[c].indices;
+        if (ends && glyphs < endsCapacity) ends[glyphs] = static_cast<VfontIndex>(indices);
+        ++glyphs;
     }
 };
 
@@ -203,10 +192,7 @@ struct Writer {
     Emitter& out;
     float depth;
 
-    void move(float dx, float dy) {
-        out.originX = out.originX + dx;
-        out.originY = out.originY + dy;
-    }
+    void move(float dx, float dy) { out.at.move(dx, dy); }
     void glyph(unsigned char c) {
         const VectorSymbol* g = layout.font->symbols[c];
         if (g) emitGlyph(out, *g, depth);
@@ -252,17 +238,41 @@ int vfontStringMeshInFont(int slot, const char* text, int style, VfontMesh* mesh
     if (result != VFONT_MESH_OK) return result;
 
     Emitter out{mesh, style};
-    if (layout.rotation != 0.0f) {
-        // The drawer's glRotatef angle, in radians as GL forms it.
-        const float radians = static_cast<float>(layout.rotation * 3.14159265358979323846 / 180.0);
-        out.rotated = true;
-        out.cosine = std::cos(radians);
-        out.sine = std::sin(radians);
-    }
+    out.at.setRotation(layout.rotation);
     Writer writer{layout, out, depth};
     vfontLayoutWalk(layout, bytes, writer);
     assert(out.vertices == mesh->vertexCount && out.indices == mesh->indexCount);
     return VFONT_MESH_OK;
+}
+
+int vfontStringGlyphEndsInFont(int slot, const char* text, int style, VfontIndex* ends,
+                               unsigned int capacity, unsigned int* count) {
+    if (!count) return VFONT_MESH_INVALID;
+    *count = 0;
+    const VectorFont* font = vfontFontInSlot(slot);
+    if (!font || !validStyle(style) || !text || (!ends && capacity)) return VFONT_MESH_INVALID;
+    if (!text[0]) return VFONT_MESH_OK;
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(text);
+    const VectorLayout layout = vfontCurrentLayout(font);
+    Counter counter{layout, style, vectorFontState.depth, {}, {}, 0, 0};
+    vfontLayoutWalk(layout, bytes, counter);
+    // The same limits as the arrays these ends index.
+    if (counter.vertices > VFONT_MESH_MAX_COUNT || counter.indices > VFONT_MESH_MAX_COUNT ||
+        counter.glyphs > VFONT_MESH_MAX_COUNT)
+        return VFONT_MESH_OVERFLOW;
+    *count = static_cast<unsigned>(counter.glyphs);
+    if (counter.glyphs > capacity) return VFONT_MESH_SHORT;
+    Counter writer{layout, style, vectorFontState.depth, {}, {}, 0, 0};
+    writer.ends = ends;
+    writer.endsCapacity = capacity;
+    vfontLayoutWalk(layout, bytes, writer);
+    return VFONT_MESH_OK;
+}
+
+int vfontStringGlyphEnds(const char* text, int style, VfontIndex* ends, unsigned int capacity,
+                         unsigned int* count) {
+    return vfontStringGlyphEndsInFont(vectorFontState.currentFont, text, style, ends, capacity,
+                                      count);
 }
 
 int vfontStringMesh(const char* text, int style, VfontMesh* mesh) {

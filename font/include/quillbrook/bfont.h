@@ -6,7 +6,9 @@
  * glyph table and the picture. One model unit is the whole picture: scale by the picture's size
  * in pixels to draw one texel per pixel. Text is drawn plainly (one pass) or masked (a
  * multiplying mask pass, then an additive glyph pass; needs GL_BLEND on), optionally centred,
- * between bfontBegin and bfontEnd; or taken as quads to draw from vertex arrays.
+ * between bfontBegin and bfontEnd; or taken as quads to draw from vertex arrays. In a
+ * core-profile context, or with none, bfontLoadData keeps the glyph table and the picture without
+ * OpenGL, and the text is drawn from the quads and pictures of "Measures and arrays".
  *
  * Conventions: a slot is an int 0..255; operations that take a slot return 0 (or the slot) on
  * success and -1 on failure; a slot outside 0..255, or a free slot, means "no font". Drawing
@@ -41,6 +43,20 @@ extern "C" {
  * well-formed ".bmf" font, every slot is taken, or OpenGL hands out no texture or display-list
  * names (as without a current context). Leaves GL_UNPACK_ALIGNMENT at 1. */
 int bfontLoad(const char* path);
+/* [GL] bfontLoad on a whole ".bmf" file's contents held in memory (size bytes at data): the same
+ * checks, results and OpenGL calls. The bytes are copied; the caller keeps them. Also -1 for a
+ * null data with a non-zero size. */
+int bfontLoadMemory(const void* data, size_t size);
+/* Loads a ".bmf" file for the measures and arrays only, with no OpenGL at all: in a core-profile
+ * context, or with no context. The slot keeps the glyph table, the widths and the picture, and
+ * no texture or display list is made. It is selected, measured, unloaded and handed over by the
+ * calls below like any slot; the text drawers draw nothing with it (bfontBegin binds no texture
+ * for it), and bfontUnload makes no OpenGL call for it. Returns the slot, made current, or -1
+ * with every slot and the current slot unchanged: the file cannot be read or is not a
+ * well-formed ".bmf" font, or every slot is taken. A file bfontLoad accepts, this accepts. */
+int bfontLoadData(const char* path);
+/* bfontLoadData on a whole file's contents in memory, copied as by bfontLoadMemory. */
+int bfontLoadDataMemory(const void* data, size_t size);
 /* Frees the slot with its width table, glyph table and picture, and the textures and display
  * lists bfontLoad made for it: 0, or -1 for a slot out of range or free. No font is current
  * afterwards if it was this one. */
@@ -93,6 +109,20 @@ int bfontPictureSize(int* width, int* height);
  * its RGB bytes. Returns 0; 1 with nothing written when capacity (bytes) is below
  * width x height x 4; -1 for no current font or a null pixels with a non-zero capacity. */
 int bfontPicturePixels(unsigned char* pixels, unsigned long capacity);
+
+/* The picture as a one-channel coverage mask, width x height bytes, bottom row first: 255 where
+ * the picture's texel has any red, green or blue, 0 where it is black. The masked drawer clears
+ * exactly the covered texels (its mask, bfontMakeMask, is white where this is 0). The same
+ * results as bfontPicturePixels, with a capacity of width x height bytes. */
+int bfontPictureCoverage(unsigned char* pixels, unsigned long capacity);
+/* The picture with its coverage in alpha: width x height RGBA pixels, bottom row first, the RGB
+ * bytes of bfontPicturePixels and the alpha of bfontPictureCoverage. Masked text over any
+ * background from the quads, in one pass: bind this as an RGBA texture with linear filtering,
+ * let the fragment be (texel.rgb x colour.rgb, texel.a) and blend with GL_ONE,
+ * GL_ONE_MINUS_SRC_ALPHA. Because filtering is linear, that is what bfontDrawMaskedString's two
+ * passes give (the background kept where the mask is white, then the picture times the colour
+ * added). Results as bfontPicturePixels. */
+int bfontPictureMaskedPixels(unsigned char* pixels, unsigned long capacity);
 
 /* Index type of BfontQuads: 32 bits wherever OpenGL runs (GLuint); draw with GL_UNSIGNED_INT. */
 typedef unsigned int BfontIndex;

@@ -24,6 +24,8 @@
 #ifndef QUILLBROOK_VFONT_H
 #define QUILLBROOK_VFONT_H
 
+#include <stddef.h>
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -107,6 +109,10 @@ void vfontSetRotation(float degrees);
  * "Error reading font file: encountered symbols in font" on standard output. Needs no OpenGL
  * context. */
 int vfontLoad(const char* path);
+/* vfontLoad on a whole ".glf" file's contents held in memory (size bytes at data): the same
+ * checks, messages and results. The bytes are copied; the caller keeps them. Also -1 for a null
+ * data with a non-zero size. */
+int vfontLoadMemory(const void* data, size_t size);
 /* 1 when the host stores the int 1 with its low byte first, else 0. */
 int isLittleEndianHost(void);
 
@@ -169,6 +175,21 @@ void vfontDraw3DSolidStringInFont(int slot, const char* text);
 void vfontStringBoundsInFont(int slot, const char* text, float* left, float* bottom, float* right,
                              float* top);
 void vfontStringBounds(const char* text, float* left, float* bottom, float* right, float* top);
+
+/* A box in the plane of the modelview origin: x from left to right, y from bottom to top. */
+typedef struct VfontBox {
+    float left, bottom, right, top;
+} VfontBox;
+/* The box of exactly what a string drawer draws for text with the current settings: the least
+ * and greatest x and y of every glyph vertex, placed by the drawers' own layout (writing
+ * direction, symbol spacing, space width, centring or the first-glyph shift) and turned by the
+ * rotation, in the coordinates of the modelview matrix before the call. It is the extent of the
+ * positions vfont_mesh.h's vfontStringMeshInFont gives, bit for bit, in every style; the 3D
+ * styles add z from 1 to 1 + depth. Returns 0 with *box written; 1 with nothing written when the
+ * text draws nothing (empty, only spaces, or characters without a glyph or vertices); -1 for no
+ * font in the slot, a null text or a null box. */
+int vfontStringBoxInFont(int slot, const char* text, VfontBox* box);
+int vfontStringBox(const char* text, VfontBox* box);
 
 /* ---- Character grid: a page of text drawn with a vector font, like a terminal screen ----
  * Without a grid (before vfontInit, after vfontClose) writing goes nowhere and drawing draws

@@ -29,7 +29,8 @@
  *                        at z = 1 + depth, and one segment per glyph vertex joining the two.
  * Positions and normals of a string are rotated by the rotation setting; a glyph's are not (the
  * glyph drawers do not rotate either). Contouring (VFONT_CONTOURING) is the outline style drawn
- * over the filled one: ask for both.
+ * over the filled one: ask for both, and draw them glyph by glyph (vfontStringGlyphEnds) where
+ * glyphs may overlap.
  *
  * The two-call pattern, with no allocation in the library: the caller passes buffers and their
  * capacities in a VfontMesh; the call sets vertexCount and indexCount to what the geometry needs
@@ -100,6 +101,38 @@ typedef struct VfontMesh {
  * drawers lay it out. An empty text gives VFONT_MESH_OK with no vertices. */
 int vfontStringMeshInFont(int slot, const char* text, int style, VfontMesh* mesh);
 int vfontStringMesh(const char* text, int style, VfontMesh* mesh);
+
+/* Where each glyph's part of a string's index array ends, for drawing the arrays glyph by glyph
+ * as the drawers do. ends[k] is one past the last index of the k-th glyph that has a shape (a
+ * character with a glyph in the font, in drawing order; spaces and characters without a glyph
+ * have no part), in the indices vfontStringMeshInFont gives for the same text, style and
+ * settings; glyph k's indices run from ends[k - 1] (0 for the first) to ends[k]. Every style
+ * counts the same glyphs, so the ends of two styles pair up glyph by glyph. *count is set to the
+ * number of glyphs; the ends are written only when capacity (entries) holds them all. Returns
+ * VFONT_MESH_OK; VFONT_MESH_SHORT (nothing written); VFONT_MESH_INVALID (*count 0, nothing
+ * written): no font in the slot, a null text or count, an unknown style, or a null ends with a
+ * non-zero capacity; VFONT_MESH_OVERFLOW where the arrays would overflow.
+ *
+ * Contoured text exactly as the drawer draws it (VFONT_CONTOURING on). The drawer fills and
+ * outlines each glyph before the next, so where glyphs overlap (a negative symbol spacing) a
+ * later glyph's fill covers an earlier glyph's outline. Drawing all the fill and then all the
+ * outlines puts every outline on top instead. To match the drawer, get the VFONT_MESH_FILLED and
+ * VFONT_MESH_OUTLINE arrays and the glyph ends of both, then for each glyph k draw the fill's
+ * triangles from its index range in the text colour and then the outline's segments from its
+ * index range in the contour colour:
+ *
+ *     for (k = 0; k < count; ++k) {
+ *         draw fill triangles   [k ? fillEnds[k - 1] : 0, fillEnds[k])
+ *         draw outline segments [k ? lineEnds[k - 1] : 0, lineEnds[k])
+ *     }
+ *
+ * (with glDrawElements, the count is the range's length and the offset its start times
+ * sizeof(VfontIndex)). Contoured 3D text pairs VFONT_MESH_SOLID_3D with VFONT_MESH_WIRE_3D the
+ * same way, the wire drawn unlit. */
+int vfontStringGlyphEndsInFont(int slot, const char* text, int style, VfontIndex* ends,
+                               unsigned int capacity, unsigned int* count);
+int vfontStringGlyphEnds(const char* text, int style, VfontIndex* ends, unsigned int capacity,
+                         unsigned int* count);
 
 /* One glyph at the origin, as the glyph drawers draw it. A character without a glyph gives
  * VFONT_MESH_OK with no vertices. */

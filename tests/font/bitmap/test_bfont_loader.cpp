@@ -269,4 +269,140 @@ TEST(BitmapMask, WhiteOnlyWhereThePictureIsBlack) {
     EXPECT_EQ(bfontMakeMask(nullptr, 1, 1), nullptr);
 }
 
+// What a slot holds, for comparing loads: the quads of every code and the picture.
+std::vector<float> slotValues() {
+    char all[256];
+    for (int c = 1; c < 256; ++c) all[c - 1] = static_cast<char>(c);
+    all[255] = '\0';
+    BfontQuads q{};
+    if (bfontStringQuads(all, &q) != BFONT_QUADS_SHORT) return {};
+    std::vector<float> values(4 * q.vertexCount);
+    std::vector<BfontIndex> indices(q.indexCount);
+    q.positions = values.data();
+    q.texCoords = values.data() + 2 * q.vertexCount;
+    q.indices = indices.data();
+    q.vertexCapacity = q.vertexCount;
+    q.indexCapacity = q.indexCount;
+    if (bfontStringQuads(all, &q) != BFONT_QUADS_OK) return {};
+    int w = 0, h = 0;
+    bfontPictureSize(&w, &h);
+    Bytes picture(std::size_t(w) * std::size_t(h) * 4);
+    if (bfontPicturePixels(picture.data(), picture.size()) != 0) return {};
+    values.insert(values.end(), {float(w), float(h)});
+    values.insert(values.end(), picture.begin(), picture.end());
+    return values;
+}
+
+// The four loads (a file or memory, with OpenGL or without) accept and refuse the same bytes;
+// the memory load makes exactly the file load's OpenGL calls, the loads without OpenGL none;
+// every accepted load holds the same glyph table and picture.
+TEST_F(BitmapFontTest, MemoryAndDataLoadsAcceptWhatTheFileLoadAccepts) {
+    std::vector<GlyphRect> glyphs(256, GlyphRect{0, 0, 0, 0});
+    glyphs['A'] = {0.5f, 0.0f, 0.5f, 1.0f};
+    const Bytes good = bmfFile(glyphs, sgiVerbatim(2, 1, {{0, 90}}));
+    Bytes wrongMagic = good;
+    wrongMagic[2] = 'P';
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        bool loads;
+    } const cases[] = {
+        {"verbatim picture", good, true},
+        {"encoded picture", bmfFile(glyphs, sgiRunLength(3, 2, {{0, 1, 2, 3, 4, 5}})), true},
+        {"trailing bytes", [&] { Bytes b = good; b.resize(b.size() + 40, 7); return b; }(), true},
+        {"magic BMP", wrongMagic, false},
+        {"empty", {}, false},
+        {"two bytes", Bytes(good.begin(), good.begin() + 2), false},
+        {"cut in the glyph table", Bytes(good.begin(), good.begin() + 4000), false},
+        {"no picture", Bytes(good.begin(), good.begin() + BFONT_SGI_OFFSET), false},
+        {"picture cut short", Bytes(good.begin(), good.end() - 1), false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        clear();
+        const std::string path = writeTempFile(k.bytes, "four.bmf");
+        const int want = k.loads ? 0 : -1;
+        ASSERT_EQ(bfontLoad(path.c_str()), want);
+        const std::vector<std::string> fileLog = fakegl::lines();
+        const std::vector<float> held = slotValues();
+        bfontUnloadCurrent();
+        fakegl::reset();
+        ASSERT_EQ(bfontLoadMemory(k.bytes.data(), k.bytes.size()), want);
+        EXPECT_EQ(fakegl::lines(), fileLog);
+        EXPECT_EQ(slotValues(), held);
+        bfontUnloadCurrent();
+        fakegl::reset();
+        ASSERT_EQ(bfontLoadData(path.c_str()), want);
+        EXPECT_EQ(slotValues(), held);
+        bfontUnloadCurrent();
+        ASSERT_EQ(bfontLoadDataMemory(k.bytes.data(), k.bytes.size()), want);
+        EXPECT_EQ(slotValues(), held);
+        bfontUnloadCurrent();
+        EXPECT_TRUE(fakegl::calls().empty());
+        if (k.loads) EXPECT_FALSE(held.empty());
+    }
+    EXPECT_EQ(bfontLoadMemory(nullptr, 10), -1);
+    EXPECT_EQ(bfontLoadDataMemory(nullptr, 10), -1);
+    EXPECT_EQ(bfontLoadData(nullptr), -1);
+    EXPECT_EQ(bfontLoadData((tempDir() + "/no-such.bmf").c_str()), -1);
+    EXPECT_EQ(bfontGetCurrent(), -1);
+    EXPECT_TRUE(fakegl::calls().empty());
+}
+
+// A font loaded without OpenGL takes slots like any other, draws nothing, and unloads without
+// an OpenGL call, also in a slot an OpenGL font held before the library forgot it.
+TEST_F(BitmapFontTest, DataSlotsDrawNothingAndReleaseNoOpenGL) {
+    const std::string path = fontFile({}, "data.bmf");
+    ASSERT_EQ(bfontLoad(path.c_str()), 0);
+    bfontResetSlots();
+    ASSERT_EQ(bfontLoadData(path.c_str()), 0);
+    ASSERT_EQ(bfontLoadData(path.c_str()), 1);
+    ASSERT_EQ(bfontLoad(path.c_str()), 2);
+    ASSERT_EQ(bfontSelect(0), 0);
+    fakegl::reset();
+    fakegl::setEnabled(GL_BLEND, true);
+    bfontBegin();
+    bfontDrawString("ab");
+    bfontDrawMaskedString("ab");
+    bfontDrawGlyph('a');
+    bfontDrawMaskedGlyph('a');
+    bfontEnd();
+    // Only the texture switch that bfontBegin saves and bfontEnd restores.
+    for (const Call& c : fakegl::calls())
+        EXPECT_TRUE(c.name == "glGetBooleanv" || c.name == "glEnable" || c.name == "glDisable")
+            << fakegl::line(c);
+    float width = 0.0f;
+    EXPECT_EQ(bfontStringWidth("ab", &width), 0);
+    fakegl::reset();
+    EXPECT_EQ(bfontUnload(0), 0);
+    EXPECT_EQ(bfontUnload(1), 0);
+    EXPECT_TRUE(fakegl::calls().empty());
+    EXPECT_EQ(bfontUnload(2), 0);
+    EXPECT_EQ(fakegl::count("glDeleteLists"), 1u);
+}
+
+// The coverage and the picture with coverage in alpha, over a picture with black, grey and
+// coloured texels of any alpha; the capacity contract of bfontPicturePixels.
+TEST_F(BitmapFontTest, CoverageIsWhereThePictureIsNotBlack) {
+    const Bytes red = {0, 90, 0, 0}, green = {0, 0, 3, 0}, blue = {0, 0, 0, 255};
+    const Bytes alpha = {255, 0, 0, 7};
+    const std::string path = writeTempFile(
+        bmfFile({}, sgiVerbatim(2, 2, {red, green, blue, alpha})), "coverage.bmf");
+    ASSERT_EQ(bfontLoadData(path.c_str()), 0);
+    Bytes coverage(5, 0xAB), masked(17, 0xAB);
+    EXPECT_EQ(bfontPictureCoverage(coverage.data(), 3), 1);
+    EXPECT_EQ(bfontPictureMaskedPixels(masked.data(), 15), 1);
+    EXPECT_EQ(coverage[0], 0xAB);
+    EXPECT_EQ(masked[0], 0xAB);
+    ASSERT_EQ(bfontPictureCoverage(coverage.data(), 4), 0);
+    ASSERT_EQ(bfontPictureMaskedPixels(masked.data(), 16), 0);
+    EXPECT_EQ(coverage, (Bytes{0, 255, 255, 255, 0xAB}));
+    EXPECT_EQ(masked, (Bytes{0, 0, 0, 0, 90, 0, 0, 255, 0, 3, 0, 255, 0, 0, 255, 255, 0xAB}));
+    EXPECT_EQ(bfontPictureCoverage(nullptr, 4), -1);
+    EXPECT_EQ(bfontPictureMaskedPixels(nullptr, 0), 1);
+    bfontUnloadCurrent();
+    EXPECT_EQ(bfontPictureCoverage(coverage.data(), 4), -1);
+    EXPECT_EQ(bfontPictureMaskedPixels(masked.data(), 16), -1);
+}
+
 }  // namespace

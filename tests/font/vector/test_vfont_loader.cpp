@@ -368,3 +368,67 @@ TEST_F(Loader, EveryPrefixOfAGoodFileFailsCleanly) {
 }
 
 }  // namespace
+
+namespace {
+
+// The glyph records of a slot as plain values, to compare two loads.
+std::vector<float> glyphValues(int slot) {
+    std::vector<float> out;
+    const VectorFont* f = vectorFontState.fonts[slot];
+    for (int code = 0; code < 256; ++code) {
+        const VectorSymbol* g = f->symbols[code];
+        if (!g) continue;
+        out.insert(out.end(), {float(code), float(g->vertexCount), float(g->triangleCount),
+                               float(g->contourCount), g->minX, g->maxX, g->minY, g->maxY});
+        out.insert(out.end(), g->vertices, g->vertices + 2 * g->vertexCount);
+        for (unsigned i = 0; i < 3u * g->triangleCount; ++i) out.push_back(g->triangles[i]);
+        for (unsigned i = 0; i < g->contourCount; ++i) out.push_back(g->contourEnds[i]);
+    }
+    return out;
+}
+
+// From memory as from a file: every bad file refused with the same line, every good one giving
+// the same records, the slot table treated alike.
+TEST_F(Loader, MemoryLoadsAsTheFileDoes) {
+    std::vector<BadFile> files = badFiles();
+    std::vector<unsigned char> trailing = glfBytes({boxGlyph('A', -1, -1, 1, 1)});
+    trailing.insert(trailing.end(), 100, 0xEE);
+    files.push_back({"good: two boxes",
+                     glfBytes({boxGlyph('A', -1, -1, 1, 1), boxGlyph('b', -0.5f, 0, 1, 0.5f)}),
+                     ""});
+    files.push_back({"good: no glyphs", glfBytes({}), ""});
+    files.push_back({"good: trailing bytes", trailing, ""});
+    for (const BadFile& file : files) {
+        SCOPED_TRACE(file.label);
+        const std::string path = writeTempFile(file.bytes, "memory");
+        vfontInit();
+        vfontEnable(VFONT_CONSOLE_MESSAGES);
+        ASSERT_EQ(vfontLoad(writeTempFile(glfBytes({}), "first").c_str()), 0);
+        testing::internal::CaptureStdout();
+        const int fromFile = vfontLoad(path.c_str());
+        const std::string fileOut = testing::internal::GetCapturedStdout();
+        testing::internal::CaptureStdout();
+        const int fromMemory = vfontLoadMemory(file.bytes.data(), file.bytes.size());
+        const std::string memoryOut = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(fileOut, file.message);
+        EXPECT_EQ(memoryOut, fileOut);
+        if (fileOut.empty()) {
+            ASSERT_EQ(fromFile, 1);
+            ASSERT_EQ(fromMemory, 2);
+            EXPECT_EQ(vfontGetCurrent(), 2);
+            EXPECT_EQ(glyphValues(2), glyphValues(1));
+        } else {
+            EXPECT_EQ(fromFile, -1);
+            EXPECT_EQ(fromMemory, -1);
+            EXPECT_EQ(vfontGetCurrent(), 0);
+            EXPECT_EQ(vectorFontState.fonts[1], nullptr);
+        }
+        vfontClose();
+    }
+    vfontInit();
+    EXPECT_EQ(vfontLoadMemory(nullptr, 4), -1);
+    EXPECT_EQ(vfontLoadMemory(nullptr, 0), -1);  // no magic
+    EXPECT_EQ(vfontGetCurrent(), -1);
+}
+
+}  // namespace

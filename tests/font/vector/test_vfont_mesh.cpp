@@ -5,6 +5,7 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <string>
@@ -268,6 +269,117 @@ TEST_F(Mesh, StringArraysFollowTheDrawersLayout) {
             EXPECT_EQ(v0, whole.m.vertexCount);
             EXPECT_EQ(i0, whole.m.indexCount);
         }
+}
+
+// The least and greatest x and y over every position of the arrays; false for no vertex.
+bool extentOf(const OwnedMesh& o, int style, VfontBox* box) {
+    const std::size_t width = threeD(style) ? 3 : 2;
+    for (std::size_t v = 0; v < o.m.vertexCount; ++v) {
+        const float x = o.positions[width * v], y = o.positions[width * v + 1];
+        if (v == 0) *box = VfontBox{x, y, x, y};
+        box->left = std::min(box->left, x);
+        box->right = std::max(box->right, x);
+        box->bottom = std::min(box->bottom, y);
+        box->top = std::max(box->top, y);
+    }
+    return o.m.vertexCount > 0;
+}
+
+// The string box is the arrays' extent to the bit, for every case of the layout test above and
+// for overlapping glyphs (a negative spacing); the documented bounds stay as they were; texts
+// that draw nothing give 1 and leave the box alone.
+TEST_F(Mesh, StringBoxIsTheArraysExtent) {
+    const char* const texts[] = {"DABz A  RB", " D", "RPT", "z", "  ", ""};
+    vfontSetSpaceWidth(1.3f);
+    vfontSetDepth(0.5f);
+    for (float spacing : {0.15f, -0.35f})
+        for (int direction = 1; direction <= 4; ++direction)
+            for (unsigned char centred = 0; centred <= 1; ++centred)
+                for (float rotation : {0.0f, 30.0f, -75.0f})
+                    for (const char* text : texts)
+                        for (int style : kStyles) {
+                            SCOPED_TRACE(std::string("'") + text + "' spacing " +
+                                         std::to_string(spacing) + " direction " +
+                                         std::to_string(direction) + " centred " +
+                                         std::to_string(centred) + " rotation " +
+                                         std::to_string(rotation) + " style " +
+                                         std::to_string(style));
+                            vfontSetSymbolSpacing(spacing);
+                            vfontSetDirection(direction);
+                            vfontSetCentering(centred);
+                            vfontSetRotation(rotation);
+                            const OwnedMesh o = fetch(style, [&](VfontMesh* m) {
+                                return vfontStringMesh(text, style, m);
+                            });
+                            ASSERT_TRUE(o.result == VFONT_MESH_OK);
+                            VfontBox want{}, got{7, 7, 7, 7};
+                            const bool drawn = extentOf(o, style, &want);
+                            ASSERT_EQ(vfontStringBox(text, &got), drawn ? 0 : 1);
+                            if (!drawn) {
+                                EXPECT_EQ(got.left, 7.0f);
+                                continue;
+                            }
+                            EXPECT_EQ(got.left, want.left);
+                            EXPECT_EQ(got.bottom, want.bottom);
+                            EXPECT_EQ(got.right, want.right);
+                            EXPECT_EQ(got.top, want.top);
+                        }
+    // The documented bounds of a left-to-right layout, unchanged by the settings above.
+    vfontSetSymbolSpacing(0.2f);
+    float l = 0, b = 0, r = 0, t = 0;
+    vfontStringBounds("AB", &l, &b, &r, &t);
+    EXPECT_EQ(l, -0.5f);
+    EXPECT_EQ(b, -1.0f);
+    EXPECT_EQ(r, (((0.0f + 1.0f) + 0.2f) + 0.8f + 0.2f) + -0.5f);
+    EXPECT_EQ(t, 1.0f);
+
+    VfontBox box{};
+    EXPECT_EQ(vfontStringBox(nullptr, &box), -1);
+    EXPECT_EQ(vfontStringBox("A", nullptr), -1);
+    EXPECT_EQ(vfontStringBoxInFont(5, "A", &box), -1);
+    EXPECT_EQ(vfontStringBoxInFont(0, "A", &box), 0);
+}
+
+// Each style's glyph ends mark where each glyph's block of the string's indices ends: the
+// glyph's own index count summed over the characters that have a glyph, in drawing order.
+TEST_F(Mesh, GlyphEndsDelimitEachGlyphsIndices) {
+    const char* text = "DABz A  RB";
+    const char shaped[] = {'D', 'A', 'B', 'A', 'R', 'B'};
+    vfontSetSymbolSpacing(-0.35f);
+    vfontSetDepth(0.5f);
+    for (int style : kStyles) {
+        SCOPED_TRACE("style " + std::to_string(style));
+        unsigned count = 99;
+        ASSERT_EQ(vfontStringGlyphEnds(text, style, nullptr, 0, &count), VFONT_MESH_SHORT);
+        ASSERT_EQ(count, 6u);
+        std::vector<VfontIndex> ends(7, 0xBEEFu);
+        ASSERT_EQ(vfontStringGlyphEnds(text, style, ends.data(), 5, &count), VFONT_MESH_SHORT);
+        EXPECT_EQ(ends[0], 0xBEEFu);
+        ASSERT_EQ(vfontStringGlyphEnds(text, style, ends.data(), 6, &count), VFONT_MESH_OK);
+        EXPECT_EQ(ends[6], 0xBEEFu);
+        VfontIndex sum = 0;
+        for (std::size_t k = 0; k < 6; ++k) {
+            const OwnedMesh one =
+                fetch(style, [&](VfontMesh* m) { return vfontSymbolMesh(shaped[k], style, m); });
+            sum += one.m.indexCount;
+            EXPECT_EQ(ends[k], sum) << "glyph " << k;
+        }
+        const OwnedMesh whole =
+            fetch(style, [&](VfontMesh* m) { return vfontStringMesh(text, style, m); });
+        EXPECT_EQ(ends[5], whole.m.indexCount);
+    }
+    unsigned count = 5;
+    EXPECT_EQ(vfontStringGlyphEnds("  z", VFONT_MESH_FILLED, nullptr, 0, &count), VFONT_MESH_OK);
+    EXPECT_EQ(count, 0u);
+    VfontIndex one = 0;
+    count = 5;
+    EXPECT_EQ(vfontStringGlyphEnds("A", 9, &one, 1, &count), VFONT_MESH_INVALID);
+    EXPECT_EQ(count, 0u);
+    EXPECT_EQ(vfontStringGlyphEnds("A", VFONT_MESH_FILLED, nullptr, 1, &count), VFONT_MESH_INVALID);
+    EXPECT_EQ(vfontStringGlyphEnds(nullptr, VFONT_MESH_FILLED, &one, 1, &count), VFONT_MESH_INVALID);
+    EXPECT_EQ(vfontStringGlyphEnds("A", VFONT_MESH_FILLED, &one, 1, nullptr), VFONT_MESH_INVALID);
+    EXPECT_EQ(vfontStringGlyphEndsInFont(3, "A", VFONT_MESH_FILLED, &one, 1, &count),
+              VFONT_MESH_INVALID);
 }
 
 // Two boxes, filled: 8 vertices, 12 indices. Every capacity short of that writes nothing.
