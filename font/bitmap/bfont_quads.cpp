@@ -21,21 +21,19 @@ void writeRect(BfontQuads* q, std::uint32_t n, const float pos[4], const float t
     std::memcpy(q->indices + 6 * std::size_t{n}, indices, sizeof indices);
 }
 
-// Glyph g's whole cell with its lower left corner at (x, 0), as the glyph's display list draws it.
-void writeQuad(BfontQuads* q, std::uint32_t n, const BitmapGlyph& g, float x) {
-    const float pos[4] = {x, 0.0f, x + g.width, g.height};
-    const float tex[4] = {g.x, g.y, g.x + g.width, g.y + g.height};
-    writeRect(q, n, pos, tex);
+// Glyph g's whole cell with its lower left corner at (x, 0), as the glyph's display list draws
+// it: the rectangle pos (left, bottom, right, top) and its texture rectangle tex (s0, t0, s1, t1).
+void cellRect(const BitmapGlyph& g, float x, float pos[4], float tex[4]) {
+    pos[0] = x, pos[1] = 0.0f, pos[2] = x + g.width, pos[3] = g.height;
+    tex[0] = g.x, tex[1] = g.y, tex[2] = g.x + g.width, tex[3] = g.y + g.height;
 }
 
 // The trimmed rectangle `r` of glyph g, whose cell starts at x. Positions and texture
 // coordinates run alike (one model unit per picture unit).
-void writeInkQuad(BfontQuads* q, std::uint32_t n, const BitmapGlyph& g, const BitmapGlyph& r,
-                  float x) {
-    const float pos[4] = {x + (r.x - g.x), r.y - g.y, x + (r.x + r.width - g.x),
-                          r.y + r.height - g.y};
-    const float tex[4] = {r.x, r.y, r.x + r.width, r.y + r.height};
-    writeRect(q, n, pos, tex);
+void inkCellRect(const BitmapGlyph& g, const BitmapGlyph& r, float x, float pos[4], float tex[4]) {
+    pos[0] = x + (r.x - g.x), pos[1] = r.y - g.y;
+    pos[2] = x + (r.x + r.width - g.x), pos[3] = r.y + r.height - g.y;
+    tex[0] = r.x, tex[1] = r.y, tex[2] = r.x + r.width, tex[3] = r.y + r.height;
 }
 
 // The texels (along one axis of n) that linear filtering can reach from the span [lo, hi] of
@@ -195,6 +193,30 @@ int bfontPictureMaskedPixels(unsigned char* pixels, unsigned long capacity) {
 
 namespace {
 
+// Calls f(pos, tex) for each quad of the string in order, placed as bfontDrawString places its
+// glyphs: whole cells, or (ink) the cells trimmed to their ink with the empty ones left out.
+template <class F>
+void walkRects(const BitmapFontState& st, int slot, const unsigned char* bytes, std::size_t length,
+               bool ink, InkRects& inks, F f) {
+    float x = 0.0f;
+    if (st.centered == 1)
+        x = -bitmapStringAdvance(st.widths[slot], reinterpret_cast<const char*>(bytes)) / 2.0f;
+    for (std::size_t i = 0; i < length; ++i) {
+        const BitmapGlyph& g = st.glyphs[slot][bytes[i]];
+        float pos[4], tex[4];
+        BitmapGlyph r;
+        if (!ink) {
+            cellRect(g, x, pos, tex);
+            f(pos, tex);
+        } else if (inkOf(inks, st, slot, bytes[i], &r)) {
+            inkCellRect(g, r, x, pos, tex);
+            f(pos, tex);
+        }
+        // The list's glTranslatef after the quad, summed as the matrix sums it.
+        x = (BFONT_SPACING + g.width) + x;
+    }
+}
+
 int stringQuads(const char* s, BfontQuads* q, bool ink) {
     if (!q) return BFONT_QUADS_INVALID;
     q->vertexCount = 0;
@@ -222,24 +244,39 @@ int stringQuads(const char* s, BfontQuads* q, bool ink) {
     if (q->vertexCount > q->vertexCapacity || q->indexCount > q->indexCapacity)
         return BFONT_QUADS_SHORT;
 
-    float x = 0.0f;
-    if (st.centered == 1) {
-        float total = 0.0f;
-        bfontStringWidth(s, &total);
-        x = -total / 2.0f;
-    }
     std::uint32_t n = 0;
-    for (std::size_t i = 0; i < length; ++i) {
-        const BitmapGlyph& g = st.glyphs[slot][bytes[i]];
-        BitmapGlyph r;
-        if (!ink)
-            writeQuad(q, n++, g, x);
-        else if (inkOf(inks, st, slot, bytes[i], &r))
-            writeInkQuad(q, n++, g, r, x);
-        // The list's glTranslatef after the quad, summed as the matrix sums it.
-        x = (BFONT_SPACING + g.width) + x;
-    }
+    walkRects(st, slot, bytes, length, ink, inks, [&](const float pos[4], const float tex[4]) {
+        writeRect(q, n++, pos, tex);
+    });
     return BFONT_QUADS_OK;
+}
+
+int stringBox(const char* s, BfontBox* box, bool ink) {
+    int slot = bitmapCurrentFont();
+    if (slot < 0 || !s || !box) return -1;
+    const BitmapFontState& st = bitmapFontState();
+    InkRects inks;
+    std::memset(inks.state, 0, sizeof inks.state);
+    bool any = false;
+    BfontBox b = {0.0f, 0.0f, 0.0f, 0.0f};
+    walkRects(st, slot, reinterpret_cast<const unsigned char*>(s), std::strlen(s), ink, inks,
+              [&](const float pos[4], const float*) {
+                  // A cell of negative width or height spans its corners the other way round.
+                  const float l = std::min(pos[0], pos[2]), r = std::max(pos[0], pos[2]);
+                  const float bo = std::min(pos[1], pos[3]), t = std::max(pos[1], pos[3]);
+                  if (!any) {
+                      b = {l, bo, r, t};
+                      any = true;
+                      return;
+                  }
+                  b.left = std::min(b.left, l);
+                  b.bottom = std::min(b.bottom, bo);
+                  b.right = std::max(b.right, r);
+                  b.top = std::max(b.top, t);
+              });
+    if (!any) return 1;
+    *box = b;
+    return 0;
 }
 
 }  // namespace
@@ -247,3 +284,7 @@ int stringQuads(const char* s, BfontQuads* q, bool ink) {
 int bfontStringQuads(const char* s, BfontQuads* q) { return stringQuads(s, q, false); }
 
 int bfontStringInkQuads(const char* s, BfontQuads* q) { return stringQuads(s, q, true); }
+
+int bfontStringBox(const char* s, BfontBox* box) { return stringBox(s, box, false); }
+
+int bfontStringInkBox(const char* s, BfontBox* box) { return stringBox(s, box, true); }

@@ -165,6 +165,18 @@ int bfontStringQuads(const char* s, BfontQuads* quads);
  * vertices and 6 indices per byte; the same results and two-call pattern as bfontStringQuads. */
 int bfontStringInkQuads(const char* s, BfontQuads* quads);
 
+/* A box in model units: x from left to right, y from bottom to top. */
+typedef struct BfontBox {
+    float left, bottom, right, top;
+} BfontBox;
+/* The box of the quads bfontStringQuads gives for s (the cells bfontDrawString draws, centred or
+ * not), and of those bfontStringInkQuads gives (only what can colour a pixel): the least and
+ * greatest x and y of their corners, to the bit. Returns 0 with *box written; 1 with nothing
+ * written when there is no quad (an empty s; for the ink box also only spaces and empty cells);
+ * -1 for no current font, a null s or a null box. */
+int bfontStringBox(const char* s, BfontBox* box);
+int bfontStringInkBox(const char* s, BfontBox* box);
+
 /* ---- SGI picture reader ----
  * Reads the SGI image that starts at byte 4195 of an open ".bmf" file (the file standing at
  * that byte; verbatim or run-length encoded, 1 to 4 channels) into one malloc'd block of

@@ -2,6 +2,7 @@
 // the drawer's centring, the picture against the reader's, and the two-call contract.
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -322,6 +323,67 @@ TEST_F(BitmapQuadsTest, InkQuadsLeaveOutCellsOfNoArea) {
         EXPECT_GT(t[2] - t[0], 0.0f) << "quad " << v / 4;
         EXPECT_GT(t[5] - t[1], 0.0f) << "quad " << v / 4;
     }
+}
+
+// The boxes are the quads' extents to the bit, centred and not, cells and ink, over the fixture
+// (with a cell of negative width) and every code of the shipped font; strings without a quad
+// give 1 and leave the box alone.
+TEST_F(BitmapQuadsTest, BoxesAreTheQuadsExtents) {
+    struct Kind {
+        const char* name;
+        int (*quads)(const char*, BfontQuads*);
+        int (*box)(const char*, BfontBox*);
+    } const kinds[] = {{"cells", bfontStringQuads, bfontStringBox},
+                       {"ink", bfontStringInkQuads, bfontStringInkBox}};
+    std::vector<GlyphRect> glyphs = fixtureGlyphs();
+    glyphs['n'] = {0.5f, 0.5f, -0.25f, 0.25f};
+    const std::string fixture =
+        writeTempFile(bmfFile(glyphs, fixturePicture()), "boxes.bmf");
+    char all[256];
+    for (int c = 1; c < 256; ++c) all[c - 1] = static_cast<char>(c);
+    all[255] = '\0';
+    struct Font {
+        std::string path;
+        std::vector<const char*> texts;
+    } const fonts[] = {{fixture, {"ab\xC8 a", "n", "an b", " ", ""}},
+                       {QB_SOURCE_DIR "/fonts/dejavusans24.bmf", {all, "Hello, world", " \t"}}};
+    for (const Font& f : fonts) {
+        bfontUnloadCurrent();
+        ASSERT_GE(bfontLoadData(f.path.c_str()), 0);
+        for (const char* text : f.texts)
+            for (unsigned char centred : {0, 1})
+                for (const Kind& k : kinds) {
+                    SCOPED_TRACE(std::string(k.name) + " '" + text + "' centred " +
+                                 std::to_string(centred));
+                    bfontSetCentering(centred);
+                    const OwnedQuads o = quadsOf(text, k.quads);
+                    ASSERT_TRUE(o.result == BFONT_QUADS_OK);
+                    BfontBox box = {9, 9, 9, 9};
+                    const int result = k.box(text, &box);
+                    if (o.q.vertexCount == 0) {
+                        EXPECT_EQ(result, 1);
+                        EXPECT_EQ(box.left, 9.0f);
+                        continue;
+                    }
+                    ASSERT_EQ(result, 0);
+                    float l = o.positions[0], r = l, b = o.positions[1], t = b;
+                    for (unsigned v = 0; v < o.q.vertexCount; ++v) {
+                        l = std::min(l, o.positions[2 * v]);
+                        r = std::max(r, o.positions[2 * v]);
+                        b = std::min(b, o.positions[2 * v + 1]);
+                        t = std::max(t, o.positions[2 * v + 1]);
+                    }
+                    EXPECT_EQ(box.left, l);
+                    EXPECT_EQ(box.right, r);
+                    EXPECT_EQ(box.bottom, b);
+                    EXPECT_EQ(box.top, t);
+                }
+    }
+    BfontBox box;
+    EXPECT_EQ(bfontStringBox(nullptr, &box), -1);
+    EXPECT_EQ(bfontStringInkBox("a", nullptr), -1);
+    bfontUnloadCurrent();
+    EXPECT_EQ(bfontStringBox("a", &box), -1);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -241,6 +242,136 @@ TEST_F(MeshRender, ArraysInACoreContextMatchTheImmediateDrawers) {
         EXPECT_EQ(d.offEdge, 0);
         EXPECT_LE(d.differing, kEdgeBudget);
     }
+}
+
+// Arrays with their glyph ends, for drawing glyph by glyph.
+struct GlyphArrays {
+    std::vector<float> positions;
+    std::vector<VfontIndex> indices, ends;
+    unsigned vertexCount = 0;
+};
+
+GlyphArrays glyphArrays(const char* text, int style) {
+    GlyphArrays a;
+    VfontMesh m{};
+    EXPECT_EQ(vfontStringMesh(text, style, &m), VFONT_MESH_SHORT);
+    a.positions.resize(m.vertexCount * (threeD(style) ? 3u : 2u));
+    a.indices.resize(m.indexCount);
+    m.positions = a.positions.data();
+    m.indices = a.indices.data();
+    m.vertexCapacity = m.vertexCount;
+    m.indexCapacity = m.indexCount;
+    EXPECT_EQ(vfontStringMesh(text, style, &m), VFONT_MESH_OK);
+    a.vertexCount = m.vertexCount;
+    unsigned count = 0;
+    EXPECT_EQ(vfontStringGlyphEnds(text, style, nullptr, 0, &count), VFONT_MESH_SHORT);
+    a.ends.resize(count);
+    EXPECT_EQ(vfontStringGlyphEnds(text, style, a.ends.data(), count, &count), VFONT_MESH_OK);
+    return a;
+}
+
+// Draws indices [from, to) of the arrays in one colour.
+void drawRange(CoreContext& ctx, const GlyphArrays& a, int style, bool lines, VfontIndex from,
+               VfontIndex to, const float color[4]) {
+    if (from == to) return;
+    CoreDraw d;
+    d.mode = lines ? GL_LINES : GL_TRIANGLES;
+    d.positions = a.positions.data();
+    d.components = threeD(style) ? 3 : 2;
+    d.vertexCount = a.vertexCount;
+    d.indices = a.indices.data() + from;
+    d.indexCount = to - from;
+    const Mat mvp = projection() * modelview(style);
+    for (int i = 0; i < 16; ++i) d.mvp[i] = mvp.m[i];
+    for (int i = 0; i < 4; ++i) d.color[i] = color[i];
+    EXPECT_TRUE(ctx.draw(d));
+}
+
+// Contoured text whose glyphs overlap (a negative symbol spacing): the fill and the outline
+// arrays drawn glyph by glyph, as their glyph ends delimit them, give the drawer's pixels, where
+// every later fill covers the outlines before it; all fills first and all outlines after (what
+// the arrays alone used to allow) do not. The text's ink also fills the string box exactly,
+// within a pixel on every side.
+TEST_F(MeshRender, ContouredTextDrawnGlyphByGlyphMatchesTheDrawer) {
+    OffscreenContext compat(kSize, kSize);
+    ASSERT_TRUE(compat.ok());
+    CoreContext core(kSize, kSize);
+    ASSERT_TRUE(core.ok()) << core.error();
+    const float white[4] = {1, 1, 1, 1}, red[4] = {1, 0, 0, 1};
+    vfontSetSymbolSpacing(-0.35f);
+    vfontEnable(VFONT_CONTOURING);
+    vfontSetContourColor(1, 0, 0, 1);
+    struct Pass {
+        int fill, outline;
+    } const passes[] = {{VFONT_MESH_FILLED, VFONT_MESH_OUTLINE},
+                        {VFONT_MESH_SOLID_3D, VFONT_MESH_WIRE_3D}};
+    std::vector<Case> cases;
+    for (const Pass& p : passes) {
+        cases.push_back({p.fill, VFONT_LEFT_TO_RIGHT, 1, 0.0f, false});
+        cases.push_back({p.fill, VFONT_RIGHT_TO_LEFT, 0, 0.0f, false});
+        cases.push_back({p.fill, VFONT_LEFT_TO_RIGHT, 0, 30.0f, false});
+    }
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name());
+        const int outline = k.style == VFONT_MESH_FILLED ? VFONT_MESH_OUTLINE : VFONT_MESH_WIRE_3D;
+        vfontSetDirection(k.direction);
+        vfontSetCentering(k.centred);
+        vfontSetRotation(k.rotation);
+        const std::vector<unsigned char> immediate = renderImmediate(compat, k);
+
+        const GlyphArrays fill = glyphArrays(kText, k.style);
+        const GlyphArrays line = glyphArrays(kText, outline);
+        ASSERT_EQ(fill.ends.size(), line.ends.size());
+        ASSERT_GT(fill.ends.size(), 1u);
+        std::vector<unsigned char> byGlyph, naive;
+        for (int order = 0; order < 2; ++order) {
+            ASSERT_TRUE(core.makeCurrent());
+            glClearColor(0, 0, 0, 1);
+            glClear(GL_COLOR_BUFFER_BIT);
+            if (order == 0) {
+                for (std::size_t g = 0; g < fill.ends.size(); ++g) {
+                    drawRange(core, fill, k.style, false, g ? fill.ends[g - 1] : 0, fill.ends[g],
+                              white);
+                    drawRange(core, line, outline, true, g ? line.ends[g - 1] : 0, line.ends[g],
+                              red);
+                }
+                byGlyph = core.readRGB();
+            } else {
+                drawRange(core, fill, k.style, false, 0, fill.ends.back(), white);
+                drawRange(core, line, outline, true, 0, line.ends.back(), red);
+                naive = core.readRGB();
+            }
+        }
+        keepPair(k, immediate, byGlyph);
+        const PixelDiff d = comparePixels(immediate, byGlyph, kSize, kSize);
+        EXPECT_GT(d.ink, 400);
+        EXPECT_EQ(d.offEdge, 0);
+        EXPECT_LE(d.differing, kEdgeBudget);
+        EXPECT_GT(comparePixels(immediate, naive, kSize, kSize).differing, 4 * kEdgeBudget)
+            << "the glyphs do not overlap: the case shows nothing";
+
+        if (threeD(k.style)) continue;
+        // The ink's extent in pixels against the box carried by the same transform.
+        int x0 = kSize, y0 = kSize, x1 = -1, y1 = -1;
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x) {
+                const unsigned char* c = &immediate[(std::size_t(y) * kSize + x) * 3];
+                if (!(c[0] | c[1] | c[2])) continue;
+                x0 = std::min(x0, x), x1 = std::max(x1, x);
+                y0 = std::min(y0, y), y1 = std::max(y1, y);
+            }
+        VfontBox box{};
+        ASSERT_EQ(vfontStringBox(kText, &box), 0);
+        const Mat mv = modelview(k.style);
+        const float left = mv.m[0] * box.left + mv.m[12], right = mv.m[0] * box.right + mv.m[12];
+        const float bottom = mv.m[5] * box.bottom + mv.m[13], top = mv.m[5] * box.top + mv.m[13];
+        EXPECT_NEAR(x0, left, 1.5);
+        EXPECT_NEAR(x1 + 1, right, 1.5);
+        EXPECT_NEAR(y0, bottom, 1.5);
+        EXPECT_NEAR(y1 + 1, top, 1.5);
+    }
+    vfontDisable(VFONT_CONTOURING);
+    vfontSetSymbolSpacing(0.2f);
 }
 
 }  // namespace
