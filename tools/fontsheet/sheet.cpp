@@ -465,6 +465,7 @@ bool drawVectorSheet(const SheetLayout& layout, const std::string& text, float d
     vfontSetCentering(1);
 
     if (measure([&] { drawText(s, vfontDrawWireString, wireOrBox); }).empty()) {
+        boxedText = BoxedText{};
         *error = "the text has no character that this font can draw";
         return false;
     }
