@@ -42,8 +42,10 @@ if [ -z "$DEVDIR" ] && [ -n "${QB_DEVICE_NAMESPACE:-}" ]; then
 fi
 if [ -n "$DEVDIR" ]; then
     echo "device nodes in $DEVDIR"
-elif [ "$(id -u)" = 0 ]; then
+elif [ -n "${QB_DEVICE_NAMESPACE:-}" ]; then
     DEVSKIP="a device node made by mknod opens in none of$TRIED, nor in a tmpfs of its own"
+elif [ "$(id -u)" = 0 ]; then
+    DEVSKIP="a device node made by mknod opens in none of$TRIED, and unshare -m is refused"
 else
     DEVSKIP="device nodes need root"
 fi
