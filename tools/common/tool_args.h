@@ -21,7 +21,7 @@
 struct ToolOption {
     int id;               // the tool's own number for the option, handed back with its value
     const char* name;     // the long form with its dashes, e.g. "--depth"
-    char letter;          // the short form's letter ('d' for -d), or 0 for none
+    char letter;          // the short form's letter ('d' for -d), or 0 for none; 'h' is help's
     const char* missing;  // for an option that takes a value, the usage problem printed when the
                           // value is missing; nullptr for a switch, which takes none
 };

@@ -329,7 +329,7 @@ for round in 1 2 3 4 5 6 7 8; do
         tries=$((tries + 1))
     done
     kill -s $sig $pid 2>/dev/null
-    wait $pid
+    wait $pid 2>/dev/null  # without the shell's "Terminated"
     STATUS=$?
     if [ "$STATUS" -eq "$code" ]; then
         [ -n "$seen" ] && STOPPED=$((STOPPED + 1))
