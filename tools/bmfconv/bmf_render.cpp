@@ -69,8 +69,17 @@ bool bmfRenderFont(const char* path, int pixelSize, const CodePage& page, BmfRen
         for (int code = 0; code < BMF_CODES; ++code) {
             const std::int32_t character = bmfSourceCharacter(page, code);
             if (character == 0) continue;
+            if (code > 127) ++out->above127;
             FT_UInt index = FT_Get_Char_Index(face, static_cast<FT_ULong>(character));
-            if (index == 0 || FT_Load_Glyph(face, index, FT_LOAD_RENDER)) continue;
+            if (index == 0) {
+                out->missing.push_back(code);
+                if (code > 127) ++out->missingAbove127;
+                continue;
+            }
+            if (FT_Load_Glyph(face, index, FT_LOAD_RENDER)) {
+                out->failed.push_back(code);
+                continue;
+            }
             FT_GlyphSlot slot = face->glyph;
             if (slot->bitmap.pixel_mode != FT_PIXEL_MODE_GRAY && slot->bitmap.rows) continue;
             takeGlyph(slot, out->glyphs[static_cast<std::size_t>(code)], out);

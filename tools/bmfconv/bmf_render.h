@@ -26,6 +26,10 @@ struct BmfRendering {
     std::vector<BmfGlyph> glyphs;  // BMF_CODES entries, indexed by code
     int ascent = 0, descent = 0;   // pixels above and below the shared baseline
     int present = 0;               // glyphs rendered
+    std::vector<int> missing;      // codes whose character the font has no glyph for
+    std::vector<int> failed;       // codes whose glyph FreeType could not load or render
+    int above127 = 0;              // codes above 127 that stand for a character ...
+    int missingAbove127 = 0;       // ... and those of them the font has no glyph for
     std::string family, style;     // from the font, may be empty
 };
 

@@ -40,6 +40,9 @@ const ToolInfo kTool = {
     "  -h, --help       print this help and exit\n"
     "  --version        print the version and exit\n"
     "An option's value may also follow an '=' (--size=32); \"--\" ends the options.\n"
+    "Codes without a glyph are named in the summary. When more than a tenth of the wanted\n"
+    "characters have glyphs that fail to load, the font is taken as damaged and nothing is\n"
+    "written.\n"
     "OUTPUT \"-\" writes to standard output. Exit status: 0 done, 1 an input or output failed,\n"
     "2 bad command line.\n"};
 
@@ -138,6 +141,14 @@ int parseOptions(int argc, char** argv, Options& o) {
     return -1;
 }
 
+// "code 192", and where the code page's character is another number, "code 192 (U+0410 'А')".
+std::string codeLabel(const CodePage& page, int code) {
+    const std::int32_t character = page.character[code];
+    std::string label = "code " + std::to_string(code);
+    if (character != code) label += " (" + codepageDescribe(character) + ")";
+    return label;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -153,13 +164,15 @@ int main(int argc, char** argv) {
     for (int code = 0; code < BMF_CODES; ++code)
         if (std::int32_t c = bmfSourceCharacter(o.codePage, code))
             characters.push_back(static_cast<unsigned long>(c));
-    switch (toolProbeFont(o.fontPath, characters, o.codePage.name.c_str(), &reason)) {
+    ToolFontCensus census;
+    switch (toolProbeFont(o.fontPath, characters, o.codePage.name.c_str(), &reason, &census)) {
         case ToolFontProblem::None: break;
         case ToolFontProblem::NotAFont:
         case ToolFontProblem::NoOutlines:
             return toolFailure(kTool, "cannot read font", o.fontPath, reason);
         case ToolFontProblem::NoCharacters:
         case ToolFontProblem::NoGlyphLoads:
+        case ToolFontProblem::ManyGlyphsFail:
             return toolFailure(kTool, "cannot convert font", o.fontPath, reason);
     }
 
@@ -184,8 +197,20 @@ int main(int argc, char** argv) {
 
     if (!toolWriteOutput(o.outputPath, file.data(), file.size(), &reason))
         return toolFailure(kTool, "cannot write font", o.outputPath, reason);
-    std::fprintf(toolSummaryStream(o.outputPath), "%s: %d glyphs, %d x %d picture, %s %s\n",
-                 o.outputPath, font.present, width, height, o.rgb ? "RGB" : "grey",
+    std::FILE* summary = toolSummaryStream(o.outputPath);
+    std::fprintf(summary, "%s: %d glyphs, %d x %d picture, %s %s\n", o.outputPath, font.present,
+                 width, height, o.rgb ? "RGB" : "grey",
                  o.verbatim ? "verbatim" : "run-length encoded");
+    // No code loses its glyph in silence: the damaged ones, then the ones the face lacks.
+    const std::string failures = toolDescribeFailures(census, o.codePage.name.c_str());
+    if (!failures.empty()) std::fprintf(summary, "%s\n", failures.c_str());
+    if (2 * font.missingAbove127 > font.above127)
+        std::fprintf(summary, "%d of %d codes of %s above 127 have no glyph in this face\n",
+                     font.missingAbove127, font.above127, o.codePage.name.c_str());
+    for (int code : font.failed)
+        std::fprintf(summary, "note: %s: its glyph does not load\n",
+                     codeLabel(o.codePage, code).c_str());
+    for (int code : font.missing)
+        std::fprintf(summary, "note: %s: not in the font\n", codeLabel(o.codePage, code).c_str());
     return TOOL_EXIT_OK;
 }

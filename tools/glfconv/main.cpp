@@ -42,6 +42,8 @@ const ToolInfo kTool = {
     "  --version        print the version and exit\n"
     "A glyph too complex for a record (255 vertices and triangles) loses its smallest contours\n"
     "while they hold at most 2% of its ink; otherwise its code gets no glyph. Both are noted.\n"
+    "When more than a tenth of the requested codes have glyphs that fail to load, the font is\n"
+    "taken as damaged and nothing is written.\n"
     "An option's value may also follow an '=' (--tolerance=0.002); \"--\" ends the options.\n"
     "OUTPUT \"-\" writes to standard output. Exit status: 0 done, 1 an input or output failed,\n"
     "2 bad command line.\n"};
@@ -75,7 +77,8 @@ std::string codeWithCharacter(const CodePage& page, int code) {
     return "code " + std::to_string(code) + " (" + codepageDescribe(character) + ")";
 }
 
-void printSummary(std::FILE* out, const GlfFont& font, const CodePage& page, size_t bytes) {
+void printSummary(std::FILE* out, const GlfFont& font, const CodePage& page, size_t bytes,
+                  const std::string& failures) {
     std::fprintf(out,
                  "font \"%s\": %zu glyphs, %zu bytes, scale %.9g cell units per font unit "
                  "(%d units per em), baseline at y = %.6f\n",
@@ -119,6 +122,7 @@ void printSummary(std::FILE* out, const GlfFont& font, const CodePage& page, siz
     std::string leftOut;
     for (int code : font.leftOut) leftOut += " " + glyphLabel(code);
     std::fprintf(out, "left out: %s\n", leftOut.empty() ? "none" : leftOut.c_str() + 1);
+    if (!failures.empty()) std::fprintf(out, "%s\n", failures.c_str());
     if (2 * font.missingAbove127 > font.above127)
         std::fprintf(out, "%d of %d codes of %s above 127 have no glyph in this face\n",
                      font.missingAbove127, font.above127, page.name.c_str());
@@ -174,13 +178,15 @@ int main(int argc, char** argv) {
     std::vector<unsigned long> characters;
     for (int code : glfRequestedCodes(options))
         characters.push_back(static_cast<unsigned long>(options.codePage.character[code]));
-    switch (toolProbeFont(input, characters, options.codePage.name.c_str(), &reason)) {
+    ToolFontCensus census;
+    switch (toolProbeFont(input, characters, options.codePage.name.c_str(), &reason, &census)) {
         case ToolFontProblem::None: break;
         case ToolFontProblem::NotAFont:
         case ToolFontProblem::NoOutlines:
             return toolFailure(kTool, "cannot read font", input, reason);
         case ToolFontProblem::NoCharacters:
         case ToolFontProblem::NoGlyphLoads:
+        case ToolFontProblem::ManyGlyphsFail:
             return toolFailure(kTool, "cannot convert font", input, reason);
     }
 
@@ -190,6 +196,8 @@ int main(int argc, char** argv) {
     const std::vector<unsigned char> bytes = glfEncodeFont(font);
     if (!toolWriteOutput(output, bytes.data(), bytes.size(), &reason))
         return toolFailure(kTool, "cannot write font", output, reason);
-    if (!quiet) printSummary(toolSummaryStream(output), font, options.codePage, bytes.size());
+    if (!quiet)
+        printSummary(toolSummaryStream(output), font, options.codePage, bytes.size(),
+                     toolDescribeFailures(census, options.codePage.name.c_str()));
     return TOOL_EXIT_OK;
 }
