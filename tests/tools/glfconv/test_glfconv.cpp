@@ -3,6 +3,7 @@
 // shipped fonts/garamond1.glf against a fresh conversion of the installed font.
 #include "glf_convert.h"
 #include "glf_geometry.h"
+#include "test_platform.h"
 #include "tool_output.h"
 
 #include <gtest/gtest.h>
@@ -156,7 +157,7 @@ TEST(GlfGeometry, FillRuleDecidesNestedContours) {
 }
 
 TEST(GlfConvert, ReportsUnreadableInputAndUnwritableOutput) {
-    const std::string dir = ::testing::TempDir();
+    const std::string dir = qbtest::privateTempDir() + "/";
     const std::string notFont = dir + "glfconv_not_a_font.ttf";
     {
         std::ofstream out(notFont, std::ios::binary);

@@ -5,6 +5,7 @@
 // ctest runs the cases in shards (GTEST_TOTAL_SHARDS), side by side.
 #include "fidelity_score.h"
 #include "glf_convert.h"
+#include "test_platform.h"
 #include "tool_output.h"
 
 #include <ft2build.h>
@@ -172,7 +173,7 @@ TEST_P(GlfConvertCorpus, EveryGlyphDrawsItsSource) {
 
     GlfFont font;
     ASSERT_TRUE(glfConvertFont(c.path.c_str(), options, &font, &error)) << c.file << ": " << error;
-    const std::string glf = ::testing::TempDir() + "glfconv_corpus_" + c.file + "_" + c.page;
+    const std::string glf = qbtest::privateTempDir() + "/glfconv_corpus_" + c.file + "_" + c.page;
     const std::vector<unsigned char> bytes = glfEncodeFont(font);
     ASSERT_TRUE(toolWriteOutput(glf.c_str(), bytes.data(), bytes.size(), &error)) << error;
     std::vector<GlyphScore> scores;

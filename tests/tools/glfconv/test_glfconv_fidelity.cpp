@@ -2,6 +2,7 @@
 // shipped fonts and fresh conversions of the installed fonts they come from.
 #include "fidelity_score.h"
 #include "glf_convert.h"
+#include "test_platform.h"
 #include "tool_output.h"
 
 #include <gtest/gtest.h>
@@ -35,7 +36,7 @@ void checkFidelity(const char* fontPath, const std::string& glfPath, const char*
     ASSERT_TRUE(glfConvertFont(fontPath, options, &font, &error)) << error;
     std::string path = glfPath;
     if (path.empty()) {
-        path = ::testing::TempDir() + "glfconv_fidelity.glf";
+        path = qbtest::privateTempDir() + "/glfconv_fidelity.glf";
         const std::vector<unsigned char> bytes = glfEncodeFont(font);
         ASSERT_TRUE(toolWriteOutput(path.c_str(), bytes.data(), bytes.size(), &error)) << error;
     }
