@@ -11,7 +11,6 @@
 // the exit status is 0 on success, 1 on any failure, 2 for a bad command line.
 #include <quillbrook/vfont.h>
 
-#include <cfloat>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -35,7 +34,7 @@ const ToolInfo TOOL = {
     "Writes TEXT in the vector font FONT.glf as a closed 3D mesh: a binary STL or a Wavefront\n"
     "OBJ file, by the output's extension. A glyph cell is 2 units high; the solid lies between\n"
     "z = 1 and z = 1 + D, the string centred on the origin.\n"
-    "  --depth D        thickness of the glyphs, a positive number (default 0.2)\n"
+    "  --depth D        thickness of the glyphs, from 0.001 to 1000 (default 0.2)\n"
     "  --encoding NAME  the font's 8-bit code page (any iconv knows, e.g. CP1251, KOI8-R;\n"
     "                   default ISO-8859-1); TEXT is UTF-8\n"
     MISSING_OPTION_HELP
@@ -82,13 +81,46 @@ bool formatOf(const char* path, Format* format) {
     return true;
 }
 
-// Any positive finite float: a double too small to leave zero as a float is refused too.
+// Depths a printer can use, in glyph cell units (a cell is 2 high): from a thousandth, two
+// thousand times the tolerance that welds points at the back face, to a thousand, where the
+// front face's float step (6e-5) is still far below the finest detail a slicer keeps.
+constexpr double MIN_DEPTH = 0.001, MAX_DEPTH = 1000.0;
+
 bool parseDepth(const char* text, float* depth) {
     double value;
-    if (!toolParseReal(text, 0.0, FLT_MAX, &value) || !(static_cast<float>(value) > 0.0f))
-        return false;
+    if (!toolParseReal(text, 0.0, MAX_DEPTH, &value) || value < MIN_DEPTH) return false;
     *depth = static_cast<float>(value);
     return true;
+}
+
+// Why a font did not load, with the way to a vector font when the file is a TrueType or
+// OpenType one (by its first four bytes).
+std::string loadFailure(const char* path) {
+    unsigned char magic[4] = {};
+    if (std::FILE* f = std::fopen(path, "rb")) {
+        if (std::fread(magic, 1, 4, f) != 4) magic[0] = 0;
+        std::fclose(f);
+    }
+    const bool sfnt = std::memcmp(magic, "\0\1\0\0", 4) == 0 ||
+                      std::memcmp(magic, "OTTO", 4) == 0 || std::memcmp(magic, "true", 4) == 0 ||
+                      std::memcmp(magic, "ttcf", 4) == 0;
+    if (!sfnt)
+        return "not a vector font (.glf), or a damaged one; glfconv makes one from a TrueType or "
+               "OpenType font";
+    std::string name = path;
+    name = name.substr(name.find_last_of('/') + 1);
+    name = name.substr(0, name.find_last_of('.')) + ".glf";
+    auto quoted = [](const std::string& s) {
+        if (s.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"
+                                "+-_./,:@%=") == std::string::npos)
+            return s;
+        std::string q = "'";
+        for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+        return q + "'";
+    };
+    return "not a vector font (.glf) but a TrueType or OpenType one; make a vector font of it "
+           "with: glfconv " +
+           quoted(path) + " " + quoted(name);
 }
 
 }  // namespace
@@ -110,7 +142,7 @@ int main(int argc, char** argv) {
             case OPTION_DEPTH:
                 if (!parseDepth(given.value, &depth))
                     return toolUsageError(TOOL, std::string("--depth '") + given.value +
-                                                    "': not a positive finite number");
+                                                    "': not a number from 0.001 to 1000");
                 break;
             case OPTION_ENCODING: {
                 std::string error;
@@ -149,8 +181,7 @@ int main(int argc, char** argv) {
     const int slot = vfontLoad(fontPath);
     if (slot < 0) {
         vfontClose();
-        return toolFailure(TOOL, "cannot load font", fontPath,
-                           "not a vector font (.glf), or a damaged one");
+        return toolFailure(TOOL, "cannot load font", fontPath, loadFailure(fontPath));
     }
     MissingText codes;
     missingEncodeText(codePage, text, coverageOfVectorFont(slot), missing, &codes, &error);
@@ -161,9 +192,18 @@ int main(int argc, char** argv) {
                            "TEXT has characters without a glyph (--missing=fail)");
     }
     vfontSetDepth(depth);
-    std::vector<float> soup;
-    const TextSolidResult got = textSolidSoup(slot, codes.codes.c_str(), &soup, &codes.boxed);
+    TextSolid solid;
+    const TextSolidResult got = textSolidPieces(slot, codes.codes.c_str(), &solid, &codes.boxed);
     vfontClose();
+    if (got == TextSolidResult::farVertex) {
+        char what[200];
+        std::snprintf(what, sizeof what,
+                      "damaged: the glyph of code %u has a vertex at %c = %.3g, where no drawer "
+                      "can use it (a glyph's vertices lie within -%g to %g)",
+                      solid.farCode, solid.farAxis, solid.farValue, TEXT_SOLID_REACH,
+                      TEXT_SOLID_REACH);
+        return toolFailure(TOOL, "cannot load font", fontPath, what);
+    }
     if (got == TextSolidResult::noGlyph)
         return toolFailure(TOOL, "nothing to export", fontPath,
                            "no character of TEXT has a glyph in this font");
@@ -173,7 +213,8 @@ int main(int argc, char** argv) {
                                                             : "the library refused the text");
 
     IndexedMesh mesh;
-    const bool repaired = meshRepair(soup.data(), soup.size() / 9, &mesh, nullptr);
+    const bool repaired =
+        meshRepairPieces(solid.pieces.data(), solid.pieces.size(), &mesh, nullptr);
     const MeshEdgeCheck check = meshCheckEdges(mesh);
     if (!repaired || !meshIsClosed(check)) {
         char what[160];

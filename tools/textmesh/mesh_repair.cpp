@@ -2,11 +2,13 @@
 // edges at T-junctions and crossings, cancel coincident faces, remove walls inside the solid,
 // then orient every part consistently and outward.
 //
-// All geometry runs in double over the soup's float coordinates. A tolerance of a few float
-// steps at each coordinate's own magnitude decides "the same point" and "on that edge", so that
-// points that should coincide but went through different float rounding still meet, while the
-// fine detail of a glyph near the origin is not merged away by the coarser steps of a long
-// string's far end or of a deep solid's front face.
+// All geometry runs in double. The soup comes in pieces, each in its own frame (a glyph at its
+// own origin), placed by an offset in double, so a glyph far along a line keeps every bit of its
+// shape. Each vertex carries its own tolerance, a few float steps at the magnitude of each of
+// its coordinates in its piece's frame: that decides "the same point" and "on that edge", so
+// that points that should coincide but went through different float rounding still meet, while
+// nothing depends on how far the piece stands from the origin, and no coordinate's tolerance
+// reaches the others. The searches prune with each edge's own tolerance, never the largest.
 #include "mesh_repair.h"
 
 #include <algorithm>
@@ -40,9 +42,9 @@ EdgeKey edgeKey(std::uint32_t a, std::uint32_t b) {
     return (static_cast<EdgeKey>(lo) << 32) | hi;
 }
 
-// What float rounding alone can move a coordinate: a few float steps at its own magnitude, and
-// never less than at 1 (glyph coordinates, from which every position is computed, reach 1). Each
-// coordinate has its own, so that a deep solid's large z does not coarsen its x and y.
+// What float rounding alone can move a coordinate: a few float steps at its own magnitude in its
+// piece's frame, and never less than at 1 (glyph coordinates reach 1). Each coordinate has its
+// own, so that a deep solid's large z does not coarsen its x and y.
 double tolerance(double c) { return 4.0 * FLT_EPSILON * std::max(1.0, std::fabs(c)); }
 Vec tolerance(const Vec& p) { return {tolerance(p.x), tolerance(p.y), tolerance(p.z)}; }
 Vec larger(const Vec& a, const Vec& b) {
@@ -53,10 +55,6 @@ Vec larger(const Vec& a, const Vec& b) {
 bool within(const Vec& offset, const Vec& tol) {
     return std::fabs(offset.x) <= tol.x && std::fabs(offset.y) <= tol.y &&
            std::fabs(offset.z) <= tol.z;
-}
-
-bool samePoint(const Vec& p, const Vec& q) {
-    return within(sub(p, q), larger(tolerance(p), tolerance(q)));
 }
 
 // Does some point of the segment from a to a + d lie within `tol` of p, coordinate by
@@ -78,8 +76,9 @@ bool nearSegment(const Vec& p, const Vec& a, const Vec& d, const Vec& tol) {
     return lo <= hi;
 }
 
-// Merges points within tolerance of each other into one vertex through a hash grid of cells
-// twice the largest tolerance wide.
+// Merges points within tolerance of each other into one vertex through a hash grid. Each axis has
+// its own cell size, twice that axis's largest tolerance, so a deep solid's z does not make the
+// cells wide in x and y.
 struct Welder {
     struct CellKey {
         long long x, y, z;
@@ -101,20 +100,25 @@ struct Welder {
             return static_cast<std::size_t>(h);
         }
     };
-    double eps = 0.0, cell = 1.0;  // the largest tolerance; the cell size
+    Vec cell{1.0, 1.0, 1.0};  // per axis
     std::vector<Vec> points;
+    std::vector<Vec> tols;  // each point's own tolerance
     std::unordered_map<CellKey, std::vector<std::uint32_t>, CellHash> cells;
 
-    CellKey cellOf(const Vec& p) const {
-        return {static_cast<long long>(std::floor(p.x / cell)),
-                static_cast<long long>(std::floor(p.y / cell)),
-                static_cast<long long>(std::floor(p.z / cell))};
+    // A piece placed far from the origin can put a coordinate many cells out: the numbers stop
+    // at +-2^60, where far cells share one number (more candidates, never a missed match).
+    static long long cellNumber(double q) {
+        return static_cast<long long>(std::clamp(std::floor(q), -0x1p60, 0x1p60));
     }
-    std::uint32_t find(const Vec& p) {
+    CellKey cellOf(const Vec& p) const {
+        return {cellNumber(p.x / cell.x), cellNumber(p.y / cell.y), cellNumber(p.z / cell.z)};
+    }
+    // The vertex within tolerance of p (with tolerance `tol`), or a new one.
+    std::uint32_t find(const Vec& p, const Vec& tol) {
         const CellKey c = cellOf(p);
-        // Cells are 2 eps wide, so a match lies in this cell or, along each axis, in the
-        // neighbour on the side of the cell's nearer half: eight cells at most.
-        const double q[3] = {p.x / cell, p.y / cell, p.z / cell};
+        // Cells are twice the largest tolerance wide, so a match lies in this cell or, along
+        // each axis, in the neighbour on the side of the cell's nearer half: eight cells at most.
+        const double q[3] = {p.x / cell.x, p.y / cell.y, p.z / cell.z};
         const long long base[3] = {c.x, c.y, c.z};
         long long side[3];
         for (int a = 0; a < 3; ++a) side[a] = q[a] - static_cast<double>(base[a]) < 0.5 ? -1 : 1;
@@ -124,19 +128,19 @@ struct Welder {
             auto it = cells.find(k);
             if (it == cells.end()) continue;
             for (std::uint32_t id : it->second)
-                if (samePoint(points[id], p)) return id;
+                if (within(sub(points[id], p), larger(tols[id], tol))) return id;
         }
         const std::uint32_t id = static_cast<std::uint32_t>(points.size());
         points.push_back(p);
+        tols.push_back(tol);
         cells[c].push_back(id);
         return id;
     }
 };
 
-// Do the corners lie on one line (within the tolerance)? The corner across the longest edge is
-// the one that can lie on it.
-bool collinear(const Vec& a, const Vec& b, const Vec& c) {
-    const Vec tol = larger(larger(tolerance(a), tolerance(b)), tolerance(c));
+// Do the corners lie on one line (within `tol`)? The corner across the longest edge is the one
+// that can lie on it.
+bool collinear(const Vec& a, const Vec& b, const Vec& c, const Vec& tol) {
     const double ab = length(sub(b, a)), bc = length(sub(c, b)), ca = length(sub(a, c));
     if (ab >= bc && ab >= ca) return nearSegment(c, a, sub(b, a), tol);
     if (bc >= ca) return nearSegment(a, b, sub(c, b), tol);
@@ -228,6 +232,9 @@ void closestParameters(const Vec& p0, const Vec& p1, const Vec& q0, const Vec& q
     *t = tc;
 }
 
+// A flip can leave its other face to a later round; a few rounds settle any real mesh.
+constexpr int MAX_SETTLE_ROUNDS = 8;
+
 struct Repair {
     Welder weld;
     std::vector<Tri> tris;
@@ -237,10 +244,13 @@ struct Repair {
     MeshRepairReport report{};
 
     const Vec& at(std::uint32_t id) const { return weld.points[id]; }
+    const Vec& tol(std::uint32_t id) const { return weld.tols[id]; }
 
     // Adds a point where two edges not sharing a vertex cross inside both (coplanar walls
     // triangulated along different diagonals do this). Returns how many crossings it found.
     std::size_t insertCrossings(const std::vector<EdgeKey>& edges) {
+        // Each edge's box grown by its own ends' tolerance: two edges within tolerance of each
+        // other have overlapping boxes, and one coarse coordinate widens only its own box.
         struct Box {
             double lo[3], hi[3];
             EdgeKey e;
@@ -250,26 +260,26 @@ struct Repair {
         for (EdgeKey e : edges) {
             const Vec& a = at(edgeLo(e));
             const Vec& b = at(edgeHi(e));
-            boxes.push_back({{std::min(a.x, b.x), std::min(a.y, b.y), std::min(a.z, b.z)},
-                             {std::max(a.x, b.x), std::max(a.y, b.y), std::max(a.z, b.z)},
-                             e});
+            const Vec t = larger(tol(edgeLo(e)), tol(edgeHi(e)));
+            boxes.push_back(
+                {{std::min(a.x, b.x) - t.x, std::min(a.y, b.y) - t.y, std::min(a.z, b.z) - t.z},
+                 {std::max(a.x, b.x) + t.x, std::max(a.y, b.y) + t.y, std::max(a.z, b.z) + t.z},
+                 e});
         }
         std::sort(boxes.begin(), boxes.end(),
                   [](const Box& p, const Box& q) { return p.lo[0] < q.lo[0]; });
-        const double margin = weld.eps;  // the largest tolerance
-        std::vector<Vec> found;
+        std::vector<std::pair<Vec, Vec>> found;  // point, tolerance
         for (std::size_t i = 0; i < boxes.size(); ++i) {
             const Box& p = boxes[i];
-            for (std::size_t j = i + 1; j < boxes.size() && boxes[j].lo[0] <= p.hi[0] + margin;
-                 ++j) {
+            for (std::size_t j = i + 1; j < boxes.size() && boxes[j].lo[0] <= p.hi[0]; ++j) {
                 const Box& q = boxes[j];
-                if (q.lo[1] > p.hi[1] + margin || p.lo[1] > q.hi[1] + margin) continue;
-                if (q.lo[2] > p.hi[2] + margin || p.lo[2] > q.hi[2] + margin) continue;
+                if (q.lo[1] > p.hi[1] || p.lo[1] > q.hi[1]) continue;
+                if (q.lo[2] > p.hi[2] || p.lo[2] > q.hi[2]) continue;
                 const std::uint32_t p0 = edgeLo(p.e), p1 = edgeHi(p.e);
                 const std::uint32_t q0 = edgeLo(q.e), q1 = edgeHi(q.e);
                 if (p0 == q0 || p0 == q1 || p1 == q0 || p1 == q1) continue;
-                const Vec tol = larger(larger(tolerance(at(p0)), tolerance(at(p1))),
-                                       larger(tolerance(at(q0)), tolerance(at(q1))));
+                const Vec tol = larger(larger(this->tol(p0), this->tol(p1)),
+                                       larger(this->tol(q0), this->tol(q1)));
                 double s, t;
                 closestParameters(at(p0), at(p1), at(q0), at(q1), &s, &t);
                 const Vec x = add(at(p0), scale(sub(at(p1), at(p0)), s));
@@ -278,13 +288,11 @@ struct Repair {
                 // Meeting at or next to an end is a T-junction or a shared vertex, not a crossing.
                 if (within(sub(x, at(p0)), tol) || within(sub(x, at(p1)), tol)) continue;
                 if (within(sub(y, at(q0)), tol) || within(sub(y, at(q1)), tol)) continue;
-                found.push_back(scale(add(x, y), 0.5));
+                found.push_back({scale(add(x, y), 0.5), tol});
                 if (found.size() > growthLimit) return found.size();
             }
         }
-        // Rounded to float now, so that every test after this sees the output's own coordinates.
-        for (const Vec& v : found)
-            weld.find({static_cast<float>(v.x), static_cast<float>(v.y), static_cast<float>(v.z)});
+        for (const auto& v : found) weld.find(v.first, v.second);
         return found.size();
     }
 
@@ -299,9 +307,30 @@ struct Repair {
             used.push_back(static_cast<std::uint32_t>(id));
         std::sort(used.begin(), used.end());
         used.erase(std::unique(used.begin(), used.end()), used.end());
-        std::sort(used.begin(), used.end(),
-                  [this](std::uint32_t p, std::uint32_t q) { return at(p).x < at(q).x; });
-        const double margin = weld.eps;  // the largest tolerance
+        // The points in classes of like tolerance (the same binary magnitude on each axis), each
+        // sorted by x: an edge searches each class with its own tolerance and the class's
+        // largest, so one coarse point does not widen the search for every edge.
+        struct Class {
+            int key[3];
+            Vec largest;
+            std::vector<std::uint32_t> ids;
+        };
+        std::vector<Class> classes;
+        for (std::uint32_t id : used) {
+            const Vec& t = tol(id);
+            const int key[3] = {std::ilogb(t.x), std::ilogb(t.y), std::ilogb(t.z)};
+            auto it = std::find_if(classes.begin(), classes.end(),
+                                   [&](const Class& c) { return std::equal(key, key + 3, c.key); });
+            if (it == classes.end()) {
+                classes.push_back({{key[0], key[1], key[2]}, t, {}});
+                it = classes.end() - 1;
+            }
+            it->largest = larger(it->largest, t);
+            it->ids.push_back(id);
+        }
+        for (Class& c : classes)
+            std::sort(c.ids.begin(), c.ids.end(),
+                      [this](std::uint32_t p, std::uint32_t q) { return at(p).x < at(q).x; });
         EdgePoints result;
         std::uint32_t apex[8];
         for (const EdgeSpan& span : table.edges) {
@@ -314,25 +343,31 @@ struct Repair {
             const Vec& b = at(edgeHi(e));
             const Vec d = sub(b, a);
             const double len = length(d);
-            const Vec edgeTol = larger(tolerance(a), tolerance(b));
+            const Vec edgeTol = larger(tol(edgeLo(e)), tol(edgeHi(e)));
             if (within(d, scale(edgeTol, 2.0))) continue;
-            const double loY = std::min(a.y, b.y) - margin, hiY = std::max(a.y, b.y) + margin;
-            const double loZ = std::min(a.z, b.z) - margin, hiZ = std::max(a.z, b.z) + margin;
-            auto it = std::lower_bound(used.begin(), used.end(), std::min(a.x, b.x) - margin,
-                                       [this](std::uint32_t id, double x) { return at(id).x < x; });
-            const double hiX = std::max(a.x, b.x) + margin;
-            for (; it != used.end() && at(*it).x <= hiX; ++it) {
-                const std::uint32_t w = *it;
-                if (w == edgeLo(e) || w == edgeHi(e)) continue;
-                if (std::find(apex, apex + apexes, w) != apex + apexes) continue;
-                const Vec& p = at(w);
-                if (p.y < loY || p.y > hiY || p.z < loZ || p.z > hiZ) continue;
-                const Vec tol = larger(edgeTol, tolerance(p));
-                if (within(sub(p, a), tol) || within(sub(p, b), tol)) continue;
-                if (!nearSegment(p, a, d, tol)) continue;
-                // Ordered along the edge by where p projects onto it.
-                const double t = std::clamp(dot(sub(p, a), d) / (len * len), 0.0, 1.0);
-                result[e].push_back({t, w});
+            for (const Class& c : classes) {
+                const Vec margin = larger(edgeTol, c.largest);
+                const double loY = std::min(a.y, b.y) - margin.y;
+                const double hiY = std::max(a.y, b.y) + margin.y;
+                const double loZ = std::min(a.z, b.z) - margin.z;
+                const double hiZ = std::max(a.z, b.z) + margin.z;
+                const double hiX = std::max(a.x, b.x) + margin.x;
+                auto it =
+                    std::lower_bound(c.ids.begin(), c.ids.end(), std::min(a.x, b.x) - margin.x,
+                                     [this](std::uint32_t id, double x) { return at(id).x < x; });
+                for (; it != c.ids.end() && at(*it).x <= hiX; ++it) {
+                    const std::uint32_t w = *it;
+                    if (w == edgeLo(e) || w == edgeHi(e)) continue;
+                    if (std::find(apex, apex + apexes, w) != apex + apexes) continue;
+                    const Vec& p = at(w);
+                    if (p.y < loY || p.y > hiY || p.z < loZ || p.z > hiZ) continue;
+                    const Vec tol = larger(edgeTol, this->tol(w));
+                    if (within(sub(p, a), tol) || within(sub(p, b), tol)) continue;
+                    if (!nearSegment(p, a, d, tol)) continue;
+                    // Ordered along the edge by where p projects onto it.
+                    const double t = std::clamp(dot(sub(p, a), d) / (len * len), 0.0, 1.0);
+                    result[e].push_back({t, w});
+                }
             }
         }
         for (auto& entry : result) std::sort(entry.second.begin(), entry.second.end());
@@ -403,7 +438,8 @@ struct Repair {
         kept.reserve(tris.size());
         for (const Tri& t : tris) {
             const Vec &a = at(t.v[0]), &b = at(t.v[1]), &c = at(t.v[2]);
-            if (repeatsIndex(t) || collinear(a, b, c))
+            if (repeatsIndex(t) ||
+                collinear(a, b, c, larger(larger(tol(t.v[0]), tol(t.v[1])), tol(t.v[2]))))
                 ++report.droppedDegenerate;
             else
                 kept.push_back(t);
@@ -586,6 +622,7 @@ struct Repair {
                 if (it == copyOf.end()) {
                     const std::uint32_t id = static_cast<std::uint32_t>(weld.points.size());
                     weld.points.push_back(weld.points[v]);
+                    weld.tols.push_back(weld.tols[v]);
                     it = copyOf.emplace(g, id).first;
                     ++report.separatedVertices;
                 }
@@ -607,8 +644,7 @@ struct Repair {
             for (std::uint32_t id : tris[f].v)
                 // The tolerance box's reach along the normal.
                 if (std::fabs(dot(sub(at(id), origin), normal)) >
-                    dot(tolerance(at(id)),
-                        {std::fabs(normal.x), std::fabs(normal.y), std::fabs(normal.z)}))
+                    dot(tol(id), {std::fabs(normal.x), std::fabs(normal.y), std::fabs(normal.z)}))
                     return false;
         return true;
     }
@@ -676,6 +712,65 @@ struct Repair {
             }
     }
 
+    // Rounding to float, as the output is written, can put a thin face's corners on one line or
+    // turn it over (three points of a stem a few float steps apart in x, far along a line). Such
+    // a face and its neighbour across its longest edge trade that edge for the one joining their
+    // other corners (an edge flip), which keeps every edge shared by two faces.
+    void settleIntoFloats() {
+        auto rounded = [this](std::uint32_t id) {
+            const Vec& p = at(id);
+            return Vec{static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z)};
+        };
+        auto normal = [](const Vec& a, const Vec& b, const Vec& c) {
+            return cross(sub(b, a), sub(c, a));
+        };
+        // Not flat once rounded, and facing the way it does before.
+        auto sound = [&](const Tri& t) {
+            const Vec n = normal(rounded(t.v[0]), rounded(t.v[1]), rounded(t.v[2]));
+            return dot(n, n) > 0.0 && dot(n, normal(at(t.v[0]), at(t.v[1]), at(t.v[2]))) > 0.0;
+        };
+        for (int round = 0; round < MAX_SETTLE_ROUNDS; ++round) {
+            const EdgeTable table = facesByEdge();
+            std::vector<char> touched(tris.size(), 0);
+            std::vector<EdgeKey> made;  // edges this round's flips made, which the table lacks
+            std::size_t flips = 0;
+            for (std::size_t f = 0; f < tris.size(); ++f) {
+                if (touched[f] || sound(tris[f])) continue;
+                const Tri t = tris[f];
+                int k = 0;
+                double longest = -1.0;
+                for (int i = 0; i < 3; ++i) {
+                    const Vec d = sub(rounded(t.v[(i + 1) % 3]), rounded(t.v[i]));
+                    if (dot(d, d) > longest) longest = dot(d, d), k = i;
+                }
+                const std::uint32_t u = t.v[k], v = t.v[(k + 1) % 3], w = t.v[(k + 2) % 3];
+                const EdgeSpan across = table.find(edgeKey(u, v));
+                if (across.size != 2) continue;
+                const std::uint32_t g = across[0].face == f ? across[1].face : across[0].face;
+                if (g == f || touched[g]) continue;
+                // The neighbour runs the edge v -> u; q is its third corner.
+                const Tri& n = tris[g];
+                int j = 0;
+                while (j < 3 && n.v[j] != v) ++j;
+                if (j == 3 || n.v[(j + 1) % 3] != u) continue;
+                const std::uint32_t q = n.v[(j + 2) % 3];
+                const EdgeKey diagonal = edgeKey(w, q);
+                if (q == w || table.find(diagonal).size != 0 ||
+                    std::find(made.begin(), made.end(), diagonal) != made.end())
+                    continue;
+                const Tri a{{w, u, q}}, b{{w, q, v}};
+                if (!sound(a) || !sound(b)) continue;
+                tris[f] = a;
+                tris[g] = b;
+                touched[f] = touched[g] = 1;
+                made.push_back(diagonal);
+                ++flips;
+            }
+            report.settledFaces += flips;
+            if (flips == 0) break;
+        }
+    }
+
     void emit(IndexedMesh* out) const {
         std::vector<std::uint32_t> remap(weld.points.size(), UINT32_MAX);
         out->positions.clear();
@@ -699,41 +794,61 @@ constexpr int MAX_SPLIT_ROUNDS = 8;
 
 }  // namespace
 
-bool meshRepair(const float* xyz, std::size_t triangleCount, IndexedMesh* out,
-                MeshRepairReport* report) {
+bool meshRepairPieces(const MeshPiece* pieces, std::size_t pieceCount, IndexedMesh* out,
+                      MeshRepairReport* report) {
     out->positions.clear();
     out->indices.clear();
     if (report) *report = MeshRepairReport{};
-    if (triangleCount == 0 || !xyz || triangleCount > MESH_MAX_TRIANGLES) return false;
-    double largest = 1.0;
-    for (std::size_t i = 0; i < triangleCount * 9; ++i) {
-        if (!std::isfinite(xyz[i])) return false;
-        largest = std::max(largest, std::fabs(static_cast<double>(xyz[i])));
+    if (pieceCount > 0 && !pieces) return false;
+    std::size_t triangleCount = 0;
+    Vec largest{0.0, 0.0, 0.0};  // each axis's largest tolerance, for the weld's cells
+    for (std::size_t k = 0; k < pieceCount; ++k) {
+        const MeshPiece& piece = pieces[k];
+        if (piece.triangleCount > 0 && !piece.xyz) return false;
+        if (piece.triangleCount > MESH_MAX_TRIANGLES - triangleCount) return false;
+        triangleCount += piece.triangleCount;
+        if (!std::isfinite(piece.offsetX) || !std::isfinite(piece.offsetY)) return false;
+        for (std::size_t i = 0; i < piece.triangleCount * 9; ++i)
+            if (!std::isfinite(piece.xyz[i])) return false;
+        for (std::size_t i = 0; i < piece.triangleCount * 3; ++i)
+            largest = larger(largest, tolerance(Vec{piece.xyz[3 * i], piece.xyz[3 * i + 1],
+                                                    piece.xyz[3 * i + 2]}));
     }
+    if (triangleCount == 0) return false;
     Repair r;
     r.report.inputTriangles = triangleCount;
-    r.weld.eps = tolerance(largest);
-    r.weld.cell = 2.0 * r.weld.eps;
+    r.weld.cell = scale(largest, 2.0);
     r.growthLimit = 4 * triangleCount + 4096;
-    // Corners with the same three floats (most of them) are welded once, in sorted order.
-    const std::size_t corners = 3 * triangleCount;
-    std::vector<std::uint32_t> order(corners), vertexOf(corners);
-    for (std::size_t i = 0; i < corners; ++i) order[i] = static_cast<std::uint32_t>(i);
-    auto less = [xyz](std::uint32_t a, std::uint32_t b) {
-        return std::lexicographical_compare(xyz + 3 * std::size_t{a}, xyz + 3 * std::size_t{a} + 3,
-                                            xyz + 3 * std::size_t{b}, xyz + 3 * std::size_t{b} + 3);
-    };
-    std::sort(order.begin(), order.end(), less);
-    for (std::size_t i = 0; i < corners; ++i) {
-        const float* p = xyz + 3 * std::size_t{order[i]};
-        if (i > 0 && !less(order[i - 1], order[i]))
-            vertexOf[order[i]] = vertexOf[order[i - 1]];
-        else
-            vertexOf[order[i]] = r.weld.find({p[0], p[1], p[2]});
-    }
     r.tris.resize(triangleCount);
-    for (std::size_t i = 0; i < triangleCount; ++i)
-        for (int k = 0; k < 3; ++k) r.tris[i].v[k] = vertexOf[3 * i + k];
+    std::size_t firstTriangle = 0;
+    std::vector<std::uint32_t> order, vertexOf;
+    for (std::size_t k = 0; k < pieceCount; ++k) {
+        const float* xyz = pieces[k].xyz;
+        const Vec offset{pieces[k].offsetX, pieces[k].offsetY, 0.0};
+        // Corners with the same three floats (most of them) are welded once, in sorted order.
+        const std::size_t corners = 3 * pieces[k].triangleCount;
+        order.resize(corners);
+        vertexOf.resize(corners);
+        for (std::size_t i = 0; i < corners; ++i) order[i] = static_cast<std::uint32_t>(i);
+        auto less = [xyz](std::uint32_t a, std::uint32_t b) {
+            return std::lexicographical_compare(
+                xyz + 3 * std::size_t{a}, xyz + 3 * std::size_t{a} + 3, xyz + 3 * std::size_t{b},
+                xyz + 3 * std::size_t{b} + 3);
+        };
+        std::sort(order.begin(), order.end(), less);
+        for (std::size_t i = 0; i < corners; ++i) {
+            const float* p = xyz + 3 * std::size_t{order[i]};
+            if (i > 0 && !less(order[i - 1], order[i])) {
+                vertexOf[order[i]] = vertexOf[order[i - 1]];
+                continue;
+            }
+            const Vec local{p[0], p[1], p[2]};
+            vertexOf[order[i]] = r.weld.find(add(offset, local), tolerance(local));
+        }
+        for (std::size_t i = 0; i < pieces[k].triangleCount; ++i)
+            for (int c = 0; c < 3; ++c) r.tris[firstTriangle + i].v[c] = vertexOf[3 * i + c];
+        firstTriangle += pieces[k].triangleCount;
+    }
     r.dropDegenerate();
     for (int round = 0; round < MAX_SPLIT_ROUNDS; ++round) {
         const std::size_t firstNew = r.weld.points.size();
@@ -762,9 +877,22 @@ bool meshRepair(const float* xyz, std::size_t triangleCount, IndexedMesh* out,
     r.removeInternalFaces();
     r.separateTouchingParts();
     r.orient();
+    r.settleIntoFloats();
     r.emit(out);
     if (report) *report = r.report;
     return true;
+}
+
+bool meshRepair(const float* xyz, std::size_t triangleCount, IndexedMesh* out,
+                MeshRepairReport* report) {
+    if (triangleCount > MESH_MAX_TRIANGLES) {
+        out->positions.clear();
+        out->indices.clear();
+        if (report) *report = MeshRepairReport{};
+        return false;
+    }
+    const MeshPiece whole{xyz, triangleCount, 0.0, 0.0};
+    return meshRepairPieces(&whole, 1, out, report);
 }
 
 MeshEdgeCheck meshCheckEdges(const IndexedMesh& mesh) {

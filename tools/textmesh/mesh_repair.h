@@ -30,6 +30,7 @@ struct MeshRepairReport {
     std::size_t removedInternal;    // faces found inside the solid
     std::size_t separatedVertices;  // copies made where parts touch at an edge or a point
     std::size_t flippedFaces;       // faces turned to agree with their neighbours and face out
+    std::size_t settledFaces;       // face pairs re-cut where rounding to float flattened a face
 };
 
 // Largest soup meshRepair takes (triangles); the output's indexes then fit 32 bits easily.
@@ -42,6 +43,22 @@ constexpr std::size_t MESH_MAX_TRIANGLES = 1u << 24;
 // that the repair ran: check the result with meshCheckEdges. `report` may be null.
 bool meshRepair(const float* xyz, std::size_t triangleCount, IndexedMesh* out,
                 MeshRepairReport* report);
+
+// Part of a soup in a frame of its own: `triangleCount` triangles of 9 floats each in the
+// piece's coordinates, placed at (offsetX, offsetY, 0). A glyph given in its own frame keeps
+// its full float precision wherever along a line it stands.
+struct MeshPiece {
+    const float* xyz;
+    std::size_t triangleCount;
+    double offsetX, offsetY;
+};
+
+// Repairs the pieces together, as one soup, into `out`. Tolerances follow each coordinate's
+// magnitude within its piece, so the result does not depend on where a piece is placed. Returns
+// false as meshRepair does, and for a null pieces pointer with a count, a null triangle pointer
+// with a count or an offset that is not finite.
+bool meshRepairPieces(const MeshPiece* pieces, std::size_t pieceCount, IndexedMesh* out,
+                      MeshRepairReport* report);
 
 // The edge check of an indexed mesh. An edge is an unordered pair of vertex indexes.
 struct MeshEdgeCheck {

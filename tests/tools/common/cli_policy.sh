@@ -152,9 +152,9 @@ fontsheet;2;stderr;^TOOL: the depth must be a number;--depth -1 OPS
 fontsheet;2;stderr;^TOOL: the depth must be a number;--depth=-h OPS
 fontsheet;2;stderr;^TOOL: the depth must be a number;OPS --depth
 fontsheet;2;stderr;^TOOL: --layout takes no value$;--layout=yes OPS
-textmesh;2;stderr;^TOOL: --depth '-1': not a positive finite number$;--depth -1 OPS
-textmesh;2;stderr;^TOOL: --depth '--help': not a positive finite number$;OPS --depth --help
-textmesh;2;stderr;^TOOL: --depth '': not a positive finite number$;--depth= OPS
+textmesh;2;stderr;^TOOL: --depth '-1': not a number from 0.001 to 1000$;--depth -1 OPS
+textmesh;2;stderr;^TOOL: --depth '--help': not a number from 0.001 to 1000$;OPS --depth --help
+textmesh;2;stderr;^TOOL: --depth '': not a number from 0.001 to 1000$;--depth= OPS
 textmesh;2;stderr;^TOOL: --depth needs a value$;OPS --depth
 TABLE
 

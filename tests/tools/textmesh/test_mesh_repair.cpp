@@ -3,7 +3,11 @@
 // that share a wall or overlap), and the writers' bytes.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cmath>
+#include <functional>
 #include <cstring>
 #include <sstream>
 #include <string>
@@ -206,6 +210,99 @@ TEST(MeshRepair, KeepsDeepPartsAHairApartWhereTheyAre) {
     }
     EXPECT_EQ(nearSide, 4u);
     EXPECT_EQ(farSide, 4u);
+}
+
+// A square plate whose right side bulges out by 1e-5 at its middle, the front and back cut with a
+// sliver over the bulge: the detail of a stem far smaller than a float step a few thousand
+// units out.
+Soup bulgingPlate() {
+    const std::vector<std::vector<P2>> tris = {
+        {{1, 0}, {1.00001f, 0.5f}, {1, 1}}, {{0, 0}, {1, 0}, {1, 1}}, {{0, 0}, {1, 1}, {0, 1}}};
+    const std::vector<std::vector<P2>> contours = {
+        {{0, 0}, {1, 0}, {1.00001f, 0.5f}, {1, 1}, {0, 1}}};
+    return extrude(tris, contours);
+}
+
+// Placed anywhere along a line, a piece keeps its vertices, faces and detail: the mesh is the one
+// at the origin, moved, to the float steps of where it lands; where rounding flattens the sliver
+// its faces are re-cut instead of left flat.
+TEST(MeshRepair, PiecesKeepTheirShapeWhereverTheyArePlaced) {
+    const Soup plate = bulgingPlate();
+    // Two boxes sharing a face cut along crossing diagonals: crossings, splits and cancelled faces.
+    const Soup pair = join(box(0, 0, 1, 1, 1, 1.2f), box(1, 0, 1, 2, 1, 1.2f, true));
+    for (const Soup* soup : {&plate, &pair}) {
+        IndexedMesh home;
+        const MeshPiece atHome{soup->data(), soup->size() / 9, 0.0, 0.0};
+        ASSERT_TRUE(meshRepairPieces(&atHome, 1, &home, nullptr));
+        ASSERT_TRUE(meshIsClosed(meshCheckEdges(home)));
+        for (double offset : {64.5, -999.75, 3000.25}) {
+            SCOPED_TRACE(offset);
+            // Two copies, one at the origin and one far out, as a line's middle and end.
+            const MeshPiece pieces[2] = {atHome, {soup->data(), soup->size() / 9, offset, 2.0}};
+            IndexedMesh mesh;
+            MeshRepairReport report;
+            ASSERT_TRUE(meshRepairPieces(pieces, 2, &mesh, &report));
+            const MeshEdgeCheck check = meshCheckEdges(mesh);
+            EXPECT_TRUE(meshIsClosed(check))
+                << "open " << check.openEdges << " overused " << check.overusedEdges
+                << " degenerate " << check.degenerateFaces;
+            EXPECT_EQ(check.parts, 2 * meshCheckEdges(home).parts);
+            EXPECT_EQ(mesh.positions.size(), 2 * home.positions.size());
+            EXPECT_EQ(mesh.indices.size(), 2 * home.indices.size());
+            // Every far vertex is a home vertex moved, within the float step where it lands.
+            const double step = std::ldexp(1.0, std::ilogb(std::fabs(offset) + 2.0) - 23);
+            std::size_t matched = 0;
+            for (std::size_t v = 0; v < mesh.positions.size(); v += 3) {
+                if (mesh.positions[v + 1] < 1.5f) continue;
+                for (std::size_t h = 0; h < home.positions.size(); h += 3)
+                    if (std::fabs(mesh.positions[v] - offset - home.positions[h]) <= step &&
+                        std::fabs(mesh.positions[v + 1] - 2.0 - home.positions[h + 1]) <= step &&
+                        mesh.positions[v + 2] == home.positions[h + 2]) {
+                        ++matched;
+                        break;
+                    }
+            }
+            EXPECT_EQ(matched, home.positions.size() / 3);
+            if (soup == &plate && std::fabs(offset) > 100) {
+                EXPECT_EQ(report.settledFaces, 2u);
+            }
+        }
+    }
+}
+
+// Runs `work` in a child process: true when it returns true within `seconds`. A runaway is
+// stopped by the alarm instead of holding the suite.
+bool finishesWithin(unsigned seconds, const std::function<bool()>& work) {
+    const pid_t child = fork();
+    if (child == 0) {
+        alarm(seconds);
+        _exit(work() ? 0 : 1);
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child) return false;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// One coordinate far out (a damaged font's stray exponent, a solid 1e30 deep) widens only its
+// own edges' search: a row of 4000 boxes repairs in well under a second beside it, where a
+// margin taken from the largest coordinate compared every edge with every other for minutes.
+TEST(MeshRepair, OneFarCoordinateDoesNotSlowTheRest) {
+    Soup row, deep;
+    for (int i = 0; i < 4000; ++i) {
+        const float x = 0.75f * static_cast<float>(i);
+        row = join(std::move(row), box(x, 0, 1, x + 0.5f, 1, 1.2f));
+        deep = join(std::move(deep), box(x, 0, 1, x + 0.5f, 1, 1e30f));
+    }
+    Soup stray = box(-3, 0, 1, -2, 1, 1.2f);
+    stray[1] = -8.2e36f;  // the first corner's y
+    row = join(std::move(row), stray);
+    for (const Soup* soup : {&row, &deep}) {
+        EXPECT_TRUE(finishesWithin(20, [soup] {
+            IndexedMesh mesh;
+            return meshRepair(soup->data(), soup->size() / 9, &mesh, nullptr) &&
+                   meshCheckEdges(mesh).parts >= 4000;
+        }));
+    }
 }
 
 TEST(MeshRepair, ReportsWhatItMended) {

@@ -181,6 +181,17 @@ TEST_F(TextmeshTest, DepthSetsTheThicknessOfTheSolid) {
     EXPECT_FLOAT_EQ(b.maxZ, 2.5f);
     // A straight extrusion: the volume grows with the depth alone.
     EXPECT_NEAR(volumeOf(b.mesh) / volumeOf(a.mesh), 1.5 / 0.2, 1e-3);
+    // The ends of the range close too, given in either form.
+    for (const char* depth : {"--depth=0.001", "--depth=1000"}) {
+        SCOPED_TRACE(depth);
+        const std::string stl = dir_ + "/end.stl";
+        const ToolRun r = textmesh({GARAMOND, "Quill", stl, depth});
+        ASSERT_EQ(r.status, 0) << r.err;
+        const StlFile e = readStl(stl);
+        ASSERT_TRUE(e.ok);
+        EXPECT_TRUE(meshIsClosed(meshCheckEdges(e.mesh)));
+        EXPECT_FLOAT_EQ(e.maxZ, 1.0f + static_cast<float>(std::atof(depth + 8)));
+    }
 }
 
 // A font converted from EB Garamond Bold has contours that touch at a single point (a small spur
@@ -214,6 +225,9 @@ TEST_F(TextmeshTest, BadInputFailsWithOneClearLineAndNoFile) {
     {
         std::ofstream(dir_ + "/text.glf") << "not a font\n";
         std::ofstream(dir_ + "/empty.glf");
+        // The first bytes of a TrueType and of an OpenType (CFF) font.
+        std::ofstream(dir_ + "/Sans Serif.ttf") << std::string("\0\1\0\0\0\x10", 6);
+        std::ofstream(dir_ + "/serif.otf") << "OTTO\0\x0b";
     }
     const struct {
         std::vector<std::string> args;
@@ -230,7 +244,16 @@ TEST_F(TextmeshTest, BadInputFailsWithOneClearLineAndNoFile) {
         {{dir_ + "/empty.glf", "abc", out},
          1,
          "^textmesh: cannot load font: '.*/empty.glf': not a vector font"},
-        {{QB_SOURCE_DIR "/fonts/dejavusans24.bmf", "abc", out}, 1, "not a vector font"},
+        {{QB_SOURCE_DIR "/fonts/dejavusans24.bmf", "abc", out},
+         1,
+         "not a vector font \\(\\.glf\\), or a damaged one; glfconv makes one from a TrueType or "
+         "OpenType font\n$"},
+        {{dir_ + "/Sans Serif.ttf", "abc", out},
+         1,
+         "^textmesh: cannot load font: '.*/Sans Serif.ttf': not a vector font \\(\\.glf\\) but a "
+         "TrueType or OpenType one; make a vector font of it with: glfconv '.*/Sans Serif.ttf' "
+         "'Sans Serif.glf'\n$"},
+        {{dir_ + "/serif.otf", "abc", out}, 1, "with: glfconv .*/serif.otf serif.glf\n$"},
         {{GARAMOND, "", out}, 2, "^textmesh: TEXT is empty\nusage: textmesh"},
         {{GARAMOND, "   ", out}, 1, "^textmesh: nothing to export: '.*': no character of TEXT"},
         {{GARAMOND, "\x01\x02", out}, 1, "^textmesh: nothing to export"},
@@ -261,13 +284,105 @@ TEST_F(TextmeshTest, BadInputFailsWithOneClearLineAndNoFile) {
         EXPECT_TRUE(r.out.empty()) << r.out;
         EXPECT_FALSE(exists(out));
     }
-    for (const char* depth : {"0", "-1", "nan", "inf", "-inf", "abc", "1e999", "0x", ""}) {
+    for (const char* depth : {"0", "-1", "nan", "inf", "-inf", "abc", "1e999", "0x", "", "1e-7",
+                              "0.00099", "1000.001", "1e30"}) {
         SCOPED_TRACE(depth);
         const ToolRun r = textmesh({GARAMOND, "abc", out, "--depth", depth});
         EXPECT_EQ(r.status, 2);
-        EXPECT_NE(r.err.find("not a positive finite number"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("not a number from 0.001 to 1000\n"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("--depth D        thickness of the glyphs, from 0.001 to 1000"),
+                  std::string::npos);
         EXPECT_FALSE(exists(out));
     }
+}
+
+// A 1000-byte line of every printable character of ISO-8859-1, as UTF-8.
+std::string everyCharacterLine() {
+    std::string line;
+    for (int i = 0;; ++i) {
+        const int k = i % (94 + 95);
+        const unsigned c = k < 94 ? 33u + k : 161u + (k - 94);
+        std::string utf8 = c < 0x80 ? std::string(1, static_cast<char>(c))
+                                    : std::string{static_cast<char>(0xC0 | (c >> 6)),
+                                                  static_cast<char>(0x80 | (c & 0x3F))};
+        if (line.size() + utf8.size() > 1000) return line;
+        line += utf8;
+    }
+}
+
+// Each face the long-line faults were seen in: a line of 1000 bytes reaches 300 to 350 units
+// from the origin, where a float step (3e-5) is coarser than a glyph's finest detail; it exports
+// closed and admesh-clean. So do the cedillas, whose contours overlap their letters in these
+// faces, alone and in a word.
+TEST_F(TextmeshTest, LongLinesAndOverlappingContoursExportClosedInEachFace) {
+    std::vector<std::string> fonts = {GARAMOND};
+    std::string missing;
+    for (const char* source : {"/usr/share/fonts/opentype/ebgaramond/EBGaramond08-Italic.otf",
+                               "/usr/share/fonts/opentype/ebgaramond/EBGaramond12-Italic.otf",
+                               "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"}) {
+        if (!exists(source)) {
+            missing += std::string(" ") + source;
+            continue;
+        }
+        const std::string font = dir_ + "/face" + std::to_string(fonts.size()) + ".glf";
+        const ToolRun c = run(QB_GLFCONV, {source, font});
+        ASSERT_EQ(c.status, 0) << c.err;
+        fonts.push_back(font);
+    }
+    const std::string stl = dir_ + "/line.stl";
+    for (const std::string& font : fonts) {
+        for (const std::string& text :
+             {std::string("\xc3\x87"), std::string("\xc3\xa7"),
+              std::string("FA\303\207ADE fa\303\247ade"), everyCharacterLine()}) {
+            SCOPED_TRACE(font + " " + text.substr(0, 12));
+            const ToolRun r = textmesh({font, text, stl});
+            ASSERT_EQ(r.status, 0) << r.err;
+            const StlFile f = readStl(stl);
+            ASSERT_TRUE(f.ok);
+            const MeshEdgeCheck check = meshCheckEdges(f.mesh);
+            EXPECT_TRUE(meshIsClosed(check))
+                << "open " << check.openEdges << " overused " << check.overusedEdges
+                << " misoriented " << check.misorientedEdges << " degenerate "
+                << check.degenerateFaces << " inward " << check.inwardParts;
+            EXPECT_NE(r.out.find(", " + std::to_string(check.parts) + " parts"), std::string::npos)
+                << r.out;
+            const ToolRun a = run("admesh", {stl});
+            ASSERT_EQ(a.status, 0) << a.err;
+            EXPECT_EQ(numberAfter(a.out, "Number of parts"), static_cast<long>(check.parts));
+            for (const char* zero : {"Degenerate facets", "Edges fixed", "Facets removed",
+                                     "Facets added", "Facets reversed", "Backwards edges",
+                                     "Normals fixed", "Total disconnected facets"})
+                EXPECT_EQ(numberAfter(a.out, zero), 0) << zero << "\n" << a.out;
+        }
+    }
+    if (!missing.empty()) GTEST_SKIP() << "SKIP: these fonts are not installed:" << missing;
+}
+
+// One flipped bit in the shipped font (an exponent gone astray) puts a vertex of '3' at
+// y = -8.2e36, and a solid 1e30 deep is as far out in z: both are refused at once, where either
+// once kept the tool searching for a minute or more. The time limit stops a runaway.
+TEST_F(TextmeshTest, FarCoordinatesAreRefusedAtOnce) {
+    std::string bytes = slurp(GARAMOND);
+    ASSERT_GT(bytes.size(), 9912u);
+    bytes[9912] = static_cast<char>(bytes[9912] ^ 0x40);
+    const std::string flipped = dir_ + "/flipped.glf", out = dir_ + "/out.stl";
+    { std::ofstream(flipped, std::ios::binary) << bytes; }
+    const std::string ws(100, 'W');
+    const ToolRun r = run("timeout", {"20", QB_TEXTMESH, flipped, "3" + ws, out});
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_TRUE(std::regex_search(
+        r.err, std::regex("^textmesh: cannot load font: '.*/flipped.glf': damaged: the glyph of "
+                          "code 51 has a vertex at y = -8.16e\\+36, where no drawer can use it "
+                          "\\(a glyph's vertices lie within -8 to 8\\)\n$")))
+        << r.err;
+    EXPECT_FALSE(exists(out));
+    // The other glyphs of the font are whole, and a text without '3' still meshes.
+    EXPECT_EQ(run("timeout", {"20", QB_TEXTMESH, flipped, ws, out}).status, 0);
+
+    const ToolRun deep =
+        run("timeout", {"20", QB_TEXTMESH, GARAMOND, ws, dir_ + "/deep.stl", "--depth", "1e30"});
+    EXPECT_EQ(deep.status, 2) << deep.err;
+    EXPECT_FALSE(exists(dir_ + "/deep.stl"));
 }
 
 // The output goes through the tools' shared writer: a symlink stays a link and its target gets
