@@ -181,6 +181,10 @@ void tfontStyleInit(TfontStyle* style) {
     style->toleranceUnits = TFONT_TOLERANCE_OUTPUT;
 }
 
+void tfontClearCache(TfontContext* ctx) {
+    if (ctx) tfontCacheClear(ctx);
+}
+
 void tfontGetCacheStats(const TfontContext* ctx, TfontCacheStats* out) {
     if (!ctx || !out) return;
     out->bytes = ctx->cacheBytes;

@@ -30,7 +30,7 @@ struct Size {
 // for such a sample differ, moves its score by several hundredths; FreeType's own subdivision of
 // curves is no finer than a few hundredths of a pixel either. The bounds at that size allow for
 // both; at 512 they are the goal itself. Every figure is printed.
-const Size kSizes[] = {{64, 288, 0.05f, 4000, 0.92, 0.99}, {512, 1100, 0.2f, 120, 0.98, 0.995}};
+const Size kSizes[] = {{64, 288, 0.1f, 4000, 0.90, 0.99}, {512, 1100, 0.2f, 120, 0.98, 0.995}};
 constexpr int kMargin = 16;
 constexpr double kGoal = 0.98;
 

@@ -228,6 +228,8 @@ typedef struct TfontCacheStats {
     unsigned long hits;
 } TfontCacheStats;
 void tfontGetCacheStats(const TfontContext* ctx, TfontCacheStats* out);
+/* Empties the glyph cache (the fonts and the last layout stay). Null is ignored. */
+void tfontClearCache(TfontContext* ctx);
 
 #ifdef __cplusplus
 }
