@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -520,5 +521,19 @@ TEST(GlfConvert, CodeListsChooseCodes) {
         for (int code = 0; code < CODEPAGE_BYTES; ++code)
             if (chosen[static_cast<size_t>(code)]) got.push_back(code);
         EXPECT_EQ(got, c.chosen) << c.text;
+    }
+}
+
+// Below the smallest tolerance every curve needs more chords than a record holds (one of 1e-15
+// ran for minutes, growing by megabytes a second); the converter refuses what the tool does.
+TEST(GlfConvert, RefusesToleranceOutsideItsRange) {
+    const double refused[] = {0.0, -1.0, 1e-15, 0.9e-6, 0.1001, std::nan(""), HUGE_VAL};
+    for (double tolerance : refused) {
+        GlfOptions options;
+        options.tolerance = tolerance;
+        GlfFont font;
+        std::string error;
+        EXPECT_FALSE(glfConvertFont(DEJAVU, options, &font, &error)) << tolerance;
+        EXPECT_NE(error.find("from 0.000001 to 0.1"), std::string::npos) << error;
     }
 }
