@@ -15,6 +15,7 @@
 #include <malloc.h>
 #endif
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <cstdio>
@@ -167,6 +168,68 @@ PeerCase cpuCase(const std::string& key, const std::string& label, int items, st
     return c;
 }
 
+double fileMegabytes(const char* path) {
+    struct stat st;
+    return stat(path, &st) == 0 ? double(st.st_size) / 1e6 : 0.0;
+}
+
+// Bytes the heap holds now (glibc), for what one context takes.
+std::size_t heapBytes() {
+#ifdef __GLIBC__
+    return mallinfo2().uordblks;
+#else
+    return 0;
+#endif
+}
+
+// The memory a context takes for the page (font bytes, shaping, layout, meshes, cache), and a
+// cache under a 1 MiB budget fed with 3,000 different CJK glyphs.
+void reportMemory(const Page& page) {
+    std::size_t before = heapBytes();
+    TfontContext* ctx = tfontCreate(0);
+    int font = tfontAddFile(ctx, kMono, 0);
+    Page p = page;
+    p.font = font;
+    p.style.fonts = &p.font;
+    Built b;
+    bool ok = font >= 0 && build(ctx, p, &b);
+    std::size_t withPage = heapBytes();
+    std::printf("memory for the page: %.1f MB in the heap while held (font file %.1f MB, arrays %.1f MB)%s\n",
+                double(withPage - before) / 1e6, fileMegabytes(kMono), double(b.positions.size() * 4 + b.indices.size() * 4) / 1e6,
+                ok ? "" : " (the build failed)");
+    tfontDestroy(ctx);
+    const char cjk[] = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
+    before = heapBytes();
+    ctx = tfontCreate(1u << 20);
+    font = tfontAddFile(ctx, cjk, 0);
+    if (font < 0) {
+        std::printf("memory under a cache budget: left out (no %s)\n", cjk);
+        tfontDestroy(ctx);
+        return;
+    }
+    std::string text;
+    for (unsigned c = 0x4E00; c < 0x4E00 + 3000; ++c) {
+        text += char(0xE0 | (c >> 12));
+        text += char(0x80 | ((c >> 6) & 0x3F));
+        text += char(0x80 | (c & 0x3F));
+    }
+    Page q;
+    q.text = text;
+    tfontStyleInit(&q.style);
+    q.font = font;
+    q.style.fonts = &q.font;
+    q.style.fontCount = 1;
+    q.style.size = 64;
+    q.style.tolerance = 0.1f;
+    q.style.wrapWidth = 4000;
+    build(ctx, q, &b);
+    TfontCacheStats s;
+    tfontGetCacheStats(ctx, &s);
+    std::printf("memory under a 1 MiB cache budget, 3,000 CJK glyphs at 64 px: cache %.2f MB, heap %.1f MB while held (font file %.1f MB, arrays %.1f MB)\n",
+                double(s.bytes) / 1e6, double(heapBytes() - before) / 1e6, fileMegabytes(cjk), double(b.positions.size() * 4 + b.indices.size() * 4) / 1e6);
+    tfontDestroy(ctx);
+}
+
 long peakKilobytes() {
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
@@ -317,6 +380,7 @@ int main(int argc, char** argv) {
         tfontGetCacheStats(warm[k], &s);
         std::printf("cache at %d px: %zu of %zu bytes, %lu builds, %lu hits\n", sizes[k], s.bytes, s.budget, s.builds, s.hits);
     }
-    std::printf("peak memory: %ld KB (%ld KB before the first context)\n", peakKilobytes(), rssStart);
+    std::printf("peak memory of the process: %ld KB (%ld KB before the first context)\n", peakKilobytes(), rssStart);
+    reportMemory(pages[0]);
     return missed ? 1 : 0;
 }
