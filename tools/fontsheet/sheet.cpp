@@ -1,13 +1,16 @@
 // sheet.cpp - lays out and draws the font sheet.
 //
-// Every text is placed by measuring it first: it is drawn once in feedback mode, which returns
-// the window positions of every vertex without rasterising anything, and the box of those
-// positions is then scaled and moved into the panel. The placement is thus exact for any font,
-// style, direction or text, and uses nothing but the library's drawing calls.
+// Every text is placed by measuring it first, and the box it takes is then scaled and moved into
+// the panel. Strings are measured by the library itself: vfontStringBox and bfontStringBox give
+// exactly what the drawers draw in any style, direction and centring, and the 3D panels turn the
+// string's 3D arrays as the panel turns the drawing. What the library does not draw as a string
+// (the character grid, and the stand-in boxes for missing characters) is drawn once in feedback
+// mode, which returns the window positions of every vertex without rasterising anything.
 #include "sheet.h"
 
 #include <quillbrook/bfont.h>
 #include <quillbrook/vfont.h>
+#include <quillbrook/vfont_mesh.h>
 
 #include <GL/gl.h>
 
@@ -146,9 +149,8 @@ Placement fit(const Box& box, const PixelRect& target, Align align) {
     return p;
 }
 
-// Measures, places and draws one drawing into `target`.
-bool place(const PixelRect& target, Align align, const Drawing& draw) {
-    const Box box = measure(draw);
+// Places a drawing whose box is known and draws it into `target`.
+bool placeBox(const PixelRect& target, Align align, const Box& box, const Drawing& draw) {
     if (box.empty()) return false;
     const Placement p = fit(box, target, align);
     glLoadIdentity();
@@ -157,6 +159,54 @@ bool place(const PixelRect& target, Align align, const Drawing& draw) {
     draw();
     glLoadIdentity();
     return true;
+}
+
+// Measures (in feedback mode), places and draws one drawing into `target`.
+bool place(const PixelRect& target, Align align, const Drawing& draw) {
+    return placeBox(target, align, measure(draw), draw);
+}
+
+// The box of a vector string with the current settings, as the library measures it.
+Box stringBox(const char* s) {
+    Box box;
+    VfontBox b;
+    if (vfontStringBox(s, &b) == 0) {
+        box.add(b.left, b.bottom);
+        box.add(b.right, b.top);
+    }
+    return box;
+}
+
+// The box of a vector string's 3D arrays turned by `turn` (a column-major 4x4 matrix), as the
+// drawing turned by it would stand in an orthographic projection.
+Box turnedStringBox(const char* s, const GLfloat turn[16]) {
+    Box box;
+    VfontMesh m{};
+    if (vfontStringMesh(s, VFONT_MESH_SOLID_3D, &m) != VFONT_MESH_SHORT) return box;
+    std::vector<float> positions(3 * std::size_t{m.vertexCount});
+    std::vector<VfontIndex> indices(m.indexCount);
+    m.positions = positions.data();
+    m.indices = indices.data();
+    m.vertexCapacity = m.vertexCount;
+    m.indexCapacity = m.indexCount;
+    if (vfontStringMesh(s, VFONT_MESH_SOLID_3D, &m) != VFONT_MESH_OK) return box;
+    for (std::size_t v = 0; v < m.vertexCount; ++v) {
+        const float* p = &positions[3 * v];
+        box.add(turn[0] * p[0] + turn[4] * p[1] + turn[8] * p[2] + turn[12],
+                turn[1] * p[0] + turn[5] * p[1] + turn[9] * p[2] + turn[13]);
+    }
+    return box;
+}
+
+// The box of a bitmap string's cells, in the units of a picture scaled to pictureW x pictureH.
+Box bitmapStringBox(const char* s, float pictureW, float pictureH) {
+    Box box;
+    BfontBox b;
+    if (bfontStringBox(s, &b) == 0) {
+        box.add(b.left * pictureW, b.bottom * pictureH);
+        box.add(b.right * pictureW, b.top * pictureH);
+    }
+    return box;
 }
 
 void fillRect(const PixelRect& r, const unsigned char colour[3]) {
@@ -464,7 +514,11 @@ bool drawVectorSheet(const SheetLayout& layout, const std::string& text, float d
     vfontSetDirection(VFONT_LEFT_TO_RIGHT);
     vfontSetCentering(1);
 
-    if (measure([&] { drawText(s, vfontDrawWireString, wireOrBox); }).empty()) {
+    // With stand-in boxes drawn, the drawing itself is measured; else the library's box.
+    const auto textBox = [&](void (*plain)(const char*), VectorSymbolDrawer withBoxes) {
+        return boxedText.missing ? measure([&] { drawText(s, plain, withBoxes); }) : stringBox(s);
+    };
+    if (textBox(vfontDrawWireString, wireOrBox).empty()) {
         boxedText = BoxedText{};
         *error = "the text has no character that this font can draw";
         return false;
@@ -474,31 +528,50 @@ bool drawVectorSheet(const SheetLayout& layout, const std::string& text, float d
         vfontSetDirection(VFONT_LEFT_TO_RIGHT);
         vfontSetCentering(0);
         glColor3ubv(kCaptionColour);
-        place(panel.caption, Align::Left, [&] { vfontDrawSolidString(panel.label); });
+        placeBox(panel.caption, Align::Left, stringBox(panel.label),
+                 [&] { vfontDrawSolidString(panel.label); });
         vfontSetCentering(1);
     }
 
     const unsigned char ink[3] = {236, 236, 236};
     glColor3ubv(ink);
-    place(findPanel(layout, "wire")->content, Align::Centre,
-          [&] { drawText(s, vfontDrawWireString, wireOrBox); });
-    place(findPanel(layout, "solid")->content, Align::Centre,
-          [&] { drawText(s, vfontDrawSolidString, solidOrBox); });
+    placeBox(findPanel(layout, "wire")->content, Align::Centre,
+             textBox(vfontDrawWireString, wireOrBox),
+             [&] { drawText(s, vfontDrawWireString, wireOrBox); });
+    placeBox(findPanel(layout, "solid")->content, Align::Centre,
+             textBox(vfontDrawSolidString, solidOrBox),
+             [&] { drawText(s, vfontDrawSolidString, solidOrBox); });
 
+    // The 3D panels' turn as a matrix, for turning the arrays as the drawing is turned.
+    GLfloat turn[16];
+    glPushMatrix();
+    glLoadIdentity();
+    tilt();
+    glGetFloatv(GL_MODELVIEW_MATRIX, turn);
+    glPopMatrix();
+    const auto turnedBox = [&](void (*plain)(const char*), VectorSymbolDrawer withBoxes) {
+        return boxedText.missing ? measure([&] {
+            tilt();
+            drawText(s, plain, withBoxes);
+        })
+                                 : turnedStringBox(s, turn);
+    };
     glColor3ub(120, 190, 255);
-    place(findPanel(layout, "3d-wire")->content, Align::Centre, [&] {
-        tilt();
-        drawText(s, vfontDraw3DWireString, wire3DOrBox);
-    });
+    placeBox(findPanel(layout, "3d-wire")->content, Align::Centre,
+             turnedBox(vfontDraw3DWireString, wire3DOrBox), [&] {
+                 tilt();
+                 drawText(s, vfontDraw3DWireString, wire3DOrBox);
+             });
 
     glEnable(GL_DEPTH_TEST);
     glEnable(GL_LIGHTING);
     setUpLighting();
     glColor3ub(240, 196, 110);
-    place(findPanel(layout, "3d-solid")->content, Align::Centre, [&] {
-        tilt();
-        drawText(s, vfontDraw3DSolidString, solid3DOrBox);
-    });
+    placeBox(findPanel(layout, "3d-solid")->content, Align::Centre,
+             turnedBox(vfontDraw3DSolidString, solid3DOrBox), [&] {
+                 tilt();
+                 drawText(s, vfontDraw3DSolidString, solid3DOrBox);
+             });
     glDisable(GL_LIGHTING);
     glDisable(GL_DEPTH_TEST);
 
@@ -512,8 +585,9 @@ bool drawVectorSheet(const SheetLayout& layout, const std::string& text, float d
                       {"top-to-bottom", VFONT_TOP_TO_BOTTOM}};
     for (const auto& d : directions) {
         vfontSetDirection(d.direction);
-        place(findPanel(layout, d.panel)->content, Align::Centre,
-              [&] { drawText(s, vfontDrawSolidString, solidOrBox); });
+        placeBox(findPanel(layout, d.panel)->content, Align::Centre,
+                 textBox(vfontDrawSolidString, solidOrBox),
+                 [&] { drawText(s, vfontDrawSolidString, solidOrBox); });
     }
     vfontSetDirection(VFONT_LEFT_TO_RIGHT);
 
@@ -522,7 +596,15 @@ bool drawVectorSheet(const SheetLayout& layout, const std::string& text, float d
     vfontStringBounds(s, &left, &bottom, &right, &top);
     const float shift = firstGlyphShift(text);
     vfontSetCentering(0);
-    place(findPanel(layout, "bounds")->content, Align::Centre, [&] {
+    // The documented box and the string moved by the shift, together.
+    Box both = textBox(vfontDrawSolidString, solidOrBox);
+    if (!both.empty()) {
+        both.x0 += shift;
+        both.x1 += shift;
+    }
+    both.add(left, bottom);
+    both.add(right, top);
+    placeBox(findPanel(layout, "bounds")->content, Align::Centre, both, [&] {
         glColor3ub(255, 150, 40);
         glBegin(GL_LINE_LOOP);
         glVertex2f(left, bottom);
@@ -585,7 +667,9 @@ bool drawBitmapSheet(const SheetLayout& layout, const std::string& text, std::st
             glScalef(pictureW, pictureH, 1.0f);
             drawBitmapText(s, masked, s == text.c_str() ? boxes : nullptr);
         };
-        const Box box = measure(draw);
+        // Stand-in boxes are drawn by the sheet: then the drawing itself is measured.
+        const MissingText* drawnBoxes = s == text.c_str() ? boxes : nullptr;
+        const Box box = drawnBoxes ? measure(draw) : bitmapStringBox(s, pictureW, pictureH);
         if (box.empty()) return false;
         Placement p = fit(box, target, align);
         if (p.scale >= 1.0f) {
@@ -616,10 +700,7 @@ bool drawBitmapSheet(const SheetLayout& layout, const std::string& text, std::st
         s = keep;
     };
 
-    const Box whole = measure([&] {
-        glScalef(pictureW, pictureH, 1.0f);
-        bfontDrawString(s);
-    });
+    const Box whole = bitmapStringBox(s, pictureW, pictureH);
     // Every glyph is a quad, so an empty text is the one thing without anything to show.
     if (whole.empty() || text.empty()) {
         bfontEnd();
