@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include <quillbrook/bfont.h>
@@ -42,6 +43,22 @@ std::vector<float> arraysOf(const char* all) {
                 if (index[i] >= vertices) std::abort();
             floats.pop_back();
             out.insert(out.end(), floats.begin(), floats.end());
+            // The box is the quads' extent over the coordinates that are numbers, or 1 for none.
+            const float huge = std::numeric_limits<float>::infinity();
+            float lo[2] = {huge, huge}, hi[2] = {-huge, -huge};
+            for (std::size_t i = 0; i < 2 * std::size_t{vertices}; ++i) {
+                const float p = floats[i];
+                if (p < lo[i % 2]) lo[i % 2] = p;
+                if (p > hi[i % 2]) hi[i % 2] = p;
+            }
+            const bool numeric = lo[0] <= hi[0] && lo[1] <= hi[1];
+            BfontBox box;
+            const int boxed = (quads == bfontStringQuads ? bfontStringBox : bfontStringInkBox)(
+                all, &box);
+            if (boxed != (numeric ? 0 : 1)) std::abort();
+            if (numeric && (box.left != lo[0] || box.bottom != lo[1] || box.right != hi[0] ||
+                            box.top != hi[1]))
+                std::abort();
         }
     }
     bfontSetCentering(0);

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 #include "fuzz_gl.h"
 #include "fuzz_support.h"
@@ -101,6 +102,34 @@ void askForArrays(int slot, const char* text) {
         if (m.vertexCount != vertices || m.indexCount != indices) std::abort();
         for (unsigned i = 0; i < indices; ++i)
             if (index[i] >= vertices) std::abort();
+        // The string box is the positions' extent; coordinates that are not numbers take no
+        // part, and a string with none on either axis has no box.
+        const float huge = std::numeric_limits<float>::infinity();
+        float lo[2] = {huge, huge}, hi[2] = {-huge, -huge};
+        for (unsigned v = 0; v < vertices; ++v)
+            for (int a = 0; a < 2; ++a) {
+                const float p = positions[width * v + a];
+                if (p < lo[a]) lo[a] = p;
+                if (p > hi[a]) hi[a] = p;
+            }
+        const bool numeric = lo[0] <= hi[0] && lo[1] <= hi[1];
+        VfontBox box;
+        if (vfontStringBoxInFont(slot, text, &box) != (numeric ? 0 : 1)) std::abort();
+        if (numeric && (lo[0] != box.left || lo[1] != box.bottom || hi[0] != box.right ||
+                        hi[1] != box.top))
+            std::abort();
+        // The glyph ends step through the indices and end where they end.
+        unsigned glyphs = 0;
+        if (vfontStringGlyphEndsInFont(slot, text, style, nullptr, 0, &glyphs) != VFONT_MESH_SHORT)
+            std::abort();
+        VfontIndex* ends = static_cast<VfontIndex*>(std::malloc(glyphs * sizeof(VfontIndex)));
+        if (!ends ||
+            vfontStringGlyphEndsInFont(slot, text, style, ends, glyphs, &glyphs) != VFONT_MESH_OK)
+            std::abort();
+        for (unsigned k = 1; k < glyphs; ++k)
+            if (ends[k] < ends[k - 1]) std::abort();
+        if (ends[glyphs - 1] != indices) std::abort();
+        std::free(ends);
         std::free(index);
         std::free(extra);
         std::free(positions);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 
 #include "bfont_loader.h"
 
@@ -257,24 +258,19 @@ int stringBox(const char* s, BfontBox* box, bool ink) {
     const BitmapFontState& st = bitmapFontState();
     InkRects inks;
     std::memset(inks.state, 0, sizeof inks.state);
-    bool any = false;
-    BfontBox b = {0.0f, 0.0f, 0.0f, 0.0f};
+    // Coordinates that are not numbers take no part.
+    const float huge = std::numeric_limits<float>::infinity();
+    BfontBox b = {huge, huge, -huge, -huge};
     walkRects(st, slot, reinterpret_cast<const unsigned char*>(s), std::strlen(s), ink, inks,
               [&](const float pos[4], const float*) {
-                  // A cell of negative width or height spans its corners the other way round.
-                  const float l = std::min(pos[0], pos[2]), r = std::max(pos[0], pos[2]);
-                  const float bo = std::min(pos[1], pos[3]), t = std::max(pos[1], pos[3]);
-                  if (!any) {
-                      b = {l, bo, r, t};
-                      any = true;
-                      return;
+                  for (int k = 0; k < 4; k += 2) {
+                      if (pos[k] < b.left) b.left = pos[k];
+                      if (pos[k] > b.right) b.right = pos[k];
+                      if (pos[k + 1] < b.bottom) b.bottom = pos[k + 1];
+                      if (pos[k + 1] > b.top) b.top = pos[k + 1];
                   }
-                  b.left = std::min(b.left, l);
-                  b.bottom = std::min(b.bottom, bo);
-                  b.right = std::max(b.right, r);
-                  b.top = std::max(b.top, t);
               });
-    if (!any) return 1;
+    if (!(b.left <= b.right && b.bottom <= b.top)) return 1;
     *box = b;
     return 0;
 }

@@ -171,9 +171,10 @@ typedef struct BfontBox {
 } BfontBox;
 /* The box of the quads bfontStringQuads gives for s (the cells bfontDrawString draws, centred or
  * not), and of those bfontStringInkQuads gives (only what can colour a pixel): the least and
- * greatest x and y of their corners, to the bit. Returns 0 with *box written; 1 with nothing
- * written when there is no quad (an empty s; for the ink box also only spaces and empty cells);
- * -1 for no current font, a null s or a null box. */
+ * greatest x and y of their corners, to the bit; a coordinate that is not a number takes no
+ * part. Returns 0 with *box written; 1 with nothing written when there is no quad (an empty s;
+ * for the ink box also only spaces and empty cells) or no numeric coordinate on an axis; -1 for
+ * no current font, a null s or a null box. */
 int bfontStringBox(const char* s, BfontBox* box);
 int bfontStringInkBox(const char* s, BfontBox* box);
 

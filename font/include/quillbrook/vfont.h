@@ -185,9 +185,10 @@ typedef struct VfontBox {
  * direction, symbol spacing, space width, centring or the first-glyph shift) and turned by the
  * rotation, in the coordinates of the modelview matrix before the call. It is the extent of the
  * positions vfont_mesh.h's vfontStringMeshInFont gives, bit for bit, in every style; the 3D
- * styles add z from 1 to 1 + depth. Returns 0 with *box written; 1 with nothing written when the
- * text draws nothing (empty, only spaces, or characters without a glyph or vertices); -1 for no
- * font in the slot, a null text or a null box. */
+ * styles add z from 1 to 1 + depth. A coordinate that is not a number takes no part. Returns 0
+ * with *box written; 1 with nothing written when the text draws nothing (empty, only spaces, or
+ * characters without a glyph or vertices, or no numeric coordinate on an axis); -1 for no font
+ * in the slot, a null text or a null box. */
 int vfontStringBoxInFont(int slot, const char* text, VfontBox* box);
 int vfontStringBox(const char* text, VfontBox* box);
 
