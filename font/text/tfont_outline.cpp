@@ -233,6 +233,11 @@ bool build(TfontContext* ctx, int font, unsigned int glyph, double tolerance, Tf
         if (p.size() >= 3) clipper.AddPath(p, ClipperLib::ptSubject, true);
     if (!clipper.Execute(ClipperLib::ctUnion, united, ClipperLib::pftNonZero, ClipperLib::pftNonZero))
         return false;
+    // Points closer than a tenth of the tolerance (the union leaves some where edges cross at
+    // shallow angles) add nothing a renderer can see, and once a glyph stands far from the
+    // origin in single precision they would fall on one another and make degenerate triangles.
+    const double clean = std::max(1.415, 0.1 * tolerance * kScale);
+    ClipperLib::CleanPolygons(united, clean);
     // Parts that touch at a single point (a pinch in one contour, two contours meeting at a
     // corner, a corner on another part's edge) would give the extruded solid an edge shared by
     // four walls, or a wall edge the face does not have. Such a glyph is pulled in by a hair
@@ -245,6 +250,7 @@ bool build(TfontContext* ctx, int font, unsigned int glyph, double tolerance, Tf
             offset.AddPaths(united, ClipperLib::jtMiter, ClipperLib::etClosedPolygon);
             ClipperLib::Paths apart;
             offset.Execute(apart, -2.0 * (round + 1));
+            ClipperLib::CleanPolygons(apart, clean);
             united.swap(apart);
             if (round < kLastRound && touchesItself(united)) continue;
         }

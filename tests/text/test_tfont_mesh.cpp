@@ -3,8 +3,12 @@
 // writes nothing until the buffers are large enough, and the cache keeps to its budget.
 #include "text_fixture.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
 #include <map>
 #include <tuple>
 
@@ -87,7 +91,69 @@ std::string utf8(unsigned long c) {
     return s;
 }
 
+// A binary STL of many solids, written as they come.
+struct StlFile {
+    std::string path;
+    FILE* f = nullptr;
+    std::uint32_t facets = 0;
+    explicit StlFile(const std::string& name) {
+        const char* dir = std::getenv("TMPDIR");
+        path = std::string(dir && *dir ? dir : "/tmp") + "/qb-text-" + name + "-" + std::to_string(getpid()) + ".stl";
+        f = std::fopen(path.c_str(), "wb");
+        char header[80] = "text engine solids";
+        if (f) std::fwrite(header, 1, 80, f), std::fwrite(&facets, 4, 1, f);
+    }
+    ~StlFile() {
+        if (f) std::fclose(f);
+        std::remove(path.c_str());
+    }
+    void add(const textfix::Mesh& m, float dx, float dy) {
+        for (std::size_t i = 0; i + 2 < m.indices.size(); i += 3) {
+            float rec[12] = {0, 0, 0};
+            for (int k = 0; k < 3; ++k) {
+                const float* p = &m.positions[3 * m.indices[i + k]];
+                rec[3 + 3 * k] = p[0] + dx;
+                rec[4 + 3 * k] = p[1] + dy;
+                rec[5 + 3 * k] = p[2];
+            }
+            std::uint16_t attr = 0;
+            std::fwrite(rec, 4, 12, f);
+            std::fwrite(&attr, 2, 1, f);
+            ++facets;
+        }
+    }
+    bool close() {
+        if (!f) return false;
+        std::fseek(f, 80, SEEK_SET);
+        std::fwrite(&facets, 4, 1, f);
+        bool ok = std::fclose(f) == 0;
+        f = nullptr;
+        return ok;
+    }
+};
+
+// admesh's report on a file, and the lines that say it found every facet joined on all three
+// edges, no edge backwards, nothing degenerate, nothing it had to fix.
+std::string admeshProblems(const std::string& path) {
+    std::string report;
+    FILE* p = popen(("admesh '" + path + "' 2>&1").c_str(), "r");
+    if (!p) return "admesh did not run";
+    char buf[4096];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) report.append(buf, n);
+    pclose(p);
+    for (const char* line : {"Edges fixed           :     0", "Backwards edges       :     0",
+                             "Degenerate facets     :     0", "Facets reversed       :     0",
+                             "Facets with 1 disconnected edge  :     0",
+                             "Facets with 2 disconnected edges :     0",
+                             "Facets with 3 disconnected edges :     0"})
+        if (report.find(line) == std::string::npos) return std::string("no \"") + line + "\" in:\n" + report;
+    return "";
+}
+
 TEST(TextMesh, EveryGlyphOfTheCorpusIsAClosedSolid) {
+    const bool haveAdmesh = std::system("command -v admesh >/dev/null") == 0;
+    if (!haveAdmesh) std::printf("SKIP: admesh not installed; the edge check alone runs\n");
     struct Font {
         const char* file;
         unsigned int step;  // every glyph, or a sample of a large face
@@ -110,7 +176,13 @@ TEST(TextMesh, EveryGlyphOfTheCorpusIsAClosedSolid) {
         st.size = 64;
         st.tolerance = 0.05f;
         unsigned int checked = 0, failed = 0;
-        for (unsigned long c : charactersOf(font.file, font.step)) {
+        // Every glyph's solid also goes into one file for admesh, glyphs 200 units apart; a
+        // sample of each face keeps the file to a few megabytes.
+        StlFile stl(std::to_string(f) + "-" + std::to_string(checked));
+        std::vector<unsigned long> characters = charactersOf(font.file, font.step);
+        const std::size_t admeshStep = std::max<std::size_t>(1, characters.size() / 600);
+        std::size_t index = 0;
+        for (unsigned long c : characters) {
             std::string s = utf8(c);
             TfontLayout L;
             if (tfontLayoutText(t.ctx, s.data(), s.size(), &st, &L) != TFONT_OK) continue;
@@ -120,7 +192,14 @@ TEST(TextMesh, EveryGlyphOfTheCorpusIsAClosedSolid) {
             std::string problem = closedSolidProblem(m, &volume);
             if (!problem.empty() && ++failed <= 5)
                 ADD_FAILURE() << font.file << " U+" << std::hex << c << std::dec << ": " << problem;
+            if (haveAdmesh && index % admeshStep == 0)
+                stl.add(m, static_cast<float>(index / admeshStep % 25) * 200.0f, static_cast<float>(index / admeshStep / 25) * 200.0f);
+            ++index;
             ++checked;
+        }
+        ASSERT_TRUE(stl.close());
+        if (haveAdmesh) {
+            EXPECT_EQ(admeshProblems(stl.path), "") << font.file;
         }
         EXPECT_EQ(failed, 0u) << font.file << ": " << failed << " of " << checked;
         EXPECT_GT(checked, 100u) << font.file;
