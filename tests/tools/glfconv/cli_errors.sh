@@ -56,6 +56,15 @@ if [ -n "$FONT" ] && [ -r "$FONT" ]; then
         echo "FAIL: --tolerance 0.000001 took over 60 s or failed: $(cat "$WORK/err")"
         FAILED=1
     fi
+    # The summary names what set the scale: in CP1251 the per mille sign is the widest glyph;
+    # leave it out and the height sets it again.
+    "$GLFCONV" "$FONT" "$WORK/wide.glf" --encoding CP1251 >"$WORK/out" 2>"$WORK/err"
+    grep -q "^scale set by: the width of code 137 (U+2030 '‰'), the widest glyph" "$WORK/out" ||
+        { echo "FAIL: CP1251 scale: $(cat "$WORK/out" "$WORK/err")"; FAILED=1; }
+    "$GLFCONV" "$FONT" "$WORK/wide.glf" --encoding CP1251 --codes 1-136,138-255 >"$WORK/out" 2>"$WORK/err"
+    grep -q "^scale set by: the height from the bottom of code .* to the top of code " "$WORK/out" ||
+        { echo "FAIL: CP1251 scale without 137: $(cat "$WORK/out" "$WORK/err")"; FAILED=1; }
+    grep -q "^font .*: 219 glyphs" "$WORK/out" || { echo "FAIL: 137 not left out"; FAILED=1; }
     # --codes chooses codes: the summary counts them and the file holds those alone.
     if "$GLFCONV" "$FONT" "$WORK/few.glf" --codes 65-67,0x61 >"$WORK/out" 2>"$WORK/err"; then
         grep -q '4 glyphs' "$WORK/out" || { echo "FAIL: --codes summary: $(cat "$WORK/out")"; FAILED=1; }
