@@ -279,6 +279,26 @@ TEST_F(BitmapQuadsTest, InkQuadsKeepOnlyWhatCanColourAPixel) {
     EXPECT_EQ(o.indices, want);
 }
 
+// No code of the current font has a flat ink quad, and codes 1, 9 and 127 (cells of no width in
+// the shipped faces) have none at all.
+void expectNoFlatInkQuads() {
+    EXPECT_EQ(quadsOf("\x01\t\x7f", bfontStringInkQuads).q.vertexCount, 0u);
+    char all[256];
+    for (int c = 1; c < 256; ++c) all[c - 1] = static_cast<char>(c);
+    all[255] = '\0';
+    const OwnedQuads o = quadsOf(all, bfontStringInkQuads);
+    ASSERT_EQ(o.result, BFONT_QUADS_OK);
+    ASSERT_GT(o.q.vertexCount, 0u);
+    for (unsigned v = 0; v < o.q.vertexCount; v += 4) {
+        const float* p = &o.positions[2 * v];
+        const float* t = &o.texCoords[2 * v];
+        EXPECT_GT(p[2] - p[0], 0.0f) << "quad " << v / 4;
+        EXPECT_GT(p[5] - p[1], 0.0f) << "quad " << v / 4;
+        EXPECT_GT(t[2] - t[0], 0.0f) << "quad " << v / 4;
+        EXPECT_GT(t[5] - t[1], 0.0f) << "quad " << v / 4;
+    }
+}
+
 // A cell of no area colours no pixel, so the ink quads leave it out wherever it stands: at the
 // picture's corner with texture coordinates 0 (where the reach leaves the picture), beside ink,
 // and flat in either direction. The shipped font has such cells (codes 1, 9 and 127); no ink
@@ -308,23 +328,28 @@ TEST_F(BitmapQuadsTest, InkQuadsLeaveOutCellsOfNoArea) {
 
     bfontUnloadCurrent();
     ASSERT_EQ(bfontLoad(QB_SOURCE_DIR "/fonts/dejavusans24.bmf"), 0);
-    EXPECT_EQ(quadsOf("\x01\t\x7f", bfontStringInkQuads).q.vertexCount, 0u);
-    char all[256];
-    for (int c = 1; c < 256; ++c) all[c - 1] = static_cast<char>(c);
-    all[255] = '\0';
-    const OwnedQuads o = quadsOf(all, bfontStringInkQuads);
-    ASSERT_EQ(o.result, BFONT_QUADS_OK);
-    ASSERT_GT(o.q.vertexCount, 0u);
-    for (unsigned v = 0; v < o.q.vertexCount; v += 4) {
-        const float* p = &o.positions[2 * v];
-        const float* t = &o.texCoords[2 * v];
-        EXPECT_GT(p[2] - p[0], 0.0f) << "quad " << v / 4;
-        EXPECT_GT(p[5] - p[1], 0.0f) << "quad " << v / 4;
-        EXPECT_GT(t[2] - t[0], 0.0f) << "quad " << v / 4;
-        EXPECT_GT(t[5] - t[1], 0.0f) << "quad " << v / 4;
-    }
+    expectNoFlatInkQuads();
 }
 
+// The same face at 13 px, made by the converter from the system's DejaVu Sans.
+TEST_F(BitmapQuadsTest, InkQuadsOfASmallFaceHaveArea) {
+#ifndef QB_BMFCONV
+    GTEST_SKIP() << "SKIP: bmfconv is not built here";
+#else
+    const char* face = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    if (std::FILE* f = std::fopen(face, "rb"))
+        std::fclose(f);
+    else
+        GTEST_SKIP() << "SKIP: no " << face << " (Debian's fonts-dejavu-core)";
+    const std::string out = tempDir() + "/dejavu13.bmf";
+    const std::string command = std::string("'") + QB_BMFCONV + "' --size 13 '" + face + "' '" +
+                                out + "' > /dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    bfontUnloadCurrent();
+    ASSERT_GE(bfontLoadData(out.c_str()), 0);
+    expectNoFlatInkQuads();
+#endif
+}
 // The boxes are the quads' extents to the bit, centred and not, cells and ink, over the fixture
 // (with a cell of negative width) and every code of the shipped font; strings without a quad
 // give 1 and leave the box alone.
