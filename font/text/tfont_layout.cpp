@@ -139,7 +139,9 @@ void Layouter::paragraph(unsigned int ps, unsigned int pe, unsigned int byteEnd)
     std::vector<int> font(len, first);
     for (unsigned int i = 0; i < len; ++i) {
         std::uint32_t c = p[i];
-        if (i > 0 && (isMark(uf, c) || needsNoGlyph(uf, c))) {
+        // A mark stays with its base's font when that font has it; elsewhere it goes down the
+        // chain like any character (and is missing when no font has it).
+        if (i > 0 && (needsNoGlyph(uf, c) || (isMark(uf, c) && hasGlyph(font[i - 1], c)))) {
             font[i] = font[i - 1];
             continue;
         }
