@@ -374,4 +374,43 @@ TEST_F(MeshRender, ContouredTextDrawnGlyphByGlyphMatchesTheDrawer) {
     vfontSetSymbolSpacing(0.2f);
 }
 
+// Every case of the comparison above, with the shipped font and at a negative spacing too: the
+// string box is the extent of the arrays' positions to the bit.
+TEST_F(MeshRender, StringBoxIsTheArraysExtentInEveryCase) {
+    for (float spacing : {0.2f, -0.35f})
+        for (int style = VFONT_MESH_FILLED; style <= VFONT_MESH_WIRE_3D; ++style) {
+            std::vector<Case> cases;
+            for (int direction = 1; direction <= 4; ++direction)
+                for (unsigned char centred = 0; centred <= 1; ++centred)
+                    cases.push_back({style, direction, centred, 0.0f, false});
+            cases.push_back({style, VFONT_LEFT_TO_RIGHT, 1, 30.0f, false});
+            cases.push_back({style, VFONT_TOP_TO_BOTTOM, 0, -75.0f, false});
+            for (const Case& k : cases) {
+                SCOPED_TRACE(k.name() + " spacing " + std::to_string(spacing));
+                vfontSetSymbolSpacing(spacing);
+                vfontSetDirection(k.direction);
+                vfontSetCentering(k.centred);
+                vfontSetRotation(k.rotation);
+                const GlyphArrays a = glyphArrays(kText, style);
+                const std::size_t width = threeD(style) ? 3 : 2;
+                ASSERT_GT(a.vertexCount, 0u);
+                VfontBox want{a.positions[0], a.positions[1], a.positions[0], a.positions[1]};
+                for (std::size_t v = 0; v < a.vertexCount; ++v) {
+                    const float x = a.positions[width * v], y = a.positions[width * v + 1];
+                    want.left = std::min(want.left, x);
+                    want.right = std::max(want.right, x);
+                    want.bottom = std::min(want.bottom, y);
+                    want.top = std::max(want.top, y);
+                }
+                VfontBox got{};
+                ASSERT_EQ(vfontStringBox(kText, &got), 0);
+                EXPECT_EQ(got.left, want.left);
+                EXPECT_EQ(got.bottom, want.bottom);
+                EXPECT_EQ(got.right, want.right);
+                EXPECT_EQ(got.top, want.top);
+            }
+        }
+    vfontSetSymbolSpacing(0.2f);
+}
+
 }  // namespace
