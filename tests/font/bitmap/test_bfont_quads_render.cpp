@@ -138,4 +138,110 @@ TEST(BitmapQuadsRender, QuadsInACoreContextMatchThePlainDrawer) {
     bfontUnloadCurrent();
 }
 
+// A font loaded in a core-profile context, where display lists do not exist, with no
+// compatibility context ever current before: the ink quads and the picture with its coverage in
+// alpha, blended ONE, ONE_MINUS_SRC_ALPHA over a coloured background, give the masked drawer's
+// pixels (drawn in a compatibility context with a font loaded there).
+TEST(BitmapQuadsRender, FontLoadedInACoreContextDrawsTheMaskedLook) {
+    for (int slot = 0; slot < BFONT_MAX_FONTS; ++slot) bfontUnload(slot);
+    CoreContext core(kWidth, kHeight);
+    ASSERT_TRUE(core.ok()) << core.error();
+    const int slot = bfontLoadData(QB_SOURCE_DIR "/fonts/dejavusans24.bmf");
+    ASSERT_GE(slot, 0);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    int pw = 0, ph = 0;
+    ASSERT_EQ(bfontPictureSize(&pw, &ph), 0);
+    std::vector<unsigned char> masked(std::size_t(pw) * std::size_t(ph) * 4);
+    ASSERT_EQ(bfontPictureMaskedPixels(masked.data(), masked.size()), 0);
+    const GLuint texture = core.texture(masked.data(), pw, ph, GL_RGBA, GL_LINEAR);
+    const float background[3] = {0.2f, 0.45f, 0.5f}, colour[3] = {1.0f, 0.85f, 0.35f};
+
+    OffscreenContext compat(kWidth, kHeight);
+    ASSERT_TRUE(compat.ok());
+    ASSERT_TRUE(compat.makeCurrent());
+    const int drawn = bfontLoad(QB_SOURCE_DIR "/fonts/dejavusans24.bmf");
+    ASSERT_GE(drawn, 0);
+
+    const Case cases[] = {{"aligned", 0, 10.0f, 60.0f, 1.0f, 0.0f},
+                          {"scaled_turned", 1, 320.5f, 80.25f, 1.3f, 7.0f}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        float m[16];
+        modelview(k, k.scale * float(pw), k.scale * float(ph), m);
+        bfontSetCentering(k.centred);
+
+        ASSERT_TRUE(compat.makeCurrent());
+        ASSERT_EQ(bfontSelect(drawn), 0);
+        glClearColor(background[0], background[1], background[2], 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadMatrixf(m);
+        glEnable(GL_BLEND);
+        glColor3fv(colour);
+        bfontBegin();
+        bfontDrawMaskedString(kText);
+        bfontEnd();
+        glDisable(GL_BLEND);
+        const std::vector<unsigned char> immediate = compat.readRGB();
+
+        ASSERT_EQ(bfontSelect(slot), 0);
+        BfontQuads q{};
+        ASSERT_EQ(bfontStringInkQuads(kText, &q), BFONT_QUADS_SHORT);
+        std::vector<float> positions(2 * q.vertexCount), texCoords(2 * q.vertexCount);
+        std::vector<BfontIndex> indices(q.indexCount);
+        q.positions = positions.data();
+        q.texCoords = texCoords.data();
+        q.indices = indices.data();
+        q.vertexCapacity = q.vertexCount;
+        q.indexCapacity = q.indexCount;
+        ASSERT_EQ(bfontStringInkQuads(kText, &q), BFONT_QUADS_OK);
+        ASSERT_TRUE(core.makeCurrent());
+        glClearColor(background[0], background[1], background[2], 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        CoreDraw d;
+        d.positions = positions.data();
+        d.texCoords = texCoords.data();
+        d.vertexCount = q.vertexCount;
+        d.indices = indices.data();
+        d.indexCount = q.indexCount;
+        d.texture = texture;
+        for (int i = 0; i < 3; ++i) d.color[i] = colour[i];
+        const float p[16] = {
+            2.0f / kWidth, 0, 0, 0, 0, 2.0f / kHeight, 0, 0, 0, 0, -1, 0, -1, -1, 0, 1};
+        for (int c = 0; c < 4; ++c)
+            for (int r = 0; r < 4; ++r) {
+                float sum = 0.0f;
+                for (int i = 0; i < 4; ++i) sum += p[i * 4 + r] * m[c * 4 + i];
+                d.mvp[c * 4 + r] = sum;
+            }
+        ASSERT_TRUE(core.draw(d));
+        glDisable(GL_BLEND);
+        const std::vector<unsigned char> arrays = core.readRGB();
+
+        if (std::getenv("QB_KEEP_RENDERS")) {
+            const std::string stem = testing::TempDir() + "masked_core_" + k.name;
+            writeRGBAsPPM(stem + "_immediate.ppm", immediate, kWidth, kHeight);
+            writeRGBAsPPM(stem + "_arrays.ppm", arrays, kWidth, kHeight);
+        }
+        // Two passes each rounded to 8 bits against one blend: a channel may differ by 2.
+        const PixelDiff diff = comparePixels(immediate, arrays, kWidth, kHeight, 2);
+        EXPECT_EQ(diff.offEdge, 0);
+        EXPECT_LE(diff.differing, kEdgeBudget);
+        // The text is there, over the background rather than in black boxes.
+        int changed = 0, black = 0;
+        for (std::size_t i = 0; i < arrays.size(); i += 3) {
+            if (std::abs(int(arrays[i + 2]) - int(immediate[2])) > 8) ++changed;
+            if (arrays[i] < 10 && arrays[i + 1] < 10 && arrays[i + 2] < 10) ++black;
+        }
+        EXPECT_GT(changed, 1000);
+        EXPECT_LT(black, 200);
+    }
+    bfontSetCentering(0);
+    ASSERT_TRUE(compat.makeCurrent());
+    bfontUnload(drawn);
+    bfontUnload(slot);
+}
+
 }  // namespace
