@@ -39,7 +39,13 @@ bool bitmapReadFile(const char* path, unsigned char** bytes, std::size_t* size) 
     if (!path) return false;
     std::FILE* file = std::fopen(path, "rb");
     if (!file) return false;
-    const bool read = readRestOfFile(file, std::numeric_limits<std::size_t>::max(), bytes, size);
+    // The head first: what is not a font (a folder, whose measured length can be anything) is
+    // refused before its length decides an allocation.
+    unsigned char head[BFONT_SGI_OFFSET];
+    BitmapGlyph glyphs[kCodes];
+    const std::size_t got = std::fread(head, 1, sizeof head, file);
+    const bool read = bitmapParseHeader(head, got, glyphs) && std::fseek(file, 0, SEEK_SET) == 0 &&
+                      readRestOfFile(file, std::numeric_limits<std::size_t>::max(), bytes, size);
     std::fclose(file);
     return read;
 }
