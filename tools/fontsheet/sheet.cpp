@@ -429,6 +429,31 @@ void drawBitmapText(const char* s, bool masked, const MissingText* boxes) {
     if (start < codes.size()) run(codes.substr(start));
 }
 
+// The box of a bitmap text drawn with its stand-in boxes, in the units of bitmapStringBox. At
+// texel size a long text reaches past the measuring cube and would be clipped to it, so it is
+// drawn smaller for measuring, by a factor the library's own box of the text gives.
+Box measureBitmap(const char* s, bool masked, const MissingText* boxes, float pictureW,
+                  float pictureH) {
+    const Box estimate = bitmapStringBox(s, pictureW, pictureH);
+    float reach = 0.0f;
+    if (!estimate.empty())
+        for (float v : {estimate.x0, estimate.x1, estimate.y0, estimate.y1})
+            reach = std::max(reach, std::fabs(v));
+    // Half the cube leaves room for the boxes and the spacing the library's box leaves out.
+    const float shrink = reach > kMeasureRange / 2.0f ? kMeasureRange / 2.0f / reach : 1.0f;
+    Box box = measure([&] {
+        glScalef(pictureW * shrink, pictureH * shrink, 1.0f);
+        drawBitmapText(s, masked, boxes);
+    });
+    if (!box.empty() && shrink < 1.0f) {
+        box.x0 /= shrink;
+        box.y0 /= shrink;
+        box.x1 /= shrink;
+        box.y1 /= shrink;
+    }
+    return box;
+}
+
 }  // namespace
 
 SheetLayout sheetLayout(FontKind kind) {
@@ -669,7 +694,8 @@ bool drawBitmapSheet(const SheetLayout& layout, const std::string& text, std::st
         };
         // Stand-in boxes are drawn by the sheet: then the drawing itself is measured.
         const MissingText* drawnBoxes = s == text.c_str() ? boxes : nullptr;
-        const Box box = drawnBoxes ? measure(draw) : bitmapStringBox(s, pictureW, pictureH);
+        const Box box = drawnBoxes ? measureBitmap(s, masked, drawnBoxes, pictureW, pictureH)
+                                   : bitmapStringBox(s, pictureW, pictureH);
         if (box.empty()) return false;
         Placement p = fit(box, target, align);
         if (p.scale >= 1.0f) {

@@ -417,4 +417,58 @@ TEST_F(FontsheetTest, TextIsEncodedIntoTheCodePage) {
     }
 }
 
+// Pixels of the picture that differ from their panel's background (or the backdrop) outside
+// every caption and content box, and where the first of them is.
+int strayInk(const Image& image, const Layout& layout, std::string* first) {
+    int stray = 0;
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x) {
+            Colour expected = layout.backdrop;
+            bool inkAllowed = false;
+            for (const PanelInfo& p : layout.panels)
+                if (p.area.contains(x, y)) {
+                    expected = p.background;
+                    inkAllowed = p.caption.contains(x, y) || p.content.contains(x, y);
+                }
+            if (!inkAllowed && image.at(x, y) != expected && stray++ == 0)
+                *first = std::to_string(x) + "," + std::to_string(y);
+        }
+    return stray;
+}
+
+// A text far wider than a panel is scaled down into it on both sheets, gaps and stand-in boxes
+// alike: nothing reaches past a content box, and the text spans the box's width.
+TEST_F(FontsheetTest, LongTextsAreScaledIntoTheirPanelsOnBothSheets) {
+    std::string text = "\xE2\x82\xAC";  // a euro sign, which ISO-8859-1 lacks, at both ends
+    while (text.size() < 990) text += "The quick brown fox jumps over the lazy dog. ";
+    text.resize(990);
+    text += "\xE2\x82\xAC";
+    const std::string glf = std::string(QB_SOURCE_DIR) + "/fonts/garamond1.glf";
+    const std::string bmf = std::string(QB_SOURCE_DIR) + "/fonts/dejavusans24.bmf";
+    const struct {
+        std::string font, missing;
+        bool bitmap;
+    } cases[] = {{bmf, "gap", true}, {bmf, "box", true}, {glf, "gap", false}, {glf, "box", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.font + " --missing=" + c.missing);
+        const std::string png = path("long.png");
+        const ToolRun run = fontsheet({c.font, text, png, "--layout", "--missing=" + c.missing});
+        ASSERT_EQ(run.status, 0) << run.err;
+        const Layout layout = parseLayout(run.out);
+        Image image;
+        ASSERT_TRUE(readPng(png, &image));
+        std::string first;
+        EXPECT_EQ(strayInk(image, layout, &first), 0) << "first stray pixel at " << first;
+        // Scaled into a panel, a line of 1000 characters is a pixel high: only the bitmap panels
+        // and the vector wire lines are sure to leave pixels there.
+        for (const PanelInfo& p : layout.panels) {
+            if (!c.bitmap && p.name != "wire") continue;
+            SCOPED_TRACE(p.name);
+            const Ink ink = inkIn(image, p.content, p.background);
+            EXPECT_GT(ink.count, 50);
+            EXPECT_GT(ink.box.w, p.content.w * 9 / 10) << ink.box.w;
+        }
+    }
+}
+
 }  // namespace
