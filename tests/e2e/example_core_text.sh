@@ -5,7 +5,7 @@
 # as in the offscreen comparison, only pixels on an edge of the text may differ (a few, from
 # rounding in the two paths' arithmetic).
 # Usage: example_core_text.sh CORE_TEXT HELLO_FONT SUPPORT_DIR FONT.glf
-# With EXAMPLE_PICTURE=PATH the core-profile window's picture is kept there (the README's).
+# With EXAMPLE_PICTURE=PATH the core-profile window's picture is kept there (docs/library.md's).
 set -euo pipefail
 core=$1 hello=$2 support=$3 font=$4
 TIMEOUT=20

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs the font library alone (component "library") from the build tree into a fresh prefix,
 # then builds a small program outside the tree against the installed package twice (CMake
-# package; pkg-config through quillbrook-font-osmesa, as the README shows for offscreen drawing)
-# and runs both offscreen, checking that text is drawn; the README's example program must build
+# package; pkg-config through quillbrook-font-osmesa, as docs/library.md shows for offscreen drawing)
+# and runs both offscreen, checking that text is drawn; the example program of docs/library.md must build
 # both ways too. A program on the core alone (Quillbrook::quillbrook_font_core, quillbrook-font-core)
 # builds both ways as well, links no GL library, and runs.
 # Usage: consume.sh BUILD_DIR SOURCE_DIR [LIBDIR]   (LIBDIR: the build's library folder, default lib)
@@ -31,7 +31,7 @@ cmake -S "$src/tests/package/consumer" -B "$work/cmake-build" -DCMAKE_PREFIX_PAT
 cmake --build "$work/cmake-build" >/dev/null
 GALLIUM_DRIVER=llvmpipe "$work/cmake-build/consumer" "$glf" "$bmf"
 
-# The README's example program builds against the same package.
+# The example program of docs/library.md builds against the same package.
 cmake -S "$src/docs/example" -B "$work/example-build" -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
 cmake --build "$work/example-build" >/dev/null
 test -x "$work/example-build/hello_font"

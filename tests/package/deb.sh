@@ -4,7 +4,7 @@
 #            rebuilds what changed), makes the packages with `cpack -G DEB`, and checks each
 #            one's file list and that lintian reports no error;
 #   install  in CI only (CI=true, as root; else skipped, status 77): installs the packages made
-#            by the first step with dpkg -i, builds the README's example program against the
+#            by the first step with dpkg -i, builds the example program of docs/library.md against the
 #            installed files both ways (CMake package, pkg-config) without starting anything,
 #            removes them with apt-get remove and checks that nothing of theirs is left.
 # Usage: deb.sh BUILD_DIR SOURCE_DIR make|install
@@ -90,7 +90,7 @@ installed=1
 dpkg -i "${debs[@]}" >/dev/null || fail "dpkg -i failed"
 cmp "$src/fonts/garamond1.glf" /usr/share/quillbrook/fonts/garamond1.glf || fail "the installed font differs"
 
-# The README's example, against the installed files only.
+# The example of docs/library.md, against the installed files only.
 cmake -S "$src/docs/example" -B "$work/example" >/dev/null
 cmake --build "$work/example" >/dev/null
 test -x "$work/example/hello_font" || fail "the example did not build with the CMake package"
