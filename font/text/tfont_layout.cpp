@@ -187,6 +187,10 @@ void Layouter::paragraph(unsigned int ps, unsigned int pe, unsigned int byteEnd)
         for (unsigned int k = 0; k < n; ++k) {
             TfontShaped& g = r.glyphs[k];
             g.glyph = info[k].codepoint;
+            // A broken font's character map or substitutions may name a glyph past its glyph
+            // count, which has no outline or metrics: it becomes .notdef.
+            if (g.glyph >= static_cast<unsigned int>(ctx->fonts[static_cast<std::size_t>(r.font)]->face->num_glyphs))
+                g.glyph = 0;
             g.font = r.font;
             g.cluster = info[k].cluster;
             g.advance = static_cast<float>(pos[k].x_advance) * s;
