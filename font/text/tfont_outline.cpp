@@ -24,6 +24,7 @@ constexpr double kScale = 1024.0;
 // FreeType's outline coordinates are 16.16 at most in font units; anything beyond is refused.
 constexpr double kMaxCoordinate = 1 << 20;
 constexpr int kMaxSegmentsPerCurve = 256;
+constexpr std::size_t kStrictlySimplePoints = 8192;
 
 struct Flattener {
     ClipperLib::Paths paths;
@@ -227,7 +228,10 @@ bool build(TfontContext* ctx, int font, unsigned int glyph, double tolerance, Tf
     if (FT_Outline_Decompose(&face->glyph->outline, &funcs, &fl) != 0 || fl.bad) return false;
 
     ClipperLib::Clipper clipper;
-    clipper.StrictlySimple(true);
+    // Strict simplicity splits parts that touch at a vertex, but its pass costs the square of a
+    // result polygon's points (32,000 points took 4 s). A glyph that large gets the plain union;
+    // the rounds below pull apart what touches either way.
+    clipper.StrictlySimple(fl.points <= kStrictlySimplePoints);
     ClipperLib::Paths united;
     for (ClipperLib::Path& p : fl.paths)
         if (p.size() >= 3) clipper.AddPath(p, ClipperLib::ptSubject, true);
