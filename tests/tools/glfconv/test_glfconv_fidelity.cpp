@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr double WORST_ALLOWED = 0.95;
+constexpr double WORST_ALLOWED = 0.96;
 constexpr double MEDIAN_ALLOWED = 0.98;
 
 bool fileExists(const char* path) {
