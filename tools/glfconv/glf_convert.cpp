@@ -297,27 +297,33 @@ struct Attempt {
     std::string reason;    // why it failed, where no byte count says it
 };
 
-// The contours of `contours` without the `count` smallest (by enclosed area), and the share of
-// the whole area those held.
-std::vector<GridContour> withoutSmallest(const std::vector<GridContour>& contours, size_t count,
-                                         double* share) {
-    std::vector<size_t> order(contours.size());
-    std::vector<double> area(contours.size());
+// The contours ordered from the smallest enclosed area up, with each one's share of the whole.
+struct ContourSizes {
+    std::vector<size_t> order;
+    std::vector<double> share;  // by contour index
+};
+
+ContourSizes sizeContours(const std::vector<GridContour>& contours) {
+    ContourSizes sizes;
+    sizes.order.resize(contours.size());
+    sizes.share.resize(contours.size());
     double total = 0;
     for (size_t i = 0; i < contours.size(); ++i) {
-        order[i] = i;
-        area[i] = std::fabs(static_cast<double>(contourArea2(contours[i])));
-        total += area[i];
+        sizes.order[i] = i;
+        sizes.share[i] = std::fabs(static_cast<double>(contourArea2(contours[i])));
+        total += sizes.share[i];
     }
-    std::stable_sort(order.begin(), order.end(),
-                     [&](size_t a, size_t b) { return area[a] < area[b]; });
+    for (double& a : sizes.share) a = total > 0 ? a / total : 1.0;
+    std::stable_sort(sizes.order.begin(), sizes.order.end(),
+                     [&](size_t a, size_t b) { return sizes.share[a] < sizes.share[b]; });
+    return sizes;
+}
+
+// The contours without the `count` smallest.
+std::vector<GridContour> withoutSmallest(const std::vector<GridContour>& contours,
+                                         const ContourSizes& sizes, size_t count) {
     std::vector<bool> dropped(contours.size(), false);
-    double gone = 0;
-    for (size_t i = 0; i < count && i < order.size(); ++i) {
-        dropped[order[i]] = true;
-        gone += area[order[i]];
-    }
-    *share = total > 0 ? gone / total : 1.0;
+    for (size_t i = 0; i < count && i < sizes.order.size(); ++i) dropped[sizes.order[i]] = true;
     std::vector<GridContour> kept;
     for (size_t i = 0; i < contours.size(); ++i)
         if (!dropped[i]) kept.push_back(contours[i]);
@@ -410,18 +416,21 @@ bool buildGlyph(FT_Outline* outline, const GlfFont& font, double tolerance, bool
     // The smallest contours go first, one more each time, until the rest fits; the first count
     // that brings the points within the limit also says what making room would cost.
     attempt->inkToDrop = 1.0;
+    const ContourSizes sizes = sizeContours(contours);
+    size_t keptPoints = 0;
+    for (const GridContour& k : contours) keptPoints += k.size();
+    double share = 0;
     for (size_t count = 1; count < contours.size(); ++count) {
-        double share = 0;
-        const std::vector<GridContour> kept = withoutSmallest(contours, count, &share);
-        size_t keptPoints = 0;
-        for (const GridContour& k : kept) keptPoints += k.size();
+        const size_t gone = sizes.order[count - 1];
+        keptPoints -= contours[gone].size();
+        share += sizes.share[gone];
         if (keptPoints > static_cast<size_t>(GLF_MAX_COUNT) ||
-            kept.size() > static_cast<size_t>(GLF_MAX_COUNT))
+            contours.size() - count > static_cast<size_t>(GLF_MAX_COUNT))
             continue;  // cannot fit yet: no need to triangulate
         if (attempt->inkToDrop == 1.0) attempt->inkToDrop = share;
         if (!dropSmallest || share > GLF_MAX_DROPPED_INK) break;
         Attempt trial;
-        if (finishGlyph(kept, evenOdd, glyph, &trial)) {
+        if (finishGlyph(withoutSmallest(contours, sizes, count), evenOdd, glyph, &trial)) {
             attempt->fits = true;
             glyph->droppedContours = static_cast<int>(count);
             glyph->droppedInk = share;
