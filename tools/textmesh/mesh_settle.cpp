@@ -23,10 +23,13 @@ void settleIntoFloats(WorkMesh& m) {
     auto normal = [](const Vec& a, const Vec& b, const Vec& c) {
         return cross(sub(b, a), sub(c, a));
     };
-    // Not flat once rounded, and facing the way it does before.
-    auto sound = [&](const Tri& t) {
+    auto exact = [&m, &normal](const Tri& t) {
+        return normal(m.at(t.v[0]), m.at(t.v[1]), m.at(t.v[2]));
+    };
+    // Not flat once rounded, and facing the way `facing` does.
+    auto facesAlong = [&](const Tri& t, const Vec& facing) {
         const Vec n = normal(rounded(t.v[0]), rounded(t.v[1]), rounded(t.v[2]));
-        return dot(n, n) > 0.0 && dot(n, normal(m.at(t.v[0]), m.at(t.v[1]), m.at(t.v[2]))) > 0.0;
+        return dot(n, n) > 0.0 && dot(n, facing) > 0.0;
     };
     for (int round = 0; round < MAX_SETTLE_ROUNDS; ++round) {
         const EdgeTable table = m.facesByEdge();
@@ -34,7 +37,7 @@ void settleIntoFloats(WorkMesh& m) {
         std::vector<EdgeKey> made;  // edges this round's flips made, which the table lacks
         std::size_t flips = 0;
         for (std::size_t f = 0; f < m.tris.size(); ++f) {
-            if (touched[f] || sound(m.tris[f])) continue;
+            if (touched[f] || facesAlong(m.tris[f], exact(m.tris[f]))) continue;
             const Tri t = m.tris[f];
             int k = 0;
             double longest = -1.0;
@@ -57,8 +60,12 @@ void settleIntoFloats(WorkMesh& m) {
             if (q == w || table.find(diagonal).size != 0 ||
                 std::find(made.begin(), made.end(), diagonal) != made.end())
                 continue;
+            // The new pair must face the way the old one did together: where the old pair is
+            // one plane, that plane's side, whichever way a stem's slight bend turns either
+            // new face in exact arithmetic.
             const Tri a{{w, u, q}}, b{{w, q, v}};
-            if (!sound(a) || !sound(b)) continue;
+            const Vec together = add(exact(t), exact(n));
+            if (!facesAlong(a, together) || !facesAlong(b, together)) continue;
             m.tris[f] = a;
             m.tris[g] = b;
             touched[f] = touched[g] = 1;

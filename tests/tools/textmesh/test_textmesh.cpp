@@ -319,7 +319,9 @@ TEST_F(TextmeshTest, LongLinesAndOverlappingContoursExportClosedInEachFace) {
     std::string missing;
     for (const char* source : {"/usr/share/fonts/opentype/ebgaramond/EBGaramond08-Italic.otf",
                                "/usr/share/fonts/opentype/ebgaramond/EBGaramond12-Italic.otf",
-                               "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"}) {
+                               "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+                               // stems whose points a far line's floats put on one line
+                               "/usr/share/fonts/opentype/urw-base35/NimbusRoman-Regular.otf"}) {
         if (!exists(source)) {
             missing += std::string(" ") + source;
             continue;
