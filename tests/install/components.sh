@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs each component (library, tools, demonstrator) of the build into its own fresh prefix
 # and compares the files installed with the list each one must hold; the whole install must be
-# their union. The library-only install is what programs using the fonts build against.
+# their union. The library-only install is what programs using the fonts build against. The
+# installs run under umask 000, and nothing they make may be writable by group or others.
 # Usage: components.sh BUILD_DIR SOURCE_DIR LIBDIR
 set -euo pipefail
 build=$1
@@ -10,6 +11,13 @@ libdir=$3
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 status=0
+umask 000
+# The tools' manual pages come from help2man, where the build found it.
+man_filter=cat
+if ! grep -q '^QB_TOOL_MAN_PAGES:INTERNAL=ON' "$build/CMakeCache.txt"; then
+    echo "note: this build found no help2man, so the tools' manual pages are not expected"
+    man_filter="grep -v ^share/man/man1/\(glfconv\|bmfconv\|fontsheet\|textmesh\)\."
+fi
 
 # files PREFIX: every installed file and link, relative to the prefix, sorted.
 files() { (cd "$1" && find . -type f -o -type l | sed 's|^\./||' | LC_ALL=C sort); }
@@ -17,7 +25,7 @@ files() { (cd "$1" && find . -type f -o -type l | sed 's|^\./||' | LC_ALL=C sort
 # expected COMPONENT: the component's files as tests/install/installed_files.txt lists them.
 expected() {
     awk -v c="$1" '$1 == c {print $2}' "$src/tests/install/installed_files.txt" |
-        sed "s|^LIBDIR/|$libdir/|" | LC_ALL=C sort
+        sed "s|^LIBDIR/|$libdir/|" | $man_filter | LC_ALL=C sort
 }
 expect_library=$(expected library)
 expect_tools=$(expected tools)
@@ -41,6 +49,13 @@ check() {
         status=1
     else
         echo "$1: $(echo "$got" | wc -l) files as listed"
+    fi
+    local loose
+    loose=$(cd "$2" && find . -perm /022 -printf '%M %p\n')
+    if [ -n "$loose" ]; then
+        echo "FAIL: the $1 install made entries that group or others may write (umask 000):" >&2
+        echo "$loose" >&2
+        status=1
     fi
 }
 

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The Debian packages, in two steps:
 #   make     configures a build for /usr inside the test build (kept, so that a rerun only
-#            rebuilds what changed), makes the packages with `cpack -G DEB`, and checks each
-#            one's file list and that lintian reports no error;
+#            rebuilds what changed) and makes the packages with `cpack -G DEB`, all under
+#            umask 000; checks each one's file list, that no entry of it is writable by group
+#            or others, that each has a summary of its own, and that lintian reports no error
+#            (nor a program without a manual page, nor a folder or file of unusual mode);
 #   install  in CI only (CI=true, as root; else skipped, status 77): installs the packages made
 #            by the first step with dpkg -i, builds the example program of docs/library.md against the
 #            installed files both ways (CMake package, pkg-config) without starting anything,
@@ -27,6 +29,8 @@ trap cleanup EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 if [ "$step" = make ]; then
+# What is packaged must not depend on the umask of whoever builds.
+umask 000
 # The compiler launcher of the test build (ccache), if any, serves this build too.
 launcher=$(sed -n 's/^CMAKE_CXX_COMPILER_LAUNCHER:[A-Z]*=//p' "$build/CMakeCache.txt" 2>/dev/null || true)
 cmake -S "$src" -B "$debbuild" -DCMAKE_INSTALL_PREFIX=/usr -DCMAKE_BUILD_TYPE=Release \
@@ -45,8 +49,15 @@ declare -A COMPONENT=([libquillbrook-font-dev]=library [quillbrook-font-tools]=t
                       [quillbrook]=demonstrator [libquillbrook-text-dev]=text)
 expected() {
     awk -v c="${COMPONENT[$1]}" '$1 == c {print $2}' "$src/tests/install/installed_files.txt" |
-        sed -e "s|^LIBDIR/|$multiarch/|" -e 's|-CONFIG\.cmake$|-release.cmake|' -e 's|^|./usr/|'
+        sed -e "s|^LIBDIR/|$multiarch/|" -e 's|-CONFIG\.cmake$|-release.cmake|' -e 's|^|./usr/|' |
+        $man_filter
 }
+# The tools' manual pages come from help2man, where the build found it.
+man_filter=cat
+if ! grep -q '^QB_TOOL_MAN_PAGES:INTERNAL=ON' "$debbuild/CMakeCache.txt"; then
+    echo "note: the package build found no help2man, so the tools' manual pages are not expected"
+    man_filter="grep -v /man1/\(glfconv\|bmfconv\|fontsheet\|textmesh\)\."
+fi
 
 debs=()
 for p in "${PACKAGES[@]}"; do
@@ -58,10 +69,18 @@ for p in "${PACKAGES[@]}"; do
     want=$(expected "$p" | LC_ALL=C sort)
     [ "$got" = "$want" ] || { diff <(echo "$got") <(echo "$want") >&2 || true; fail "$p: files differ (< package, > expected)"; }
     [ "$(dpkg-deb -f "$deb" Package)" = "$p" ] || fail "$deb is not named $p inside"
+    # Folders rwxr-xr-x, files rw-r--r-- or rwxr-xr-x, in the data and the control archive.
+    loose=$( (dpkg-deb -c "$deb"; dpkg-deb --ctrl-tarfile "$deb" | tar -tvf -) |
+        awk '$1 !~ /^(drwxr-xr-x|-rw-r--r--|-rwxr-xr-x)$/')
+    [ -z "$loose" ] || fail "$p: entries of unusual mode (built under umask 000):
+$loose"
+    dpkg-deb -f "$deb" Description | head -1 >>"$work/summaries"
     echo "$p: $(echo "$got" | wc -l) files as listed; Depends: $(dpkg-deb -f "$deb" Depends)"
 done
 if [ "$step" = make ]; then
     [ "$(ls "$out"/*.deb | wc -l)" = ${#PACKAGES[@]} ] || fail "more packages than the ${#PACKAGES[@]} named: $(ls "$out")"
+    [ "$(sort -u "$work/summaries" | wc -l)" = ${#PACKAGES[@]} ] ||
+        fail "packages share a summary line: $(sort "$work/summaries" | uniq -d)"
     # lintian: warnings are counted, errors fail the test (status 1 means errors were found,
     # more means lintian itself failed).
     rc=0
@@ -72,6 +91,9 @@ if [ "$step" = make ]; then
     fi
     if grep '^E:' "$work/lintian.txt" >&2 || [ "$rc" != 0 ]; then
         fail "lintian reports errors"
+    fi
+    if grep -E '^W: .*: (no-manual-page|non-standard-(dir|file)-perm) ' "$work/lintian.txt" >&2; then
+        fail "lintian finds a program without a manual page or an unusual mode"
     fi
     echo "lintian: no error ($(grep -c '^W:' "$work/lintian.txt" || true) warnings)"
     exit 0
