@@ -71,6 +71,18 @@ check "whole" "$work/all" "$(printf '%s\n' "$expect_library" "$expect_tools" "$e
 for p in bin/glfconv bin/bmfconv bin/fontsheet bin/textmesh bin/quillbrook; do
     [ -x "$work/all/$p" ] || { echo "FAIL: $p is not executable" >&2; status=1; }
 done
+# Each tool's manual page is its own and follows its --help: every long option of the help is in
+# the page (help2man writes '-' as '\-').
+if grep -q '^QB_TOOL_MAN_PAGES:INTERNAL=ON' "$build/CMakeCache.txt"; then
+    for p in glfconv bmfconv fontsheet textmesh; do
+        page=$(gzip -dc "$work/all/share/man/man1/$p.1.gz" | sed 's/\\-/-/g')
+        echo "$page" | grep -q "^\.TH ${p^^} \"1\"" || { echo "FAIL: $p.1 is not $p's page" >&2; status=1; }
+        for option in $("$work/all/bin/$p" --help | grep -o -- '--[a-z][a-z-]*' | sort -u); do
+            echo "$page" | grep -q -- "$option" ||
+                { echo "FAIL: $p.1 lacks $option of $p --help" >&2; status=1; }
+        done
+    done
+fi
 cmp "$src/fonts/garamond1.glf" "$work/all/share/quillbrook/fonts/garamond1.glf" ||
     { echo "FAIL: the installed font is not fonts/garamond1.glf" >&2; status=1; }
 exit $status
