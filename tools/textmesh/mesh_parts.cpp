@@ -46,6 +46,31 @@ std::vector<Around> roundEdge(const WorkMesh& m, const EdgeSpan& faces) {
     return around;
 }
 
+// The float step at x's magnitude, as the output will round it.
+double floatStep(double x) {
+    const float f = std::fabs(static_cast<float>(x));
+    return static_cast<double>(std::nextafter(f, INFINITY)) - static_cast<double>(f);
+}
+
+// Moves a vertex copy a couple of float steps (of the output's coordinates) along `into`, the
+// way into its own faces, so that the parts that touched no longer share its coordinates: an STL
+// is joined by coordinates, and an edge four faces share reads as two parts folded together.
+// Left where it is when its faces are too small for the move to stay a hair.
+void nudgeApart(WorkMesh& m, std::uint32_t copy, const Vec& into, double shortest) {
+    const double len = length(into);
+    if (!(len > 0.0)) return;
+    const Vec d = scale(into, 1.0 / len);
+    const Vec& p = m.at(copy);
+    // Two float steps at the point's largest coordinate (and never below those at 1, the
+    // glyphs' scale) along the direction's largest component: that coordinate changes in the
+    // file, whatever its own magnitude.
+    const double reach = std::max({1.0, std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)});
+    const double largest = std::max({std::fabs(d.x), std::fabs(d.y), std::fabs(d.z)});
+    const double step = 2.0 * floatStep(reach) / largest;
+    if (!(step < 0.01 * shortest)) return;
+    m.weld.points[copy] = add(p, scale(d, step));
+}
+
 }  // namespace
 
 // Faces over the same three vertices: facing pairs cancel (a wall two parts share), and
@@ -185,6 +210,18 @@ void separateTouchingParts(WorkMesh& m) {
             }
             for (std::uint32_t& c : m.tris[faces[i]].v)
                 if (c == v) c = it->second;
+        }
+        for (const auto& copy : copyOf) {
+            Vec into{0.0, 0.0, 0.0};
+            double shortest = INFINITY;
+            for (std::size_t i = 0; i < faces.size(); ++i) {
+                if (root(i) != copy.first) continue;
+                for (std::uint32_t w : original[faces[i]].v) {
+                    into = add(into, sub(m.at(w), m.at(v)));
+                    if (w != v) shortest = std::min(shortest, length(sub(m.at(w), m.at(v))));
+                }
+            }
+            nudgeApart(m, copy.second, into, shortest);
         }
     }
 }

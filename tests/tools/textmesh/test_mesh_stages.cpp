@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iomanip>
+#include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "mesh_fixtures.h"
@@ -143,6 +146,22 @@ TEST(MeshParts, CancelsSharedWallsRemovesInnerOnesAndSeparatesTouchingParts) {
     const MeshEdgeCheck check = meshCheckEdges(indexed(e));
     EXPECT_TRUE(meshIsClosed(check));
     EXPECT_EQ(check.parts, 2u);
+    // The copies stand a hair apart, inside their own box, so that the file keeps them apart.
+    const IndexedMesh out = indexed(e);
+    std::set<std::tuple<float, float, float>> distinct;
+    for (std::size_t v = 0; v < out.positions.size(); v += 3)
+        distinct.insert({out.positions[v], out.positions[v + 1], out.positions[v + 2]});
+    EXPECT_EQ(distinct.size(), 16u);
+    std::size_t moved = 0;
+    for (const Vec& p : e.weld.points) {
+        const Vec corner{std::round(p.x), std::round(p.y), std::round(p.z)};
+        if (within(sub(p, corner), {0, 0, 0})) continue;
+        ++moved;
+        EXPECT_LT(length(sub(p, corner)), 1e-6);
+        // Into one of the boxes: x and y from 0 to 1, or from 1 to 2.
+        EXPECT_TRUE((p.x < 1.0 && p.y < 1.0) || (p.x > 1.0 && p.y > 1.0)) << std::setprecision(17) << p.x << " " << p.y << " " << p.z;
+    }
+    EXPECT_EQ(moved, 2u);
 }
 
 TEST(MeshOrient, TurnsFacesToAgreeAndPartsToFaceOut) {

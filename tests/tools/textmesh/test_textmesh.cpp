@@ -194,30 +194,46 @@ TEST_F(TextmeshTest, DepthSetsTheThicknessOfTheSolid) {
     }
 }
 
-// A font converted from EB Garamond Bold has contours that touch at a single point (a small spur
-// on "$", "-" and "4", wound against its glyph): each spur becomes a part of its own.
-TEST_F(TextmeshTest, ContoursTouchingAtAPointGiveSeparateClosedParts) {
-    const std::string font = dir_ + "/bold.glf", stl = dir_ + "/bold.stl";
-    const ToolRun c =
-        run(QB_GLFCONV, {"/usr/share/fonts/opentype/ebgaramond/EBGaramond12-Bold.otf", font});
-    ASSERT_EQ(c.status, 0) << c.err;
-    const ToolRun r = textmesh({font, "$-4", stl});
-    ASSERT_EQ(r.status, 0) << r.err;
-    const StlFile f = readStl(stl);
-    ASSERT_TRUE(f.ok);
-    const MeshEdgeCheck check = meshCheckEdges(f.mesh);
-    // Read back by coordinates, the touching point joins four faces to an edge again, as in any
-    // STL of such a solid. admesh pairs those four by file order, so it counts each spur either
-    // with its glyph or on its own; the tool's own vertices keep the spurs apart.
-    EXPECT_EQ(check.openEdges + check.misorientedEdges + check.degenerateFaces, 0u);
-    EXPECT_EQ(check.inwardParts, 0u);
-    const ToolRun a = run("admesh", {stl});
-    const long parts = numberAfter(a.out, "Number of parts");
-    EXPECT_TRUE(parts >= 3 && parts <= 6) << a.out;
-    for (const char* zero : {"Degenerate facets", "Edges fixed", "Facets reversed", "Normals fixed",
-                             "Total disconnected facets"})
-        EXPECT_EQ(numberAfter(a.out, zero), 0) << zero << "\n" << a.out;
-    EXPECT_NE(r.out.find("6 parts"), std::string::npos) << r.out;
+// Contours that touch at a single point or along an edge: EB Garamond Bold's small spurs on "$",
+// "-" and "4" (wound against their glyph) each become a part of their own, and URW Dingbats'
+// 'O' touches itself along an edge. The vertices there are copied per part and moved a couple of
+// float steps into their own faces, so that read back by coordinates, as a slicer and admesh
+// join an STL, every edge still has two faces and admesh finds the parts the tool made.
+TEST_F(TextmeshTest, ContoursTouchingAtAPointOrEdgeStayApartInTheFile) {
+    const struct {
+        const char* source;
+        const char* text;
+        long parts;
+    } cases[] = {{"/usr/share/fonts/opentype/ebgaramond/EBGaramond12-Bold.otf", "$-4", 6},
+                 {"/usr/share/fonts/opentype/urw-base35/D050000L.otf", "O", 1}};
+    std::string missing;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.source);
+        if (!exists(c.source)) {
+            missing += std::string(" ") + c.source;
+            continue;
+        }
+        const std::string font = dir_ + "/touching.glf", stl = dir_ + "/touching.stl";
+        const ToolRun conversion = run(QB_GLFCONV, {c.source, font});
+        ASSERT_EQ(conversion.status, 0) << conversion.err;
+        const ToolRun r = textmesh({font, c.text, stl});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_NE(r.out.find(", " + std::to_string(c.parts) + " parts"), std::string::npos)
+            << r.out;
+        const StlFile f = readStl(stl);
+        ASSERT_TRUE(f.ok);
+        const MeshEdgeCheck check = meshCheckEdges(f.mesh);
+        EXPECT_TRUE(meshIsClosed(check))
+            << "open " << check.openEdges << " overused " << check.overusedEdges << " misoriented "
+            << check.misorientedEdges;
+        EXPECT_EQ(static_cast<long>(check.parts), c.parts);
+        const ToolRun a = run("admesh", {stl});
+        EXPECT_EQ(numberAfter(a.out, "Number of parts"), c.parts) << a.out;
+        for (const char* zero : {"Degenerate facets", "Edges fixed", "Facets reversed",
+                                 "Backwards edges", "Normals fixed", "Total disconnected facets"})
+            EXPECT_EQ(numberAfter(a.out, zero), 0) << zero << "\n" << a.out;
+    }
+    if (!missing.empty()) GTEST_SKIP() << "SKIP: these fonts are not installed:" << missing;
 }
 
 TEST_F(TextmeshTest, BadInputFailsWithOneClearLineAndNoFile) {
