@@ -76,9 +76,9 @@ done
 if grep -q '^QB_TOOL_MAN_PAGES:INTERNAL=ON' "$build/CMakeCache.txt"; then
     for p in glfconv bmfconv fontsheet textmesh; do
         page=$(gzip -dc "$work/all/share/man/man1/$p.1.gz" | sed 's/\\-/-/g')
-        echo "$page" | grep -q "^\.TH ${p^^} \"1\"" || { echo "FAIL: $p.1 is not $p's page" >&2; status=1; }
+        grep -q "^\.TH ${p^^} \"1\"" <<<"$page" || { echo "FAIL: $p.1 is not $p's page" >&2; status=1; }
         for option in $("$work/all/bin/$p" --help | grep -o -- '--[a-z][a-z-]*' | sort -u); do
-            echo "$page" | grep -q -- "$option" ||
+            grep -q -- "$option" <<<"$page" ||
                 { echo "FAIL: $p.1 lacks $option of $p --help" >&2; status=1; }
         done
     done

@@ -74,7 +74,7 @@ for p in "${PACKAGES[@]}"; do
         awk '$1 !~ /^(drwxr-xr-x|-rw-r--r--|-rwxr-xr-x)$/')
     [ -z "$loose" ] || fail "$p: entries of unusual mode (built under umask 000):
 $loose"
-    dpkg-deb -f "$deb" Description | head -1 >>"$work/summaries"
+    dpkg-deb -f "$deb" Description | sed -n 1p >>"$work/summaries"
     echo "$p: $(echo "$got" | wc -l) files as listed; Depends: $(dpkg-deb -f "$deb" Depends)"
 done
 if [ "$step" = make ]; then
