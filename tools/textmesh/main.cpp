@@ -1,7 +1,11 @@
-// textmesh - a string in a ".glf" vector font as a closed 3D mesh for modellers and slicers.
+// textmesh - a string in a ".glf" vector font, or text in TrueType/OpenType fonts, as a closed 3D
+// mesh for modellers and slicers.
 //
 //   textmesh [--depth D] [--encoding NAME] [--missing=POLICY] FONT.glf TEXT OUT.stl|OUT.obj
+//   textmesh [options] FONT.ttf|--font NAME... TEXT OUT.stl|OUT.obj|OUT.3mf
 //
+// TrueType and OpenType fonts go through the text engine (ttf_text.h): any script, shaped, in
+// lines, and a fallback chain of fonts; everything below is the vector font's path.
 // The solid is the one the library's 3D solid string drawer draws (front face at z = 1 + D,
 // back face at z = 1, side walls between, the string centred on the origin, a glyph cell 2 units
 // high), repaired into a closed, outward-oriented mesh. The output's extension picks the format:
@@ -11,6 +15,9 @@
 // the exit status is 0 on success, 1 on any failure, 2 for a bad command line.
 #include <quillbrook/vfont.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -26,19 +33,59 @@
 #include "tool_cli.h"
 #include "tool_output.h"
 
+#ifdef QB_TEXTMESH_TTF
+#include "ttf_text.h"
+#endif
+
+#ifdef QB_TEXTMESH_3MF
+#define OUT_3MF "|OUT.3mf"
+#define OR_3MF " or a 3MF"
+#else
+#define OUT_3MF ""
+#define OR_3MF ""
+#endif
+
 namespace {
 
 const ToolInfo TOOL = {
     "textmesh",
-    "usage: textmesh [options] FONT.glf TEXT OUT.stl|OUT.obj\n"
-    "Writes TEXT in the vector font FONT.glf as a closed 3D mesh: a binary STL or a Wavefront\n"
-    "OBJ file, by the output's extension. A glyph cell is 2 units high; the solid lies between\n"
+    "usage: textmesh [options] FONT TEXT OUT.stl|OUT.obj" OUT_3MF "\n"
+    "       textmesh [options] --font NAME [--font NAME]... TEXT OUT\n"
+    "Writes TEXT as a closed 3D mesh: a binary STL or a Wavefront OBJ" OR_3MF " file, by the\n"
+    "output's extension. FONT is a vector font (.glf) or a TrueType, OpenType or collection font\n"
+    "(.ttf, .otf, .ttc, variable fonts at their default instance); --font names installed fonts.\n"
+    "A vector font (.glf): TEXT is one line; a glyph cell is 2 units high; the solid lies between\n"
     "z = 1 and z = 1 + D, the string centred on the origin.\n"
-    "  --depth D        thickness of the glyphs, from 0.001 to 1000 (default 0.2)\n"
+    "TrueType and OpenType fonts: TEXT is UTF-8 in any script, shaped (kerning, ligatures, marks,\n"
+    "joining, right-to-left), a line feed in it starts a new line; one em is S units, the first\n"
+    "line's baseline lies on y = 0, lines start at x = 0 (or are aligned within the widest line\n"
+    "or --width), and the solid lies between z = 0 and z = D.\n"
+    "  --depth D        thickness of the glyphs, from 0.001 to 1000 (default 0.2; for TrueType\n"
+    "                   and OpenType fonts, a fifth of the size)\n"
     "  --encoding NAME  the font's 8-bit code page (any iconv knows, e.g. CP1251, KOI8-R;\n"
-    "                   default ISO-8859-1); TEXT is UTF-8\n"
+    "                   default ISO-8859-1); TEXT is UTF-8 (vector fonts only)\n"
     MISSING_OPTION_HELP
-    "                   (the box: a closed frame the size of the font's '0')\n"
+    "                   (the box: a closed frame the size of the font's '0'; for TrueType and\n"
+    "                   OpenType fonts, the first font's .notdef glyph, which most draw as a box)\n"
+    "For TrueType and OpenType fonts only:\n"
+    "  --font NAME      an installed font by its fontconfig name or pattern (\"DejaVu Sans\",\n"
+    "                   \"DejaVu Serif:bold\", \"serif\") or a font file; repeat it for a fallback\n"
+    "                   chain, first choice first (after FONT when both are given): a\n"
+    "                   character a font lacks comes from the next that has it\n"
+    "  --size S         the em in output units (millimetres in a slicer), from 0.01 to 10000\n"
+    "                   (default 10)\n"
+    "  --width W        wrap lines longer than W output units at line-break opportunities\n"
+    "  --align A        left, center, right, start or end of each line (start and end follow\n"
+    "                   the paragraph's direction; default start)\n"
+    "  --line-spacing F the distance of baselines as a factor of the font's line height, from\n"
+    "                   0.01 to 100 (default 1)\n"
+    "  --letter-spacing L  extra advance after each character in output units, from -1000 to\n"
+    "                   1000 (default 0)\n"
+    "  --direction D    auto (from each paragraph's first strong character; the default), ltr\n"
+    "                   or rtl\n"
+    "  --language TAG   the text's language as a BCP 47 tag (ar, hi, sr, zh-Hant), for shaping\n"
+    "  --tolerance T    greatest distance of a flattened curve from the font's, in output units,\n"
+    "                   from a hundred-thousandth of the size to 1000 (default the size / 500)\n"
     "  -h, --help       print this help and exit\n"
     "  --version        print the version and exit\n"
     "An option's value may also follow an '=' (--depth=0.5); \"--\" ends the options, so\n"
@@ -49,15 +96,38 @@ const ToolInfo TOOL = {
 // Longest TEXT, in bytes: the mesh of a string grows with it, and a longer line is no sign.
 constexpr std::size_t MAX_TEXT_BYTES = 1000;
 
-enum { OPTION_DEPTH, OPTION_ENCODING, OPTION_MISSING };
+enum {
+    OPTION_DEPTH,
+    OPTION_ENCODING,
+    OPTION_MISSING,
+    // TrueType and OpenType fonts only
+    OPTION_FONT,
+    OPTION_SIZE,
+    OPTION_WIDTH,
+    OPTION_ALIGN,
+    OPTION_LINE_SPACING,
+    OPTION_LETTER_SPACING,
+    OPTION_DIRECTION,
+    OPTION_LANGUAGE,
+    OPTION_TOLERANCE,
+};
 
 const ToolOption OPTIONS[] = {
     {OPTION_DEPTH, "--depth", 0, "--depth needs a value"},
     {OPTION_ENCODING, "--encoding", 0, "--encoding needs the name of a code page"},
     {OPTION_MISSING, "--missing", 0, "--missing needs a policy"},
+    {OPTION_FONT, "--font", 0, "--font needs a font name or file"},
+    {OPTION_SIZE, "--size", 0, "--size needs a value"},
+    {OPTION_WIDTH, "--width", 0, "--width needs a value"},
+    {OPTION_ALIGN, "--align", 0, "--align needs left, center, right, start or end"},
+    {OPTION_LINE_SPACING, "--line-spacing", 0, "--line-spacing needs a value"},
+    {OPTION_LETTER_SPACING, "--letter-spacing", 0, "--letter-spacing needs a value"},
+    {OPTION_DIRECTION, "--direction", 0, "--direction needs auto, ltr or rtl"},
+    {OPTION_LANGUAGE, "--language", 0, "--language needs a language tag"},
+    {OPTION_TOLERANCE, "--tolerance", 0, "--tolerance needs a value"},
 };
 
-enum class Format { stl, obj };
+enum class Format { stl, obj, threeMf };
 
 bool endsWith(const std::string& s, const char* tail) {
     const std::size_t n = std::strlen(tail);
@@ -76,6 +146,10 @@ bool formatOf(const char* path, Format* format) {
         *format = Format::stl;
     else if (endsWith(p, ".obj"))
         *format = Format::obj;
+#ifdef QB_TEXTMESH_3MF
+    else if (endsWith(p, ".3mf"))
+        *format = Format::threeMf;
+#endif
     else
         return false;
     return true;
@@ -91,6 +165,17 @@ bool parseDepth(const char* text, float* depth) {
     if (!toolParseReal(text, 0.0, MAX_DEPTH, &value) || value < MIN_DEPTH) return false;
     *depth = static_cast<float>(value);
     return true;
+}
+
+// Whether the file begins as a TrueType, OpenType (CFF) or collection font does.
+bool isTrueTypeFile(const char* path) {
+    unsigned char magic[4] = {};
+    std::FILE* f = std::fopen(path, "rb");
+    if (!f) return false;
+    const bool read = std::fread(magic, 1, 4, f) == 4;
+    std::fclose(f);
+    return read && (std::memcmp(magic, "\0\1\0\0", 4) == 0 || std::memcmp(magic, "OTTO", 4) == 0 ||
+                    std::memcmp(magic, "true", 4) == 0 || std::memcmp(magic, "ttcf", 4) == 0);
 }
 
 // Why a font did not load, with the way to a vector font when the file is a TrueType or
@@ -123,6 +208,207 @@ std::string loadFailure(const char* path) {
            quoted(path) + " " + quoted(name);
 }
 
+// The mesh in the output's format, written by the tools' writer, and the summary line.
+int writeMesh(const IndexedMesh& mesh, const MeshEdgeCheck& check, Format format,
+              const char* outPath, const std::string& name) {
+    std::vector<unsigned char> bytes;
+    std::string obj, reason;
+    bool encoded = false;
+    const char* kind = "binary STL";
+    switch (format) {
+        case Format::stl:
+            encoded = meshWriteStl(mesh, &bytes);
+            reason = "too large for the format";
+            break;
+        case Format::obj:
+            encoded = meshWriteObj(mesh, &obj);
+            reason = "too large for the format";
+            kind = "Wavefront OBJ";
+            break;
+        case Format::threeMf:
+#ifdef QB_TEXTMESH_3MF
+            encoded = meshWrite3mf(mesh, name.c_str(), &bytes, &reason);
+#endif
+            kind = "3MF";
+            break;
+    }
+    (void)name;
+    if (!encoded) return toolFailure(TOOL, "cannot write output", outPath, reason);
+    const bool written = format == Format::obj
+                             ? toolWriteOutput(outPath, obj.data(), obj.size(), &reason)
+                             : toolWriteOutput(outPath, bytes.data(), bytes.size(), &reason);
+    if (!written) return toolFailure(TOOL, "cannot write output", outPath, reason);
+    std::fprintf(toolSummaryStream(outPath), "%s: %s, %zu triangles, %zu vertices, %zu parts\n",
+                 outPath, kind, check.faces, mesh.positions.size() / 3, check.parts);
+    return TOOL_EXIT_OK;
+}
+
+// What the options for TrueType and OpenType fonts asked for.
+struct TextSettings {
+    std::vector<const char*> fonts;  // --font, in order
+    const char* firstGiven = nullptr;  // the first of these options given, for messages
+    double size = 10.0;
+    bool depthGiven = false;
+    double tolerance = 0.0;  // 0: the default, from the size
+    double width = 0.0, lineSpacing = 1.0, letterSpacing = 0.0;
+    int align = 3, direction = 0;  // start, auto
+    std::string language;
+};
+
+bool parseChoice(const char* text, const char* const* names, int count, int* out) {
+    for (int i = 0; i < count; ++i)
+        if (std::strcmp(text, names[i]) == 0) {
+            *out = i;
+            return true;
+        }
+    return false;
+}
+
+// A BCP 47 tag's shape: letters, digits and hyphens, a letter first, at most 35 characters.
+bool isLanguageTag(const char* text) {
+    const std::size_t n = std::strlen(text);
+    if (n == 0 || n > 35 || !std::isalpha(static_cast<unsigned char>(text[0]))) return false;
+    for (std::size_t i = 0; i < n; ++i)
+        if (!std::isalnum(static_cast<unsigned char>(text[i])) && text[i] != '-') return false;
+    return true;
+}
+
+// One option for TrueType and OpenType fonts; returns -1 when it was read, else the exit status.
+int readTextOption(const ToolArgument& given, TextSettings* t) {
+    const std::string value = given.value;
+    auto bad = [&](const char* option, const char* what) {
+        return toolUsageError(TOOL, std::string(option) + " '" + value + "': " + what);
+    };
+    double number = 0.0;
+    switch (given.id) {
+        case OPTION_FONT:
+            if (value.empty()) return toolUsageError(TOOL, "--font needs a font name or file");
+            t->fonts.push_back(given.value);
+            if (!t->firstGiven) t->firstGiven = "--font";
+            return -1;
+        case OPTION_SIZE:
+            if (!toolParseReal(given.value, 0.0, 10000.0, &number) || number < 0.01)
+                return bad("--size", "not a number from 0.01 to 10000");
+            t->size = number;
+            if (!t->firstGiven) t->firstGiven = "--size";
+            return -1;
+        case OPTION_WIDTH:
+            if (!toolParseReal(given.value, 0.0, 1e6, &number))
+                return bad("--width", "not a number above 0 and at most 1000000");
+            t->width = number;
+            if (!t->firstGiven) t->firstGiven = "--width";
+            return -1;
+        case OPTION_ALIGN: {
+            static const char* const names[] = {"left", "center", "right", "start", "end"};
+            if (!parseChoice(given.value, names, 5, &t->align))
+                return bad("--align", "not left, center, right, start or end");
+            if (!t->firstGiven) t->firstGiven = "--align";
+            return -1;
+        }
+        case OPTION_LINE_SPACING:
+            if (!toolParseReal(given.value, 0.0, 100.0, &number) || number < 0.01)
+                return bad("--line-spacing", "not a number from 0.01 to 100");
+            t->lineSpacing = number;
+            if (!t->firstGiven) t->firstGiven = "--line-spacing";
+            return -1;
+        case OPTION_LETTER_SPACING:
+            if (!toolParseReal(given.value, -1001.0, 1000.0, &number) || number < -1000.0)
+                return bad("--letter-spacing", "not a number from -1000 to 1000");
+            t->letterSpacing = number;
+            if (!t->firstGiven) t->firstGiven = "--letter-spacing";
+            return -1;
+        case OPTION_DIRECTION: {
+            static const char* const names[] = {"auto", "ltr", "rtl"};
+            if (!parseChoice(given.value, names, 3, &t->direction))
+                return bad("--direction", "not auto, ltr or rtl");
+            if (!t->firstGiven) t->firstGiven = "--direction";
+            return -1;
+        }
+        case OPTION_LANGUAGE:
+            if (!isLanguageTag(given.value)) return bad("--language", "not a language tag");
+            t->language = value;
+            if (!t->firstGiven) t->firstGiven = "--language";
+            return -1;
+        case OPTION_TOLERANCE:
+            if (!toolParseReal(given.value, 0.0, 1000.0, &number))
+                return bad("--tolerance", "not a number above 0 and at most 1000");
+            t->tolerance = number;
+            if (!t->firstGiven) t->firstGiven = "--tolerance";
+            return -1;
+    }
+    return -1;
+}
+
+// The 3MF object's name: the text's first line, cut at a character's start to 100 bytes at most.
+std::string objectName(const char* text) {
+    std::string name(text, std::strcspn(text, "\n"));
+    if (name.size() > 100) {
+        std::size_t cut = 100;
+        while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
+        name.resize(cut);
+    }
+    return name;
+}
+
+#ifdef QB_TEXTMESH_TTF
+// The text in TrueType/OpenType fonts: `fontPath` (or null) first, then the --font chain.
+int meshTrueTypeText(const TextSettings& t, const char* fontPath, const char* text,
+                     const char* outPath, Format format, double depth, MissingPolicy missing) {
+    TtfTextOptions options;
+    if (fontPath) options.fonts.push_back({fontPath, true});
+    std::string reason;
+    for (const char* name : t.fonts) {
+        // A path to a font file is a font file; anything else is a name for fontconfig.
+        const bool isFile = std::strchr(name, '/') != nullptr || isTrueTypeFile(name);
+        if (isFile) {
+            if (!toolCheckInput(name, &reason))
+                return toolFailure(TOOL, "cannot read font", name, reason);
+            if (toolOutputIsInput(outPath, name))
+                return toolFailure(TOOL, "cannot write output", outPath, "is the input file");
+        }
+        options.fonts.push_back({name, isFile});
+    }
+    options.size = static_cast<float>(t.size);
+    options.depth = static_cast<float>(depth);
+    options.width = static_cast<float>(t.width);
+    options.align = t.align;
+    options.direction = t.direction;
+    options.lineSpacing = static_cast<float>(t.lineSpacing);
+    options.letterSpacing = static_cast<float>(t.letterSpacing);
+    options.language = t.language;
+    options.tolerance = static_cast<float>(t.tolerance > 0.0 ? t.tolerance : t.size / 500.0);
+    options.missing = missing;
+
+    IndexedMesh mesh;
+    const TtfTextOutcome got = ttfTextMesh(options, text, &mesh);
+    for (std::uint32_t c : got.missing) {
+        std::string quoted = "'";
+        codepageAppendUtf8(&quoted, static_cast<std::int32_t>(c));
+        std::fprintf(stderr, "textmesh: %s' (U+%04X) has no glyph in %s\n", quoted.c_str(), c,
+                     options.fonts.size() > 1 ? "any of these fonts" : "this font");
+    }
+    switch (got.result) {
+        case TtfTextResult::ok:
+            break;
+        case TtfTextResult::fontFailed:
+            return toolFailure(TOOL, "cannot load font", got.path.c_str(), got.reason);
+        case TtfTextResult::missing:
+            return toolFailure(TOOL, "nothing written", outPath,
+                               "TEXT has characters without a glyph (--missing=fail)");
+        case TtfTextResult::noGlyph:
+            return toolFailure(TOOL, "nothing to export", options.fonts[0].text.c_str(),
+                               got.reason);
+        case TtfTextResult::notClosed:
+            return toolFailure(TOOL, "cannot make a closed mesh", options.fonts[0].text.c_str(),
+                               got.reason);
+        case TtfTextResult::failed:
+            return toolFailure(TOOL, "no mesh from the text engine",
+                               options.fonts[0].text.c_str(), got.reason);
+    }
+    return writeMesh(mesh, meshCheckEdges(mesh), format, outPath, objectName(text));
+}
+#endif
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -132,7 +418,10 @@ int main(int argc, char** argv) {
     CodePage codePage = codepageLatin1();
     float depth = 0.2f;
     MissingPolicy missing = MissingPolicy::gap;
+    TextSettings settings;
+    bool encodingGiven = false;
     for (const ToolArgument& given : line.options) {
+        if (const int status = readTextOption(given, &settings); status >= 0) return status;
         switch (given.id) {
             case OPTION_MISSING:
                 if (!missingParsePolicy(given.value, &missing))
@@ -143,25 +432,33 @@ int main(int argc, char** argv) {
                 if (!parseDepth(given.value, &depth))
                     return toolUsageError(TOOL, std::string("--depth '") + given.value +
                                                     "': not a number from 0.001 to 1000");
+                settings.depthGiven = true;
                 break;
             case OPTION_ENCODING: {
                 std::string error;
                 if (!codepageLoad(given.value, &codePage, &error))
                     return toolUsageError(TOOL, error);
+                encodingGiven = true;
                 break;
             }
         }
     }
     if (line.operands.size() > 3) return toolUsageError(TOOL, "too many arguments");
-    const char* fontPath = line.operands.size() > 0 ? line.operands[0] : nullptr;
-    const char* text = line.operands.size() > 1 ? line.operands[1] : nullptr;
-    const char* outPath = line.operands.size() > 2 ? line.operands[2] : nullptr;
-    if (!fontPath || !text || !outPath)
-        return toolUsageError(TOOL, "needs a FONT, a TEXT and an OUT.stl or OUT.obj");
+    // With --font, FONT may be left out: the operands are then TEXT and OUT.
+    const std::size_t skip = !settings.fonts.empty() && line.operands.size() == 2 ? 1 : 0;
+    const char* fontPath = !skip && line.operands.size() > 0 ? line.operands[0] : nullptr;
+    const char* text = line.operands.size() > 1 - skip ? line.operands[1 - skip] : nullptr;
+    const char* outPath = line.operands.size() > 2 - skip ? line.operands[2 - skip] : nullptr;
+    if ((!fontPath && settings.fonts.empty()) || !text || !outPath)
+        return toolUsageError(TOOL, "needs a FONT, a TEXT and an OUT.stl or OUT.obj" OUT_3MF);
     Format format;
     if (!formatOf(outPath, &format))
-        return toolUsageError(
-            TOOL, std::string("'") + outPath + "': the output's name must end in .stl or .obj");
+        return toolUsageError(TOOL, std::string("'") + outPath +
+#ifdef QB_TEXTMESH_3MF
+                                        "': the output's name must end in .stl, .obj or .3mf");
+#else
+                                        "': the output's name must end in .stl or .obj");
+#endif
     if (text[0] == '\0') return toolUsageError(TOOL, "TEXT is empty");
     if (std::strlen(text) > MAX_TEXT_BYTES)
         return toolUsageError(TOOL,
@@ -173,10 +470,40 @@ int main(int argc, char** argv) {
     }
 
     std::string reason;
-    if (!toolCheckInput(fontPath, &reason))
+    if (fontPath && !toolCheckInput(fontPath, &reason))
         return toolFailure(TOOL, "cannot read font", fontPath, reason);
-    if (toolOutputIsInput(outPath, fontPath))
+    if (fontPath && toolOutputIsInput(outPath, fontPath))
         return toolFailure(TOOL, "cannot write output", outPath, "is the input file");
+    const bool trueType = !settings.fonts.empty() || isTrueTypeFile(fontPath);
+    (void)encodingGiven;
+#ifdef QB_TEXTMESH_TTF
+    if (trueType) {
+        if (fontPath && !isTrueTypeFile(fontPath))
+            return toolUsageError(TOOL, std::string("'") + fontPath +
+                                            "': a font before --font fonts must be a TrueType or "
+                                            "OpenType one");
+        if (encodingGiven)
+            return toolUsageError(TOOL, "--encoding is for vector fonts (.glf); TrueType and "
+                                        "OpenType fonts take TEXT as UTF-8");
+        double textDepth = depth;
+        if (!settings.depthGiven)
+            textDepth = std::min(MAX_DEPTH, std::max(MIN_DEPTH, settings.size / 5.0));
+        if (settings.tolerance > 0.0 && settings.tolerance < settings.size * 1e-5)
+            return toolUsageError(TOOL, "--tolerance: finer than a hundred-thousandth of the "
+                                        "size; no printer keeps such detail");
+        return meshTrueTypeText(settings, fontPath, text, outPath, format, textDepth, missing);
+    }
+#else
+    if (settings.firstGiven)
+        return toolUsageError(TOOL, std::string(settings.firstGiven) +
+                                        ": this textmesh was built without the text engine for "
+                                        "TrueType and OpenType fonts");
+#endif
+    // A vector font: the options for TrueType and OpenType text do not apply.
+    if (settings.firstGiven)
+        return toolUsageError(TOOL, std::string(settings.firstGiven) +
+                                        " is for TrueType and OpenType fonts, not vector fonts "
+                                        "(.glf)");
     vfontInit();
     const int slot = vfontLoad(fontPath);
     if (slot < 0) {
@@ -227,18 +554,5 @@ int main(int argc, char** argv) {
                            repaired ? what : "the glyphs' triangles cut through each other");
     }
 
-    std::vector<unsigned char> stl;
-    std::string obj;
-    const bool encoded =
-        format == Format::stl ? meshWriteStl(mesh, &stl) : meshWriteObj(mesh, &obj);
-    if (!encoded)
-        return toolFailure(TOOL, "cannot write output", outPath, "too large for the format");
-    const bool written = format == Format::stl
-                             ? toolWriteOutput(outPath, stl.data(), stl.size(), &reason)
-                             : toolWriteOutput(outPath, obj.data(), obj.size(), &reason);
-    if (!written) return toolFailure(TOOL, "cannot write output", outPath, reason);
-    std::fprintf(toolSummaryStream(outPath), "%s: %s, %zu triangles, %zu vertices, %zu parts\n",
-                 outPath, format == Format::stl ? "binary STL" : "Wavefront OBJ", check.faces,
-                 mesh.positions.size() / 3, check.parts);
-    return TOOL_EXIT_OK;
+    return writeMesh(mesh, check, format, outPath, objectName(text));
 }

@@ -1,4 +1,5 @@
-// mesh_write.h - an indexed mesh as the bytes of a binary STL or a Wavefront OBJ file.
+// mesh_write.h - an indexed mesh as the bytes of a binary STL, a Wavefront OBJ or (built with
+// lib3mf, QB_TEXTMESH_3MF) a 3MF file.
 #ifndef QUILLBROOK_TOOLS_TEXTMESH_MESH_WRITE_H
 #define QUILLBROOK_TOOLS_TEXTMESH_MESH_WRITE_H
 
@@ -17,5 +18,13 @@ bool meshWriteStl(const IndexedMesh& mesh, std::vector<unsigned char>* bytes);
 // float) and one "f a b c" line per triangle (1-based). Returns false, `text` empty, for an index
 // outside the vertices.
 bool meshWriteObj(const IndexedMesh& mesh, std::string* text);
+
+#ifdef QB_TEXTMESH_3MF
+// 3MF through lib3mf: the mesh as one object named `name` (UTF-8) in millimetres, built once.
+// Returns false with a short reason, `bytes` empty, for an index outside the vertices, more
+// vertices or triangles than the format counts, or a failure of the library.
+bool meshWrite3mf(const IndexedMesh& mesh, const char* name, std::vector<unsigned char>* bytes,
+                  std::string* reason);
+#endif
 
 #endif

@@ -1,0 +1,59 @@
+// ttf_text.h - UTF-8 text in TrueType/OpenType fonts (files or fontconfig names, as a fallback
+// chain) laid out by the text engine and joined into one closed mesh: each glyph's solid from the
+// engine, placed by its pen position, and the solids repaired together where glyphs touch or
+// overlap (joined Arabic letters, marks on their bases, negative letter spacing).
+#ifndef QUILLBROOK_TOOLS_TEXTMESH_TTF_TEXT_H
+#define QUILLBROOK_TOOLS_TEXTMESH_TTF_TEXT_H
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "mesh_repair.h"
+#include "missing_glyph.h"
+
+// One font of the chain: a file, or a fontconfig name or pattern.
+struct TtfFont {
+    std::string text;
+    bool isFile;
+};
+
+struct TtfTextOptions {
+    std::vector<TtfFont> fonts;  // first choice first
+    float size = 10.0f;          // output units per em
+    float depth = 2.0f;          // output units
+    float width = 0.0f;          // wrap width; 0: only at line feeds
+    int align = 0;               // TFONT_ALIGN_*
+    int direction = 0;           // TFONT_DIRECTION_*
+    float lineSpacing = 1.0f;
+    float letterSpacing = 0.0f;
+    std::string language;        // empty: none
+    float tolerance = 0.02f;     // output units
+    MissingPolicy missing = MissingPolicy::gap;
+};
+
+// How the run ended; `what` and `path` then say it in the tools' words.
+enum class TtfTextResult {
+    ok,
+    fontFailed,   // a font of the chain could not be opened or found ("cannot load font")
+    missing,      // --missing=fail and characters without a glyph
+    noGlyph,      // nothing of the text draws
+    notClosed,    // the repair could not close the solid
+    failed,       // the engine refused the text or ran out of memory
+};
+
+struct TtfTextOutcome {
+    TtfTextResult result = TtfTextResult::failed;
+    std::string path;    // the font or name the failure is about
+    std::string reason;  // the reason, for the one-line message
+    std::vector<std::uint32_t> missing;  // characters no font of the chain has, in text order
+    std::size_t lines = 0;
+};
+
+// Lays out and meshes `text` (UTF-8, line feeds between lines) into `mesh`: the first line's
+// baseline on y = 0, lines from x = 0 as the engine aligns them, the back face at z = 0 and the
+// front at z = depth, closed and outward.
+TtfTextOutcome ttfTextMesh(const TtfTextOptions& options, const std::string& text,
+                           IndexedMesh* mesh);
+
+#endif
