@@ -110,6 +110,12 @@ class TextmeshTest : public ::testing::Test {
     std::string dir_;
 };
 
+#ifdef QB_TEXTMESH_3MF
+#define OUT_FORMATS ".stl, .obj or .3mf"
+#else
+#define OUT_FORMATS ".stl or .obj"
+#endif
+
 const std::string GARAMOND = QB_SOURCE_DIR "/fonts/garamond1.glf";
 
 TEST_F(TextmeshTest, StlIsClosedOutwardWithOnePartPerGlyphBody) {
@@ -264,12 +270,22 @@ TEST_F(TextmeshTest, BadInputFailsWithOneClearLineAndNoFile) {
          1,
          "not a vector font \\(\\.glf\\), or a damaged one; glfconv makes one from a TrueType or "
          "OpenType font\n$"},
+#ifdef QB_TEXTMESH_TTF
+        // TrueType and OpenType fonts are meshed through the text engine, which finds these cut
+        // short.
+        {{dir_ + "/Sans Serif.ttf", "abc", out},
+         1,
+         "^textmesh: cannot load font: '.*/Sans Serif.ttf': a TrueType or OpenType font that "
+         "cannot be read: damaged or cut short\n$"},
+        {{dir_ + "/serif.otf", "abc", out}, 1, "^textmesh: cannot load font: '.*/serif.otf': a "},
+#else
         {{dir_ + "/Sans Serif.ttf", "abc", out},
          1,
          "^textmesh: cannot load font: '.*/Sans Serif.ttf': not a vector font \\(\\.glf\\) but a "
          "TrueType or OpenType one; make a vector font of it with: glfconv '.*/Sans Serif.ttf' "
          "'Sans Serif.glf'\n$"},
         {{dir_ + "/serif.otf", "abc", out}, 1, "with: glfconv .*/serif.otf serif.glf\n$"},
+#endif
         {{GARAMOND, "", out}, 2, "^textmesh: TEXT is empty\nusage: textmesh"},
         {{GARAMOND, "   ", out}, 1, "^textmesh: nothing to export: '.*': no character of TEXT"},
         {{GARAMOND, "\x01\x02", out}, 1, "^textmesh: nothing to export"},
@@ -280,9 +296,9 @@ TEST_F(TextmeshTest, BadInputFailsWithOneClearLineAndNoFile) {
         {{GARAMOND, "abc", out, "--missing=boxes"}, 2, "'boxes': not gap, box or fail\nusage: "},
         {{GARAMOND, "ab\xff", out}, 1, "not valid UTF-8"},
         {{GARAMOND, std::string(1001, 'a'), out}, 2, "longer than 1000 bytes"},
-        {{GARAMOND, "abc", dir_ + "/out.ply"}, 2, "must end in .stl or .obj\nusage: textmesh"},
-        {{GARAMOND, "abc", dir_ + "/stl"}, 2, "must end in .stl or .obj"},
-        {{GARAMOND, "abc", "-"}, 2, "must end in .stl or .obj"},
+        {{GARAMOND, "abc", dir_ + "/out.ply"}, 2, "must end in " OUT_FORMATS "\nusage: textmesh"},
+        {{GARAMOND, "abc", dir_ + "/stl"}, 2, "must end in " OUT_FORMATS},
+        {{GARAMOND, "abc", "-"}, 2, "must end in " OUT_FORMATS},
         {{GARAMOND, "abc", dir_ + "/no/such/folder/out.stl"},
          1,
          "^textmesh: cannot write output: '.*/out.stl': no such folder\n$"},
