@@ -1,5 +1,5 @@
 // vfont_console.cpp - the character grid: a page of text that wraps and scrolls, with a blinking
-// underscore cursor. Drawing it is vfont_console_draw.cpp's part.
+// underscore cursor, and the box of its next draw. Drawing it is vfont_console_draw.cpp's part.
 #include <cstdlib>
 #include <cstring>
 
@@ -34,11 +34,30 @@ void writeByte(ConsoleGrid& g, unsigned char b) {
     g.cursorRow = g.rows - 1;
 }
 
-// Advances the blink countdown by one draw; the draw that toggles already shows the new phase.
-void tickBlink(ConsoleGrid& g) {
-    if (--g.blinkCountdown < 0) {
-        g.blinkCountdown = g.blinkPeriod;
-        g.cursorPhase = g.cursorPhase == 1 ? 2 : 1;
+// The blink as one more draw leaves it; the draw that toggles already shows the new phase.
+void blinkAfterDraw(const ConsoleGrid& g, int* countdown, unsigned char* phase) {
+    int c = g.blinkCountdown - 1;
+    unsigned char p = g.cursorPhase;
+    if (c < 0) {
+        c = g.blinkPeriod;
+        p = p == 1 ? 2 : 1;
+    }
+    *countdown = c;
+    *phase = p;
+}
+
+// Row `row` as a draw shows it: its bytes up to the first empty cell, and the underscore after
+// them when `cursor` (a full row has no room for it and shows none).
+void rowText(const ConsoleGrid& g, int row, bool cursor, char* line) {
+    const std::size_t columns = static_cast<std::size_t>(g.columns);
+    std::memcpy(line, g.cells + cellIndex(g, row, 0), columns);
+    line[columns] = '\0';
+    if (!cursor) return;
+    void* end = std::memchr(line, 0, columns);
+    if (end) {
+        char* at = static_cast<char*>(end);
+        at[0] = '_';
+        at[1] = '\0';
     }
 }
 
@@ -100,18 +119,45 @@ void vfontConsolePutChar(char c) { vfontConsoleWrite(&c, 1); }
 
 void vfontConsoleRowLine(int row, char* line) {
     ConsoleGrid& g = grid();
-    const std::size_t columns = static_cast<std::size_t>(g.columns);
-    std::memcpy(line, g.cells + cellIndex(g, row, 0), columns);
-    line[columns] = '\0';
-    if (vectorFontState.consoleCursor != VFONT_ON || row != g.cursorRow) return;
-    tickBlink(g);
-    if (g.cursorPhase != 1) return;
-    void* end = std::memchr(line, 0, columns);
-    if (end) {
-        char* at = static_cast<char*>(end);
-        at[0] = '_';
-        at[1] = '\0';
+    const bool cursorRow = vectorFontState.consoleCursor == VFONT_ON && row == g.cursorRow;
+    if (cursorRow) blinkAfterDraw(g, &g.blinkCountdown, &g.cursorPhase);
+    rowText(g, row, cursorRow && g.cursorPhase == 1, line);
+}
+
+// The rows the next draw gives, each boxed by the string box in the grid's font and moved down by
+// the drawer's 2 units a row; the blink is looked ahead, not advanced.
+int vfontConsoleBox(VfontBox* box) {
+    const ConsoleGrid& g = grid();
+    if (!box || !vfontFontInSlot(g.fontSlot)) return -1;
+    if (!g.cells) return 1;
+    int countdown;
+    unsigned char phase;
+    blinkAfterDraw(g, &countdown, &phase);
+    const bool cursorShown = vectorFontState.consoleCursor == VFONT_ON && phase == 1;
+    char line[VFONT_CONSOLE_MAX_COLUMNS + 1];
+    bool any = false;
+    VfontBox all{};
+    for (int r = 0; r < g.rows; ++r) {
+        rowText(g, r, cursorShown && r == g.cursorRow, line);
+        VfontBox b;
+        if (vfontStringBoxInFont(g.fontSlot, line, &b) != 0) continue;
+        // The drawer's origin after r rows: r steps of -2, exact in single precision.
+        const float down = -2.0f * static_cast<float>(r);
+        b.bottom = b.bottom + down;
+        b.top = b.top + down;
+        if (!any) {
+            all = b;
+            any = true;
+            continue;
+        }
+        if (b.left < all.left) all.left = b.left;
+        if (b.right > all.right) all.right = b.right;
+        if (b.bottom < all.bottom) all.bottom = b.bottom;
+        if (b.top > all.top) all.top = b.top;
     }
+    if (!any) return 1;
+    *box = all;
+    return 0;
 }
 
 void vfontConsoleSetBlinkPeriod(int period) {

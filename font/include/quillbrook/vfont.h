@@ -215,6 +215,14 @@ void vfontConsolePutChar(char c);         /* vfontConsoleWrite of one byte */
  * Leaves the modelview origin moved down by 2 x rows: bracket it with glPushMatrix and
  * glPopMatrix. */
 void vfontConsoleDraw(void);
+/* The box of exactly what the next vfontConsoleDraw draws with the current settings, in the
+ * coordinates of the modelview matrix before that call: each row's text as that draw gives it
+ * (with the cursor's underscore when that draw shows it) boxed as vfontStringBoxInFont boxes it
+ * in the grid's font, moved down by 2 units a row, all the rows together. The blink is looked
+ * ahead, not advanced: calling this changes nothing the draws show. Returns 0 with *box written;
+ * 1 with nothing written when the next draw draws nothing (no grid, or no row with a glyph that
+ * has vertices); -1 with nothing written for a null box or no font in the grid's slot. */
+int vfontConsoleBox(VfontBox* box);
 /* The cursor is shown for the next period draws, then toggles every period + 1 draws; periods
  * of 0 or less are ignored. */
 void vfontConsoleSetBlinkPeriod(int period);
