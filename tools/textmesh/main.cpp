@@ -39,10 +39,10 @@
 
 #ifdef QB_TEXTMESH_3MF
 #define OUT_3MF "|OUT.3mf"
-#define OR_3MF " or a 3MF"
+#define FORMATS "a binary STL, a Wavefront OBJ or a 3MF"
 #else
 #define OUT_3MF ""
-#define OR_3MF ""
+#define FORMATS "a binary STL or a Wavefront OBJ"
 #endif
 
 namespace {
@@ -51,7 +51,7 @@ const ToolInfo TOOL = {
     "textmesh",
     "usage: textmesh [options] FONT TEXT OUT.stl|OUT.obj" OUT_3MF "\n"
     "       textmesh [options] --font NAME [--font NAME]... TEXT OUT\n"
-    "Writes TEXT as a closed 3D mesh: a binary STL or a Wavefront OBJ" OR_3MF " file, by the\n"
+    "Writes TEXT as a closed 3D mesh: " FORMATS " file, by the\n"
     "output's extension. FONT is a vector font (.glf) or a TrueType, OpenType or collection font\n"
     "(.ttf, .otf, .ttc, variable fonts at their default instance); --font names installed fonts.\n"
     "A vector font (.glf): TEXT is one line; a glyph cell is 2 units high; the solid lies between\n"
