@@ -15,6 +15,13 @@
 
 namespace {
 
+// A configuration of our own, freed at the end, rather than fontconfig's shared one, which it
+// keeps for the life of the process.
+struct ConfigCloser {
+    void operator()(FcConfig* config) const { FcConfigDestroy(config); }
+};
+using Config = std::unique_ptr<FcConfig, ConfigCloser>;
+
 struct ContextCloser {
     void operator()(TfontContext* ctx) const { tfontDestroy(ctx); }
 };
@@ -32,12 +39,12 @@ bool isGenericFamily(const char* family) {
 
 // Whether some installed font has this family name. fontconfig's best match always finds a
 // font, so a misspelt name would otherwise quietly become the default face.
-bool familyInstalled(const FcChar8* family) {
+bool familyInstalled(FcConfig* config, const FcChar8* family) {
     FcPattern* query = FcPatternCreate();
     FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, static_cast<char*>(nullptr));
     bool found = false;
     if (query && objects && FcPatternAddString(query, FC_FAMILY, family)) {
-        if (FcFontSet* set = FcFontList(nullptr, query, objects)) {
+        if (FcFontSet* set = FcFontList(config, query, objects)) {
             found = set->nfont > 0;
             FcFontSetDestroy(set);
         }
@@ -48,7 +55,8 @@ bool familyInstalled(const FcChar8* family) {
 }
 
 // The file and face of the installed font a name or pattern ("DejaVu Sans:bold") means.
-bool resolveName(const std::string& name, std::string* file, int* face, std::string* reason) {
+bool resolveName(FcConfig* config, const std::string& name, std::string* file, int* face,
+                 std::string* reason) {
     if (name.empty()) {
         *reason = "an empty font name";
         return false;
@@ -60,16 +68,16 @@ bool resolveName(const std::string& name, std::string* file, int* face, std::str
     }
     FcChar8* family = nullptr;
     for (int i = 0; FcPatternGetString(pattern, FC_FAMILY, i, &family) == FcResultMatch; ++i) {
-        if (!isGenericFamily(reinterpret_cast<const char*>(family)) && !familyInstalled(family)) {
+        if (!isGenericFamily(reinterpret_cast<const char*>(family)) && !familyInstalled(config, family)) {
             FcPatternDestroy(pattern);
             *reason = "no installed font has this name (fc-list lists them)";
             return false;
         }
     }
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcConfigSubstitute(config, pattern, FcMatchPattern);
     FcDefaultSubstitute(pattern);
     FcResult result = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+    FcPattern* match = FcFontMatch(config, pattern, &result);
     FcPatternDestroy(pattern);
     FcChar8* path = nullptr;
     int index = 0;
@@ -185,11 +193,21 @@ TtfTextOutcome ttfTextMesh(const TtfTextOptions& options, const std::string& tex
         return out;
     }
     std::vector<int> chain;
+    Config config;
     for (const TtfFont& font : options.fonts) {
+        if (!font.isFile && !config) {
+            config.reset(FcInitLoadConfigAndFonts());
+            if (!config) {
+                out.result = TtfTextResult::fontFailed;
+                out.path = font.text;
+                out.reason = "fontconfig could not load its configuration";
+                return out;
+            }
+        }
         out.path = font.text;
         std::string file = font.text;
         int face = 0;
-        if (!font.isFile && !resolveName(font.text, &file, &face, &out.reason)) {
+        if (!font.isFile && !resolveName(config.get(), font.text, &file, &face, &out.reason)) {
             out.result = TtfTextResult::fontFailed;
             return out;
         }
