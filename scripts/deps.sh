@@ -29,6 +29,7 @@ TEST_PACKAGES=(
   libharfbuzz-dev libfribidi-dev libunibreak-dev libfontconfig-dev libpolyclipping-dev
   libharfbuzz-bin libfribidi-bin
   fonts-wqy-microhei fonts-lohit-deva fonts-kacst-one fonts-inter-variable
+  prusa-slicer  # textmesh: a real slicer reads its 3D text as manifold and slices it
   fonts-dejavu-extra fonts-urw-base35 fonts-liberation  # glfconv's fidelity corpus: 78 faces
   python3-fonttools  # the text engine's hostile fonts (tests/text) and its fuzz seeds, made with fontTools
   lib3mf-dev  # textmesh's 3MF output (and its tests read the files back with it)

@@ -1,0 +1,37 @@
+#!/bin/sh
+# 3D text as a maker prints it: textmesh meshes a wrapped, centred paragraph in seven scripts
+# from installed fonts (by name, a fallback chain) into STL, OBJ and 3MF, and a real slicer
+# (PrusaSlicer's command line) reads each file as one manifold model with the text's parts and
+# slices the 3MF into G-code with layers. SKIP (77) where the slicer or a font is missing.
+# Usage: slicer_check.sh TEXTMESH
+set -u
+TEXTMESH=$1
+command -v prusa-slicer >/dev/null 2>&1 || { echo "SKIP: prusa-slicer is not installed (bash scripts/deps.sh test)"; exit 77; }
+for f in "DejaVu Sans" "WenQuanYi Micro Hei" "Lohit Devanagari"; do
+    fc-list "$f" | grep -q . || { echo "SKIP: the font '$f' is not installed"; exit 77; }
+done
+WORK=$(mktemp -d) || exit 1
+trap 'rm -rf "$WORK"' EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+TEXT="Quillbrook, Привет, Καλημέρα, שלום, مرحبا, नमस्ते, 你好
+Österreich: office AVAWAY"
+for ext in stl obj 3mf; do
+    out=$WORK/text.$ext
+    timeout 60 "$TEXTMESH" --font "DejaVu Sans" --font "WenQuanYi Micro Hei" --font "Lohit Devanagari" \
+        --size 8 --depth 1.6 --width 110 --align center "$TEXT" "$out" >"$WORK/tm.log" 2>&1 ||
+        fail "textmesh $ext: $(cat "$WORK/tm.log")"
+    # The slicer's own report of the model: manifold, the same number of parts as textmesh
+    # counts, and the size of the text (z is the depth).
+    parts=$(sed -n 's/.* \([0-9][0-9]*\) parts$/\1/p' "$WORK/tm.log")
+    HOME=$WORK timeout 120 prusa-slicer --info "$out" >"$WORK/info.txt" 2>&1 || fail "the slicer cannot read the $ext: $(tail -5 "$WORK/info.txt")"
+    grep -q "^manifold = yes" "$WORK/info.txt" || fail "$ext is not manifold for the slicer: $(grep -E 'manifold|parts' "$WORK/info.txt")"
+    got=$(sed -n 's/^number_of_parts = *//p' "$WORK/info.txt")
+    [ -n "$parts" ] && [ "$got" = "$parts" ] || fail "$ext: the slicer counts $got parts, textmesh $parts"
+    grep -q "^size_z = 1.6" "$WORK/info.txt" || fail "$ext: depth $(grep size_z "$WORK/info.txt")"
+    echo "$ext: manifold, $got parts for the slicer"
+done
+HOME=$WORK timeout 180 prusa-slicer --export-gcode --center 100,100 "$WORK/text.3mf" -o "$WORK/text.gcode" >"$WORK/slice.log" 2>&1 ||
+    fail "slicing the 3MF failed: $(tail -5 "$WORK/slice.log")"
+layers=$(grep -c '^;LAYER_CHANGE' "$WORK/text.gcode")
+[ "$layers" -ge 5 ] || fail "the G-code has $layers layers"
+echo "sliced: $layers layers of G-code"
