@@ -1,11 +1,11 @@
 // sheet.cpp - lays out and draws the font sheet.
 //
 // Every text is placed by measuring it first, and the box it takes is then scaled and moved into
-// the panel. Strings are measured by the library itself: vfontStringBox and bfontStringBox give
-// exactly what the drawers draw in any style, direction and centring, and the 3D panels turn the
-// string's 3D arrays as the panel turns the drawing. What the library does not draw as a string
-// (the character grid, and the stand-in boxes for missing characters) is drawn once in feedback
-// mode, which returns the window positions of every vertex without rasterising anything.
+// the panel. The library measures what it draws: vfontStringBox and bfontStringBox give exactly
+// what the string drawers draw in any style, direction and centring, vfontConsoleBox what the
+// character grid draws, and the 3D panels turn the string's 3D arrays as the panel turns the
+// drawing. The stand-in boxes for missing characters are the sheet's own drawing: they are
+// measured from the frames it builds, placed where the layout puts the stand-in glyphs.
 #include "sheet.h"
 
 #include <quillbrook/bfont.h>
@@ -24,9 +24,6 @@
 
 namespace {
 
-// Half the side of the cube that measuring maps onto the canvas, in model units: a text must fit
-// in it unscaled, or its far parts are clipped away before they can be measured.
-constexpr float kMeasureRange = 4096.0f;
 // Near and far planes of the drawing projection: scaled 3D glyphs stand far out of z = 0.
 constexpr double kDepthRange = 4096.0;
 // Kept free inside a content or caption box, so that one-pixel lines on the measured edge stay in.
@@ -63,68 +60,6 @@ void setDrawingProjection() {
     glLoadIdentity();
 }
 
-// The box, in model units, of every vertex that `draw` sends to OpenGL.
-Box measure(const Drawing& draw) {
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(-kMeasureRange, kMeasureRange, -kMeasureRange, kMeasureRange, -kMeasureRange,
-            kMeasureRange);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-
-    std::vector<GLfloat> buffer(1 << 16);
-    GLint used = -1;
-    // A buffer too small for the drawing makes glRenderMode answer -1: grow it and draw again.
-    while (used < 0 && buffer.size() <= (std::size_t{1} << 28)) {
-        glFeedbackBuffer(static_cast<GLsizei>(buffer.size()), GL_2D, buffer.data());
-        glRenderMode(GL_FEEDBACK);
-        draw();
-        used = glRenderMode(GL_RENDER);
-        if (used < 0) buffer.resize(buffer.size() * 4);
-    }
-    setDrawingProjection();
-
-    Box box;
-    // Window coordinates back to model units of the measuring projection.
-    auto addVertex = [&](GLint i) {
-        const float x =
-            (buffer[static_cast<std::size_t>(i)] * 2.0f / static_cast<float>(canvasWidth) - 1.0f) *
-            kMeasureRange;
-        const float y =
-            (buffer[static_cast<std::size_t>(i) + 1] * 2.0f / static_cast<float>(canvasHeight) -
-             1.0f) *
-            kMeasureRange;
-        box.add(x, y);
-    };
-    for (GLint i = 0; i < used;) {
-        const int token = static_cast<int>(buffer[static_cast<std::size_t>(i++)]);
-        switch (token) {
-            case GL_POLYGON_TOKEN: {
-                const int n = static_cast<int>(buffer[static_cast<std::size_t>(i++)]);
-                for (int k = 0; k < n; ++k, i += 2) addVertex(i);
-                break;
-            }
-            case GL_LINE_TOKEN:
-            case GL_LINE_RESET_TOKEN:
-                addVertex(i);
-                addVertex(i + 2);
-                i += 4;
-                break;
-            case GL_POINT_TOKEN:
-                addVertex(i);
-                i += 2;
-                break;
-            case GL_BITMAP_TOKEN:
-            case GL_DRAW_PIXEL_TOKEN:
-            case GL_COPY_PIXEL_TOKEN: i += 2; break;
-            default:  // GL_PASS_THROUGH_TOKEN and anything unknown carry one value
-                i += 1;
-                break;
-        }
-    }
-    return box;
-}
-
 // GL window coordinates (origin bottom-left) of a picture rectangle, shrunk by `inset`.
 void windowRect(const PixelRect& r, int inset, float* x, float* y, float* w, float* h) {
     *x = static_cast<float>(r.x + inset);
@@ -159,11 +94,6 @@ bool placeBox(const PixelRect& target, Align align, const Box& box, const Drawin
     draw();
     glLoadIdentity();
     return true;
-}
-
-// Measures (in feedback mode), places and draws one drawing into `target`.
-bool place(const PixelRect& target, Align align, const Drawing& draw) {
-    return placeBox(target, align, measure(draw), draw);
 }
 
 // The box of a vector string with the current settings, as the library measures it.
@@ -376,6 +306,158 @@ void drawText(const char* s, void (*plain)(const char*), VectorSymbolDrawer with
     vfontDrawStringWith(s, withBoxes);
 }
 
+// One style's arrays of a string, with where each glyph's indices end.
+struct StringArrays {
+    std::vector<float> positions;
+    std::vector<VfontIndex> indices, ends;
+};
+
+bool stringArrays(const char* s, int style, StringArrays* a) {
+    VfontMesh m{};
+    const int sized = vfontStringMesh(s, style, &m);
+    if (sized != VFONT_MESH_SHORT) return sized == VFONT_MESH_OK;  // OK: nothing to draw
+    const std::size_t width = style == VFONT_MESH_SOLID_3D ? 3 : 2;
+    a->positions.resize(width * m.vertexCount);
+    a->indices.resize(m.indexCount);
+    m.positions = a->positions.data();
+    m.indices = a->indices.data();
+    m.vertexCapacity = m.vertexCount;
+    m.indexCapacity = m.indexCount;
+    if (vfontStringMesh(s, style, &m) != VFONT_MESH_OK) return false;
+    unsigned int count = 0;
+    if (vfontStringGlyphEnds(s, style, nullptr, 0, &count) < 0) return false;
+    a->ends.resize(count);
+    return vfontStringGlyphEnds(s, style, a->ends.data(), count, &count) == VFONT_MESH_OK;
+}
+
+// The least x and y of the vertices that indices [begin, end) name.
+void leastCorner(const StringArrays& a, std::size_t width, std::size_t begin, std::size_t end,
+                 float* x, float* y) {
+    *x = std::numeric_limits<float>::max();
+    *y = std::numeric_limits<float>::max();
+    for (std::size_t i = begin; i < end; ++i) {
+        *x = std::min(*x, a.positions[width * a.indices[i]]);
+        *y = std::min(*y, a.positions[width * a.indices[i] + 1]);
+    }
+}
+
+// The box of the sheet's text drawn with its stand-in boxes, in the plane (turn null) or turned
+// by `turn` as turnedStringBox turns it, the frames then standing from z = 1 to 1 + depth. Every
+// glyph but the boxed ones is its part of the string's arrays; a boxed glyph's frame goes where
+// the layout puts the stand-in: the move between the stand-in's own vertices and its placed
+// ones (the sheet's strings are not rotated, so a move is all there is).
+Box boxedTextBox(const char* s, const GLfloat* turn) {
+    Box box;
+    const int style = turn ? VFONT_MESH_SOLID_3D : VFONT_MESH_FILLED;
+    const std::size_t width = turn ? 3 : 2;
+    StringArrays text;
+    if (!stringArrays(s, style, &text)) return box;
+    const auto add = [&](float x, float y, float z) {
+        if (turn)
+            box.add(turn[0] * x + turn[4] * y + turn[8] * z + turn[12],
+                    turn[1] * x + turn[5] * y + turn[9] * z + turn[13]);
+        else
+            box.add(x, y);
+    };
+    // Which glyph of the arrays each boxed byte is: the arrays count a byte as a glyph when they
+    // count it so alone.
+    const MissingText& missing = *boxedText.missing;
+    std::vector<int> boxedCode(text.ends.size(), -1);
+    int counts[256];
+    std::fill(counts, counts + 256, -1);
+    std::size_t glyph = 0;
+    for (std::size_t i = 0; i < missing.codes.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(missing.codes[i]);
+        if (counts[c] < 0) {
+            const char one[2] = {static_cast<char>(c), '\0'};
+            unsigned int n = 0;
+            vfontStringGlyphEnds(one, style, nullptr, 0, &n);
+            counts[c] = static_cast<int>(n);
+        }
+        if (counts[c] == 0) continue;
+        if (i < missing.boxed.size() && missing.boxed[i] && glyph < boxedCode.size())
+            boxedCode[glyph] = c;
+        ++glyph;
+    }
+    std::size_t begin = 0;
+    for (std::size_t k = 0; k < text.ends.size(); begin = text.ends[k++]) {
+        const std::size_t end = text.ends[k];
+        if (boxedCode[k] < 0) {
+            for (std::size_t i = begin; i < end; ++i) {
+                const float* p = &text.positions[width * text.indices[i]];
+                add(p[0], p[1], turn ? p[2] : 0.0f);
+            }
+            continue;
+        }
+        const char c = static_cast<char>(boxedCode[k]);
+        float placedX, placedY, ownX, ownY;
+        leastCorner(text, width, begin, end, &placedX, &placedY);
+        // The stand-in in its own cell, as the glyph drawers draw it.
+        StringArrays cell;
+        VfontMesh m{};
+        if (vfontSymbolMesh(c, style, &m) != VFONT_MESH_SHORT) continue;
+        cell.positions.resize(width * m.vertexCount);
+        cell.indices.resize(m.indexCount);
+        m.positions = cell.positions.data();
+        m.indices = cell.indices.data();
+        m.vertexCapacity = m.vertexCount;
+        m.indexCapacity = m.indexCount;
+        if (vfontSymbolMesh(c, style, &m) != VFONT_MESH_OK) continue;
+        leastCorner(cell, width, 0, cell.indices.size(), &ownX, &ownY);
+        const MissingBox frame = vectorBox(c);
+        const float dx = placedX - ownX, dy = placedY - ownY;
+        for (float z : {1.0f, 1.0f + vfontGetDepth()})
+            for (int j = 0; j < 4; ++j)
+                add(frame.outer[2 * j] + dx, frame.outer[2 * j + 1] + dy, z);
+    }
+    return box;
+}
+
+// Where a box stands in a bitmap text, from the pen: the stand-in's cell from x0 - BFONT_SPACING
+// (the spacing before it) to x0 + width and from y0 to y1, the frame inside it, and the advance.
+struct StandInCell {
+    float advance, x0, width, y0, y1;
+    MissingBox frame;
+};
+
+bool standInCell(char c, StandInCell* cell) {
+    const char one[2] = {c, '\0'};
+    float advance = 0.0f;
+    BfontQuads quads{};
+    if (bfontStringWidth(one, &advance) != 0 || bfontStringQuads(one, &quads) < 0) return false;
+    float positions[8], texCoords[8];
+    BfontIndex indices[6];
+    quads.positions = positions;
+    quads.texCoords = texCoords;
+    quads.indices = indices;
+    quads.vertexCapacity = 4;
+    quads.indexCapacity = 6;
+    if (bfontStringQuads(one, &quads) != BFONT_QUADS_OK) return false;
+    // The frame kept a tenth of the cell's width clear on either side like a glyph's side
+    // bearings, and a tenth of its height above and below.
+    const float w = advance - BFONT_SPACING, y0 = positions[1], y1 = positions[5];
+    const float x0 = positions[0] + 0.1f * w, x1 = positions[0] + 0.9f * w;
+    const float inset = 0.1f * (y1 - y0);
+    *cell = {advance, positions[0], w, y0, y1, missingBoxFrame(x0, y0 + inset, x1, y1 - inset)};
+    return true;
+}
+
+// A boxed bitmap text in drawing order: run(part) for each run of glyphs between boxes and
+// box(cell) for each box, the drawing and its measure alike.
+template <class Run, class Boxed>
+void walkBitmapText(const MissingText& boxes, const Run& run, const Boxed& box) {
+    const std::string& codes = boxes.codes;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < codes.size(); ++i) {
+        if (i >= boxes.boxed.size() || !boxes.boxed[i]) continue;
+        if (i > start) run(codes.substr(start, i - start));
+        start = i + 1;
+        StandInCell cell;
+        if (standInCell(codes[i], &cell)) box(cell);
+    }
+    if (start < codes.size()) run(codes.substr(start));
+}
+
 // A bitmap string with a hollow box of the stand-in's cell wherever the text is boxed: the runs
 // between boxes are drawn as strings (each moves the matrix on by its advance, the text being
 // drawn uncentred), and each box moves it on by the stand-in's advance.
@@ -387,28 +469,7 @@ void drawBitmapText(const char* s, bool masked, const MissingText* boxes) {
             bfontDrawString(part.c_str());
     };
     if (!boxes) return run(s);
-    const std::string& codes = boxes->codes;
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < codes.size(); ++i) {
-        if (i >= boxes->boxed.size() || !boxes->boxed[i]) continue;
-        if (i > start) run(codes.substr(start, i - start));
-        start = i + 1;
-        const char one[2] = {codes[i], '\0'};
-        float advance = 0.0f;
-        BfontQuads quads{};
-        if (bfontStringWidth(one, &advance) != 0 || bfontStringQuads(one, &quads) < 0) continue;
-        float positions[8], texCoords[8];
-        BfontIndex indices[6];
-        quads.positions = positions;
-        quads.texCoords = texCoords;
-        quads.indices = indices;
-        quads.vertexCapacity = 4;
-        quads.indexCapacity = 6;
-        if (bfontStringQuads(one, &quads) != BFONT_QUADS_OK) continue;
-        // The cell, kept a tenth of its width clear on either side like a glyph's side bearings.
-        const float w = advance - BFONT_SPACING, y0 = positions[1], y1 = positions[5];
-        const float x0 = positions[0] + 0.1f * w, x1 = positions[0] + 0.9f * w;
-        const float inset = 0.1f * (y1 - y0);
+    walkBitmapText(*boxes, run, [masked](const StandInCell& cell) {
         const GLboolean blending = glIsEnabled(GL_BLEND);
         glDisable(GL_BLEND);
         glDisable(GL_TEXTURE_2D);
@@ -418,39 +479,43 @@ void drawBitmapText(const char* s, bool masked, const MissingText* boxes) {
             GLfloat colour[4];
             glGetFloatv(GL_CURRENT_COLOR, colour);
             glColor3ub(0, 0, 0);
-            glRectf(positions[0] - BFONT_SPACING, y0, positions[0] + w, y1);
+            glRectf(cell.x0 - BFONT_SPACING, cell.y0, cell.x0 + cell.width, cell.y1);
             glColor4fv(colour);
         }
-        boxFill(missingBoxFrame(x0, y0 + inset, x1, y1 - inset));
+        boxFill(cell.frame);
         glEnable(GL_TEXTURE_2D);
         if (blending) glEnable(GL_BLEND);
-        glTranslatef(advance, 0.0f, 0.0f);
-    }
-    if (start < codes.size()) run(codes.substr(start));
+        glTranslatef(cell.advance, 0.0f, 0.0f);
+    });
 }
 
-// The box of a bitmap text drawn with its stand-in boxes, in the units of bitmapStringBox. At
-// texel size a long text reaches past the measuring cube and would be clipped to it, so it is
-// drawn smaller for measuring, by a factor the library's own box of the text gives.
-Box measureBitmap(const char* s, bool masked, const MissingText* boxes, float pictureW,
-                  float pictureH) {
-    const Box estimate = bitmapStringBox(s, pictureW, pictureH);
-    float reach = 0.0f;
-    if (!estimate.empty())
-        for (float v : {estimate.x0, estimate.x1, estimate.y0, estimate.y1})
-            reach = std::max(reach, std::fabs(v));
-    // Half the cube leaves room for the boxes and the spacing the library's box leaves out.
-    const float shrink = reach > kMeasureRange / 2.0f ? kMeasureRange / 2.0f / reach : 1.0f;
-    Box box = measure([&] {
-        glScalef(pictureW * shrink, pictureH * shrink, 1.0f);
-        drawBitmapText(s, masked, boxes);
-    });
-    if (!box.empty() && shrink < 1.0f) {
-        box.x0 /= shrink;
-        box.y0 /= shrink;
-        box.x1 /= shrink;
-        box.y1 /= shrink;
-    }
+// The box of a bitmap text drawn with its stand-in boxes, in the units of bitmapStringBox: each
+// run's cells and each box (with the black cell behind it when plain) at the pen the drawing
+// moves to.
+Box boxedBitmapBox(bool masked, const MissingText& boxes, float pictureW, float pictureH) {
+    Box box;
+    float pen = 0.0f;
+    const auto add = [&](float x, float y) { box.add((pen + x) * pictureW, y * pictureH); };
+    walkBitmapText(
+        boxes,
+        [&](const std::string& part) {
+            BfontBox cells;
+            if (bfontStringBox(part.c_str(), &cells) == 0) {
+                add(cells.left, cells.bottom);
+                add(cells.right, cells.top);
+            }
+            float advance = 0.0f;
+            if (bfontStringWidth(part.c_str(), &advance) == 0) pen += advance;
+        },
+        [&](const StandInCell& cell) {
+            if (!masked) {
+                add(cell.x0 - BFONT_SPACING, cell.y0);
+                add(cell.x0 + cell.width, cell.y1);
+            }
+            add(cell.frame.outer[0], cell.frame.outer[1]);
+            add(cell.frame.outer[4], cell.frame.outer[5]);
+            pen += cell.advance;
+        });
     return box;
 }
 
@@ -539,11 +604,11 @@ bool drawVectorSheet(const SheetLayout& layout, const std::string& text, float d
     vfontSetDirection(VFONT_LEFT_TO_RIGHT);
     vfontSetCentering(1);
 
-    // With stand-in boxes drawn, the drawing itself is measured; else the library's box.
-    const auto textBox = [&](void (*plain)(const char*), VectorSymbolDrawer withBoxes) {
-        return boxedText.missing ? measure([&] { drawText(s, plain, withBoxes); }) : stringBox(s);
+    // With stand-in boxes drawn, the sheet's own frames take part; else the library's box.
+    const auto textBox = [&] {
+        return boxedText.missing ? boxedTextBox(s, nullptr) : stringBox(s);
     };
-    if (textBox(vfontDrawWireString, wireOrBox).empty()) {
+    if (textBox().empty()) {
         boxedText = BoxedText{};
         *error = "the text has no character that this font can draw";
         return false;
@@ -560,11 +625,9 @@ bool drawVectorSheet(const SheetLayout& layout, const std::string& text, float d
 
     const unsigned char ink[3] = {236, 236, 236};
     glColor3ubv(ink);
-    placeBox(findPanel(layout, "wire")->content, Align::Centre,
-             textBox(vfontDrawWireString, wireOrBox),
+    placeBox(findPanel(layout, "wire")->content, Align::Centre, textBox(),
              [&] { drawText(s, vfontDrawWireString, wireOrBox); });
-    placeBox(findPanel(layout, "solid")->content, Align::Centre,
-             textBox(vfontDrawSolidString, solidOrBox),
+    placeBox(findPanel(layout, "solid")->content, Align::Centre, textBox(),
              [&] { drawText(s, vfontDrawSolidString, solidOrBox); });
 
     // The 3D panels' turn as a matrix, for turning the arrays as the drawing is turned.
@@ -574,29 +637,23 @@ bool drawVectorSheet(const SheetLayout& layout, const std::string& text, float d
     tilt();
     glGetFloatv(GL_MODELVIEW_MATRIX, turn);
     glPopMatrix();
-    const auto turnedBox = [&](void (*plain)(const char*), VectorSymbolDrawer withBoxes) {
-        return boxedText.missing ? measure([&] {
-            tilt();
-            drawText(s, plain, withBoxes);
-        })
-                                 : turnedStringBox(s, turn);
+    const auto turnedBox = [&] {
+        return boxedText.missing ? boxedTextBox(s, turn) : turnedStringBox(s, turn);
     };
     glColor3ub(120, 190, 255);
-    placeBox(findPanel(layout, "3d-wire")->content, Align::Centre,
-             turnedBox(vfontDraw3DWireString, wire3DOrBox), [&] {
-                 tilt();
-                 drawText(s, vfontDraw3DWireString, wire3DOrBox);
-             });
+    placeBox(findPanel(layout, "3d-wire")->content, Align::Centre, turnedBox(), [&] {
+        tilt();
+        drawText(s, vfontDraw3DWireString, wire3DOrBox);
+    });
 
     glEnable(GL_DEPTH_TEST);
     glEnable(GL_LIGHTING);
     setUpLighting();
     glColor3ub(240, 196, 110);
-    placeBox(findPanel(layout, "3d-solid")->content, Align::Centre,
-             turnedBox(vfontDraw3DSolidString, solid3DOrBox), [&] {
-                 tilt();
-                 drawText(s, vfontDraw3DSolidString, solid3DOrBox);
-             });
+    placeBox(findPanel(layout, "3d-solid")->content, Align::Centre, turnedBox(), [&] {
+        tilt();
+        drawText(s, vfontDraw3DSolidString, solid3DOrBox);
+    });
     glDisable(GL_LIGHTING);
     glDisable(GL_DEPTH_TEST);
 
@@ -610,8 +667,7 @@ bool drawVectorSheet(const SheetLayout& layout, const std::string& text, float d
                       {"top-to-bottom", VFONT_TOP_TO_BOTTOM}};
     for (const auto& d : directions) {
         vfontSetDirection(d.direction);
-        placeBox(findPanel(layout, d.panel)->content, Align::Centre,
-                 textBox(vfontDrawSolidString, solidOrBox),
+        placeBox(findPanel(layout, d.panel)->content, Align::Centre, textBox(),
                  [&] { drawText(s, vfontDrawSolidString, solidOrBox); });
     }
     vfontSetDirection(VFONT_LEFT_TO_RIGHT);
@@ -622,7 +678,7 @@ bool drawVectorSheet(const SheetLayout& layout, const std::string& text, float d
     const float shift = firstGlyphShift(text);
     vfontSetCentering(0);
     // The documented box and the string moved by the shift, together.
-    Box both = textBox(vfontDrawSolidString, solidOrBox);
+    Box both = textBox();
     if (!both.empty()) {
         both.x0 += shift;
         both.x1 += shift;
@@ -654,8 +710,15 @@ bool drawVectorSheet(const SheetLayout& layout, const std::string& text, float d
     vfontConsolePrint("\n0123456789\n$ ");
     vfontEnable(VFONT_CONSOLE_CURSOR);
     glColor3ub(140, 230, 150);
-    place(findPanel(layout, "grid")->content, Align::Centre, [&] {
-        // A fresh period shows the cursor in the next draws, the measuring one included.
+    // A fresh period shows the cursor in the next draw, which the box looks ahead to.
+    vfontConsoleSetBlinkPeriod(10);
+    Box gridBox;
+    VfontBox drawn;
+    if (vfontConsoleBox(&drawn) == 0) {
+        gridBox.add(drawn.left, drawn.bottom);
+        gridBox.add(drawn.right, drawn.top);
+    }
+    placeBox(findPanel(layout, "grid")->content, Align::Centre, gridBox, [&] {
         vfontConsoleSetBlinkPeriod(10);
         glPushMatrix();
         vfontConsoleDraw();
@@ -692,9 +755,9 @@ bool drawBitmapSheet(const SheetLayout& layout, const std::string& text, std::st
             glScalef(pictureW, pictureH, 1.0f);
             drawBitmapText(s, masked, s == text.c_str() ? boxes : nullptr);
         };
-        // Stand-in boxes are drawn by the sheet: then the drawing itself is measured.
+        // Stand-in boxes are drawn by the sheet: then its own frames take part.
         const MissingText* drawnBoxes = s == text.c_str() ? boxes : nullptr;
-        const Box box = drawnBoxes ? measureBitmap(s, masked, drawnBoxes, pictureW, pictureH)
+        const Box box = drawnBoxes ? boxedBitmapBox(masked, *drawnBoxes, pictureW, pictureH)
                                    : bitmapStringBox(s, pictureW, pictureH);
         if (box.empty()) return false;
         Placement p = fit(box, target, align);
