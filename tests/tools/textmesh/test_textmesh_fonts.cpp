@@ -125,6 +125,45 @@ std::vector<Band> bandsOf(const IndexedMesh& m) {
     return bands;
 }
 
+#ifdef QB_TEXTMESH_3MF
+// A 3MF file read back by lib3mf: every mesh object's vertices and triangles, one after another.
+bool read3mf(const std::string& path, IndexedMesh* read, int* objects) {
+    using namespace NMR;
+    *objects = 0;
+    PLib3MFModel* model = nullptr;
+    PLib3MFModelReader* reader = nullptr;
+    PLib3MFModelResourceIterator* it = nullptr;
+    bool ok = lib3mf_createmodel(&model) == LIB3MF_OK &&
+              lib3mf_model_queryreader(model, "3mf", &reader) == LIB3MF_OK &&
+              lib3mf_reader_readfromfileutf8(reader, path.c_str()) == LIB3MF_OK &&
+              lib3mf_model_getmeshobjects(model, &it) == LIB3MF_OK;
+    BOOL more = 0;
+    while (ok && lib3mf_resourceiterator_movenext(it, &more) == LIB3MF_OK && more) {
+        PLib3MFModelResource* object = nullptr;
+        if (lib3mf_resourceiterator_getcurrent(it, &object) != LIB3MF_OK) return false;
+        ++*objects;
+        DWORD vertexCount = 0, triangleCount = 0;
+        lib3mf_meshobject_getvertexcount(object, &vertexCount);
+        lib3mf_meshobject_gettrianglecount(object, &triangleCount);
+        std::vector<MODELMESHVERTEX> v(vertexCount);
+        std::vector<MODELMESHTRIANGLE> t(triangleCount);
+        ok = lib3mf_meshobject_getvertices(object, v.data(), vertexCount, nullptr) == LIB3MF_OK &&
+             lib3mf_meshobject_gettriangleindices(object, t.data(), triangleCount, nullptr) ==
+                 LIB3MF_OK;
+        const std::uint32_t base = static_cast<std::uint32_t>(read->positions.size() / 3);
+        for (const auto& p : v)
+            read->positions.insert(read->positions.end(), p.m_fPosition, p.m_fPosition + 3);
+        for (const auto& tri : t)
+            for (int k = 0; k < 3; ++k) read->indices.push_back(base + tri.m_nIndices[k]);
+        lib3mf_release(object);
+    }
+    if (it) lib3mf_release(it);
+    if (reader) lib3mf_release(reader);
+    if (model) lib3mf_release(model);
+    return ok;
+}
+#endif
+
 class TextmeshFontsTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -332,7 +371,6 @@ TEST_F(TextmeshFontsTest, ObjAnd3mfHoldTheStlsFaces) {
     EXPECT_EQ(numberAfter(a.out, "Meshes"), 1);
 
 #ifdef QB_TEXTMESH_3MF
-    using namespace NMR;
     std::vector<std::string> mfArgs = args;
     mfArgs.push_back(dir_ + "/text.3mf");
     const ToolRun m = textmesh(mfArgs);
@@ -340,44 +378,26 @@ TEST_F(TextmeshFontsTest, ObjAnd3mfHoldTheStlsFaces) {
     EXPECT_NE(m.out.find("text.3mf: 3MF, " + std::to_string(faces) + " triangles"),
               std::string::npos)
         << m.out;
-    PLib3MFModel* model = nullptr;
-    ASSERT_EQ(lib3mf_createmodel(&model), LIB3MF_OK);
-    PLib3MFModelReader* reader = nullptr;
-    ASSERT_EQ(lib3mf_model_queryreader(model, "3mf", &reader), LIB3MF_OK);
-    ASSERT_EQ(lib3mf_reader_readfromfileutf8(reader, (dir_ + "/text.3mf").c_str()), LIB3MF_OK);
-    PLib3MFModelResourceIterator* it = nullptr;
-    ASSERT_EQ(lib3mf_model_getmeshobjects(model, &it), LIB3MF_OK);
     IndexedMesh read;
     int objects = 0;
-    BOOL more = 0;
-    while (lib3mf_resourceiterator_movenext(it, &more) == LIB3MF_OK && more) {
-        PLib3MFModelResource* object = nullptr;
-        ASSERT_EQ(lib3mf_resourceiterator_getcurrent(it, &object), LIB3MF_OK);
-        ++objects;
-        DWORD vertexCount = 0, triangleCount = 0;
-        lib3mf_meshobject_getvertexcount(object, &vertexCount);
-        lib3mf_meshobject_gettrianglecount(object, &triangleCount);
-        std::vector<MODELMESHVERTEX> v(vertexCount);
-        std::vector<MODELMESHTRIANGLE> t(triangleCount);
-        ASSERT_EQ(lib3mf_meshobject_getvertices(object, v.data(), vertexCount, nullptr),
-                  LIB3MF_OK);
-        ASSERT_EQ(lib3mf_meshobject_gettriangleindices(object, t.data(), triangleCount, nullptr),
-                  LIB3MF_OK);
-        for (const auto& p : v)
-            read.positions.insert(read.positions.end(), p.m_fPosition, p.m_fPosition + 3);
-        for (const auto& tri : t)
-            read.indices.insert(read.indices.end(), tri.m_nIndices, tri.m_nIndices + 3);
-        lib3mf_release(object);
-    }
-    lib3mf_release(it);
-    lib3mf_release(reader);
-    lib3mf_release(model);
+    ASSERT_TRUE(read3mf(dir_ + "/text.3mf", &read, &objects));
     EXPECT_EQ(objects, 1);
     EXPECT_EQ(read.indices.size() / 3, faces);
     // Indexed by the tool itself: closed through its own shared vertices, no welding needed.
     const MeshEdgeCheck check = meshCheckEdges(read);
     EXPECT_TRUE(meshIsClosed(check)) << check.openEdges << " open";
     EXPECT_NEAR(volumeOf(read), volumeOf(stl.mesh), 1e-3 * volumeOf(stl.mesh));
+
+    // The vector font's path writes 3MF too, with the faces of its STL.
+    const std::string glf = QB_SOURCE_DIR "/fonts/garamond1.glf";
+    ASSERT_EQ(textmesh({glf, "Qb", dir_ + "/glf.stl"}).status, 0);
+    ASSERT_EQ(textmesh({glf, "Qb", dir_ + "/glf.3mf"}).status, 0);
+    const Stl glfStl = readStl(dir_ + "/glf.stl");
+    IndexedMesh glfRead;
+    ASSERT_TRUE(read3mf(dir_ + "/glf.3mf", &glfRead, &objects));
+    EXPECT_EQ(objects, 1);
+    EXPECT_EQ(glfRead.indices.size(), glfStl.mesh.indices.size());
+    EXPECT_TRUE(meshIsClosed(meshCheckEdges(glfRead)));
 #else
     GTEST_SKIP() << "SKIP: textmesh was built without lib3mf (lib3mf-dev), so no 3MF";
 #endif
