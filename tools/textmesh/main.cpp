@@ -494,6 +494,7 @@ int main(int argc, char** argv) {
         return meshTrueTypeText(settings, fontPath, text, outPath, format, textDepth, missing);
     }
 #else
+    (void)trueType;
     if (settings.firstGiven)
         return toolUsageError(TOOL, std::string(settings.firstGiven) +
                                         ": this textmesh was built without the text engine for "
