@@ -306,6 +306,13 @@ TtfTextOutcome ttfTextMesh(const TtfTextOptions& options, const std::string& tex
         out.reason = "no character of TEXT draws anything in these fonts";
         return out;
     }
+    std::size_t triangles = 0;
+    for (const MeshPiece& piece : pieces) triangles += piece.triangleCount;
+    if (triangles > MESH_MAX_TRIANGLES) {
+        out.reason = "too many triangles for the mesh repair; a coarser --tolerance or a shorter "
+                     "TEXT makes fewer";
+        return out;
+    }
     if (!meshRepairPieces(pieces.data(), pieces.size(), mesh, nullptr)) {
         out.result = TtfTextResult::notClosed;
         out.reason = "the glyphs' triangles cut through each other";
