@@ -329,6 +329,18 @@ TEST_F(TextmeshFontsTest, WrappedLinesFollowTheAlignment) {
     EXPECT_NEAR((doubled.maxY - doubled.minY) - h, 2 * ((single.maxY - single.minY) - h), 0.01);
 }
 
+// A name picks its face of a collection: WenQuanYi's second face is monospaced, so its "iiii"
+// spans three advances of at least half an em, where the proportional face's narrow i's span
+// far less.
+TEST_F(TextmeshFontsTest, ANamePicksItsFaceOfACollection) {
+    if (!exists(WQY)) GTEST_SKIP() << "SKIP: " << WQY << " is not installed";
+    const Stl mono = meshChecked({"--font", "WenQuanYi Micro Hei Mono", "iiii"}, 8);
+    const Stl sans = meshChecked({"--font", "WenQuanYi Micro Hei", "iiii"}, 8);
+    ASSERT_TRUE(mono.ok && sans.ok);
+    EXPECT_GT(mono.maxX - mono.minX, 3 * 5.0f);
+    EXPECT_LT(sans.maxX - sans.minX, 0.6f * (mono.maxX - mono.minX));
+}
+
 TEST_F(TextmeshFontsTest, MissingCharactersAreNamedAndFollowThePolicy) {
     if (!exists(DEJAVU)) GTEST_SKIP() << "SKIP: " << DEJAVU << " is not installed";
     const std::string text = "a\xf0\x9d\x84\x9e" "b";  // U+1D11E, which DejaVu Sans lacks
