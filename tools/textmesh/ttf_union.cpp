@@ -5,6 +5,8 @@
 
 #include <array>
 #include <deque>
+#include <map>
+#include <utility>
 
 #ifndef CALLBACK
 #define CALLBACK
@@ -17,22 +19,13 @@ using Point = std::array<double, 3>;
 struct Tessellation {
     std::deque<Point> points;             // the input's and the tessellator's new ones; stable
     std::vector<const Point*> corners;    // three per triangle
-    std::vector<std::vector<const Point*>> loops;  // the boundary's loops
-    bool boundary = false;
     bool failed = false;
 };
 
-void CALLBACK onBegin(GLenum, void* data) {
-    auto* t = static_cast<Tessellation*>(data);
-    if (t->boundary) t->loops.emplace_back();
-}
+void CALLBACK onBegin(GLenum, void*) {}
 void CALLBACK onVertex(void* vertex, void* data) {
     auto* t = static_cast<Tessellation*>(data);
-    const Point* p = static_cast<const Point*>(vertex);
-    if (t->boundary)
-        t->loops.back().push_back(p);
-    else
-        t->corners.push_back(p);
+    t->corners.push_back(static_cast<const Point*>(vertex));
 }
 void CALLBACK onEnd(void*) {}
 // With an edge flag callback the tessellator gives separate triangles only, never fans or strips.
@@ -44,20 +37,17 @@ void CALLBACK onCombine(GLdouble coords[3], void*[4], GLfloat[4], void** out, vo
 }
 void CALLBACK onError(GLenum, void* data) { static_cast<Tessellation*>(data)->failed = true; }
 
-bool tessellate(const std::vector<OutlineLoop>& loops, bool boundary, Tessellation* t) {
+bool tessellate(const std::vector<OutlineLoop>& loops, Tessellation* t) {
     GLUtesselator* tess = gluNewTess();
     if (!tess) return false;
-    t->boundary = boundary;
     using Callback = void(CALLBACK*)();
     gluTessCallback(tess, GLU_TESS_BEGIN_DATA, reinterpret_cast<Callback>(onBegin));
     gluTessCallback(tess, GLU_TESS_VERTEX_DATA, reinterpret_cast<Callback>(onVertex));
     gluTessCallback(tess, GLU_TESS_END_DATA, reinterpret_cast<Callback>(onEnd));
     gluTessCallback(tess, GLU_TESS_COMBINE_DATA, reinterpret_cast<Callback>(onCombine));
     gluTessCallback(tess, GLU_TESS_ERROR_DATA, reinterpret_cast<Callback>(onError));
-    if (!boundary)
-        gluTessCallback(tess, GLU_TESS_EDGE_FLAG_DATA, reinterpret_cast<Callback>(onEdgeFlag));
+    gluTessCallback(tess, GLU_TESS_EDGE_FLAG_DATA, reinterpret_cast<Callback>(onEdgeFlag));
     gluTessProperty(tess, GLU_TESS_WINDING_RULE, GLU_TESS_WINDING_NONZERO);
-    gluTessProperty(tess, GLU_TESS_BOUNDARY_ONLY, boundary ? GL_TRUE : GL_FALSE);
     gluTessNormal(tess, 0.0, 0.0, 1.0);
     gluTessBeginPolygon(tess, t);
     for (const OutlineLoop& loop : loops) {
@@ -83,29 +73,39 @@ void put(std::vector<float>* soup, const Point* p, double z) {
 }  // namespace
 
 bool ttfUnionSolid(const std::vector<OutlineLoop>& loops, double depth, std::vector<float>* soup) {
-    Tessellation fill, edges;
-    if (!tessellate(loops, false, &fill) || !tessellate(loops, true, &edges)) return false;
+    Tessellation fill;
+    if (!tessellate(loops, &fill)) return false;
     // Triangles come counter-clockwise seen from +z (the normal given): the front face as they
     // are, the back face turned over.
+    using Key = std::pair<std::pair<double, double>, std::pair<double, double>>;
+    std::map<Key, int> edges;  // directed edges by their ends' coordinates, run count
+    auto key = [](const Point* a, const Point* b) {
+        return Key{{(*a)[0], (*a)[1]}, {(*b)[0], (*b)[1]}};
+    };
     for (std::size_t i = 0; i + 2 < fill.corners.size(); i += 3) {
-        put(soup, fill.corners[i], depth);
-        put(soup, fill.corners[i + 1], depth);
-        put(soup, fill.corners[i + 2], depth);
-        put(soup, fill.corners[i], 0.0);
-        put(soup, fill.corners[i + 2], 0.0);
-        put(soup, fill.corners[i + 1], 0.0);
+        const Point* const c[3] = {fill.corners[i], fill.corners[i + 1], fill.corners[i + 2]};
+        for (int k = 0; k < 3; ++k) put(soup, c[k], depth);
+        for (int k = 0; k < 3; ++k) put(soup, c[(3 - k) % 3], 0.0);
+        for (int k = 0; k < 3; ++k) ++edges[key(c[k], c[(k + 1) % 3])];
     }
-    // Boundary loops run with the inside on their left, so a wall's outside is on the right.
-    for (const auto& loop : edges.loops)
-        for (std::size_t i = 0; i < loop.size(); ++i) {
-            const Point* p = loop[i];
-            const Point* q = loop[(i + 1) % loop.size()];
-            put(soup, p, 0.0);
-            put(soup, q, 0.0);
-            put(soup, q, depth);
-            put(soup, p, 0.0);
-            put(soup, q, depth);
-            put(soup, p, depth);
+    // The tessellator's triangles share their inner edges, each run once either way; an edge
+    // run more often one way than the other is on the boundary with the inside on its left, and
+    // its wall faces right. Taking the walls from the triangles themselves makes them meet the
+    // faces corner for corner.
+    for (const auto& e : edges) {
+        const Key back{e.first.second, e.first.first};
+        const auto it = edges.find(back);
+        int extra = e.second - (it == edges.end() ? 0 : it->second);
+        const Point p{e.first.first.first, e.first.first.second, 0.0};
+        const Point q{e.first.second.first, e.first.second.second, 0.0};
+        for (; extra > 0; --extra) {
+            put(soup, &p, 0.0);
+            put(soup, &q, 0.0);
+            put(soup, &q, depth);
+            put(soup, &p, 0.0);
+            put(soup, &q, depth);
+            put(soup, &p, depth);
         }
+    }
     return true;
 }

@@ -11,9 +11,9 @@ using OutlineLoop = std::vector<double>;
 
 // Unites `loops` under the nonzero rule (GLU's tessellator, which needs no GL context) and
 // appends the extruded solid to `soup`: the back face at z = 0, the front at z = depth and the
-// walls, 9 floats per triangle, counter-clockwise seen from outside. The front and back faces'
-// corners and the walls' meet only where the two tessellations agree, so the soup still wants
-// the mesh repair's welding and junction splits. Returns false when the tessellator fails.
+// walls, 9 floats per triangle, counter-clockwise seen from outside; the walls stand on the
+// triangles' own boundary edges, so faces and walls meet corner for corner (the soup still
+// wants welding into an indexed mesh). Returns false when the tessellator fails.
 bool ttfUnionSolid(const std::vector<OutlineLoop>& loops, double depth, std::vector<float>* soup);
 
 #endif
