@@ -40,9 +40,11 @@
 #ifdef QB_TEXTMESH_3MF
 #define OUT_3MF "|OUT.3mf"
 #define FORMATS "a binary STL, a Wavefront OBJ or a 3MF"
+#define OUT_NAMES ".stl, .obj or .3mf"
 #else
 #define OUT_3MF ""
 #define FORMATS "a binary STL or a Wavefront OBJ"
+#define OUT_NAMES ".stl or .obj"
 #endif
 
 namespace {
@@ -450,15 +452,11 @@ int main(int argc, char** argv) {
     const char* text = line.operands.size() > 1 - skip ? line.operands[1 - skip] : nullptr;
     const char* outPath = line.operands.size() > 2 - skip ? line.operands[2 - skip] : nullptr;
     if ((!fontPath && settings.fonts.empty()) || !text || !outPath)
-        return toolUsageError(TOOL, "needs a FONT, a TEXT and an OUT.stl or OUT.obj" OUT_3MF);
+        return toolUsageError(TOOL, "needs a FONT, a TEXT and an OUT file (" OUT_NAMES ")");
     Format format;
     if (!formatOf(outPath, &format))
-        return toolUsageError(TOOL, std::string("'") + outPath +
-#ifdef QB_TEXTMESH_3MF
-                                        "': the output's name must end in .stl, .obj or .3mf");
-#else
-                                        "': the output's name must end in .stl or .obj");
-#endif
+        return toolUsageError(
+            TOOL, std::string("'") + outPath + "': the output's name must end in " OUT_NAMES);
     if (text[0] == '\0') return toolUsageError(TOOL, "TEXT is empty");
     if (std::strlen(text) > MAX_TEXT_BYTES)
         return toolUsageError(TOOL,
