@@ -32,6 +32,7 @@ struct Flattener {
     double x = 0, y = 0;
     std::size_t points = 0;
     bool bad = false;
+    bool tooMany = false;  // only the point limit was passed: a coarser tolerance may fit
 
     void add(double px, double py) {
         if (!(std::fabs(px) < kMaxCoordinate && std::fabs(py) < kMaxCoordinate)) {
@@ -39,7 +40,7 @@ struct Flattener {
             return;
         }
         if (++points > TFONT_MAX_GLYPH_POINTS) {
-            bad = true;
+            bad = tooMany = true;
             return;
         }
         paths.back().push_back(ClipperLib::IntPoint(static_cast<ClipperLib::cInt>(std::llround(px * kScale)),
@@ -222,10 +223,18 @@ bool build(TfontContext* ctx, int font, unsigned int glyph, double tolerance, Tf
     if (FT_Load_Glyph(face, glyph, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0 ||
         face->glyph->format != FT_GLYPH_FORMAT_OUTLINE)
         return false;
+    // A glyph whose curves would need more points than the limit at this tolerance is flattened
+    // again, four times coarser each round, until it fits: it keeps a shape, and the union and
+    // the triangulation, which grow faster than its points, stay within seconds.
     Flattener fl;
-    fl.tolerance = tolerance;
     FT_Outline_Funcs funcs = {moveTo, lineTo, conicTo, cubicTo, 0, 0};
-    if (FT_Outline_Decompose(&face->glyph->outline, &funcs, &fl) != 0 || fl.bad) return false;
+    for (double t = tolerance;; t *= 4) {
+        fl = Flattener();
+        fl.tolerance = t;
+        if (FT_Outline_Decompose(&face->glyph->outline, &funcs, &fl) != 0) return false;
+        if (!fl.bad) break;
+        if (!fl.tooMany || t > 1e6) return false;
+    }
 
     ClipperLib::Clipper clipper;
     // Strict simplicity splits parts that touch at a vertex, but its pass costs the square of a

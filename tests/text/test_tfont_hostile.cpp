@@ -273,8 +273,8 @@ TEST(TextHostile, GlyphsOfTensOfThousandsOfPoints) {
         tfontDestroy(ctx);
     });
     bounded("many points, the finest tolerance", [&](Report& r) {
-        // Every conic arc in its most chords: the ring passes the point limit and has no shape;
-        // the straight saw blade is as before.
+        // Every conic arc in its most chords: the ring would pass the point limit, so it is
+        // flattened coarser until it fits, and keeps a shape; the straight saw blade is as before.
         TfontContext* ctx = tfontCreate(0);
         int f = tfontAddFile(ctx, path.c_str(), 0);
         TfontStyle st = styleFor(&f);
@@ -284,7 +284,8 @@ TEST(TextHostile, GlyphsOfTensOfThousandsOfPoints) {
         CHECK_THAT(r, tfontLayoutText(ctx, "AC", 2, &st, &L) == TFONT_OK);
         std::vector<textfix::Mesh> m = checkMeshes(r, ctx, 2);
         CHECK_THAT(r, glyphIndexCount(m[1], 0) == 2 * 32000);
-        CHECK_THAT(r, glyphIndexCount(m[1], 1) == 0);
+        CHECK_THAT(r, glyphIndexCount(m[1], 1) > 2 * 16000);
+        CHECK_THAT(r, glyphIndexCount(m[1], 1) <= 2 * TFONT_MAX_GLYPH_POINTS);
         tfontDestroy(ctx);
     });
 }

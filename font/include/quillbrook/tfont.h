@@ -51,7 +51,7 @@ typedef struct TfontContext TfontContext;
 #define TFONT_MAX_CHAIN 16            /* fonts in one fallback chain */
 #define TFONT_MAX_TEXT 16777216u      /* bytes of text one layout takes (16 MiB) */
 #define TFONT_MAX_COUNT 2147483647u   /* vertices or indices of one mesh */
-#define TFONT_MAX_GLYPH_POINTS 1048576 /* flattened points of one glyph; beyond, it has no shape */
+#define TFONT_MAX_GLYPH_POINTS 65536 /* flattened points of one glyph: beyond, it is flattened coarser */
 
 /* Creates a context whose glyph cache may hold up to `cacheBudget` bytes of geometry (0: a
  * default of 32 MiB). Returns null when memory or the font engine cannot be had. */
@@ -216,7 +216,9 @@ typedef struct TfontMesh {
  * point joining them. `depth` (output units) matters only for the 3D styles and must be > 0
  * there. Returns TFONT_OK, TFONT_SHORT, TFONT_INVALID (no layout, unknown style, bad depth,
  * null buffers with non-zero capacities), TFONT_OVERFLOW, TFONT_NO_MEMORY. A glyph whose
- * outline cannot be read or passes TFONT_MAX_GLYPH_POINTS gives no geometry. */
+ * outline cannot be read gives no geometry; one whose curves would need more than
+ * TFONT_MAX_GLYPH_POINTS points at the tolerance is flattened four times coarser, again until it
+ * fits (no font made for reading comes near: FreeType holds at most 32,767 points a glyph). */
 int tfontLayoutMesh(TfontContext* ctx, int style, float depth, TfontMesh* mesh);
 
 /* Cache statistics: bytes held now, glyphs built since the context was created, and glyphs
