@@ -20,14 +20,17 @@ float vx(const VectorSymbol& g, unsigned j) { return vfontVertexX(g, j); }
 float vy(const VectorSymbol& g, unsigned j) { return vfontVertexY(g, j); }
 
 // The contours as closed line loops: plain 2D vertices, or 3D vertices at height z.
+// Captured by value: through references, every GL call could have changed them, so each vertex
+// would load them again.
 void outlinePass(const VectorSymbol& g, bool threeD, float z) {
-    vfontForEachRun(g, [&](unsigned first, unsigned n, bool) {
+    const float* v = g.vertices;
+    vfontForEachRun(g, [v, threeD, z](unsigned first, unsigned n, bool) {
         glBegin(GL_LINE_LOOP);
         for (unsigned j = first; j < first + n; ++j) {
             if (threeD)
-                glVertex3f(vx(g, j), vy(g, j), z);
+                glVertex3f(v[2 * j], v[2 * j + 1], z);
             else
-                glVertex2f(vx(g, j), vy(g, j));
+                glVertex2f(v[2 * j], v[2 * j + 1]);
         }
         glEnd();
     });

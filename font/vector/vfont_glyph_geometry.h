@@ -15,15 +15,17 @@ inline float vfontVertexY(const VectorSymbol& g, unsigned j) { return g.vertices
 // vertices left over belong to no run. When the vertices run out first (contour ends out of
 // order, or a glyph without contours), the run under way ends there, unclosed, even with no
 // vertex in it: the drawers still open and end it.
+// The runs come from the contour ends alone, not from a pass over the vertices: an end that lies
+// before the run under way, or past the last vertex, is one the vertices never reach.
 template <class F>
 void vfontForEachRun(const VectorSymbol& g, F f) {
-    unsigned k = 0, first = 0;
-    for (unsigned j = 0; j < g.vertexCount; ++j) {
-        if (k < g.contourCount && j == g.contourEnds[k]) {
-            f(first, j + 1 - first, true);
-            if (++k >= g.contourCount) return;
-            first = j + 1;
-        }
+    unsigned first = 0;
+    for (unsigned k = 0; k < g.contourCount; ++k) {
+        const unsigned end = g.contourEnds[k];
+        if (end < first || end >= g.vertexCount) break;
+        f(first, end + 1 - first, true);
+        if (k + 1 >= g.contourCount) return;
+        first = end + 1;
     }
     f(first, g.vertexCount - first, false);
 }
