@@ -135,13 +135,8 @@ struct StlFile {
 // admesh's report on a file, and the lines that say it found every facet joined on all three
 // edges, no edge backwards, nothing degenerate, nothing it had to fix.
 std::string admeshProblems(const std::string& path) {
-    std::string report;
-    FILE* p = popen(("admesh '" + path + "' 2>&1").c_str(), "r");
-    if (!p) return "admesh did not run";
-    char buf[4096];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) report.append(buf, n);
-    pclose(p);
+    std::string report = textfix::run("admesh '" + path + "' 2>&1");
+    if (report.empty()) return "admesh did not run";
     for (const char* line : {"Edges fixed           :     0", "Backwards edges       :     0",
                              "Degenerate facets     :     0", "Facets reversed       :     0",
                              "Facets with 1 disconnected edge  :     0",
@@ -221,35 +216,11 @@ TEST(TextMesh, StringSolidPassesAdmesh) {
     ASSERT_EQ(tfontLayoutText(t.ctx, text.data(), text.size(), &st, &L), TFONT_OK);
     textfix::Mesh m = textfix::meshOf(t.ctx, TFONT_MESH_SOLID_3D, 3);
     ASSERT_EQ(m.result, TFONT_OK);
-    const char* dir = std::getenv("TMPDIR");
-    std::string path = std::string(dir && *dir ? dir : "/tmp") + "/qb-text-solid-" + std::to_string(getpid()) + ".stl";
-    FILE* out = std::fopen(path.c_str(), "w");
-    ASSERT_TRUE(out);
-    std::fprintf(out, "solid text\n");
-    for (std::size_t i = 0; i + 2 < m.indices.size(); i += 3) {
-        std::fprintf(out, " facet normal 0 0 0\n  outer loop\n");
-        for (int k = 0; k < 3; ++k) {
-            const float* p = &m.positions[3 * m.indices[i + k]];
-            std::fprintf(out, "   vertex %.9g %.9g %.9g\n", p[0], p[1], p[2]);
-        }
-        std::fprintf(out, "  endloop\n endfacet\n");
-    }
-    std::fprintf(out, "endsolid text\n");
-    std::fclose(out);
-    std::string report;
-    FILE* p = popen(("admesh '" + path + "' 2>&1").c_str(), "r");
-    char buf[4096];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) report.append(buf, n);
-    pclose(p);
-    std::remove(path.c_str());
+    StlFile stl("string");
+    stl.add(m, 0, 0);
+    ASSERT_TRUE(stl.close());
     // admesh repairs nothing and finds every facet joined on all three edges.
-    for (const char* line : {"Edges fixed           :     0", "Backwards edges       :     0",
-                             "Degenerate facets     :     0", "Facets reversed       :     0",
-                             "Facets with 1 disconnected edge  :     0",
-                             "Facets with 2 disconnected edges :     0",
-                             "Facets with 3 disconnected edges :     0"})
-        EXPECT_NE(report.find(line), std::string::npos) << line << "\n" << report;
+    EXPECT_EQ(admeshProblems(stl.path), "");
 }
 
 TEST(TextMesh, TwoCallPatternAndGlyphRanges) {

@@ -11,6 +11,7 @@
 namespace {
 
 using textfix::Context;
+using textfix::run;
 
 struct Placed {
     unsigned int glyph, cluster;
@@ -32,17 +33,6 @@ std::string tempFileWith(const std::string& text) {
     bool ok = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
     close(fd);
     return ok ? path : "";
-}
-
-std::string run(const std::string& command) {
-    std::string out;
-    FILE* p = popen(command.c_str(), "r");
-    if (!p) return out;
-    char buf[4096];
-    std::size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    pclose(p);
-    return out;
 }
 
 // hb-shape's glyphs "[gid=cluster@dx,dy+advance|...]" turned into pen positions.

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <sys/stat.h>
@@ -31,6 +32,18 @@ inline bool exists(const char* path) {
     do {                                                                                  \
         if (!textfix::exists(path)) GTEST_SKIP() << "font not installed: " << (path);     \
     } while (0)
+
+// What a command prints on standard output ("" when it cannot be started).
+inline std::string run(const std::string& command) {
+    std::string out;
+    FILE* p = popen(command.c_str(), "r");
+    if (!p) return out;
+    char buf[4096];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    pclose(p);
+    return out;
+}
 
 struct Context {
     TfontContext* ctx = tfontCreate(0);
