@@ -28,17 +28,7 @@ shot() {
     "$1" "$font" > "$work/$2.out" 2> "$work/$2.err" &
     APP_PID=$!
     poll find_window "$2" || { cat "$work/$2.err" >&2; fail "$2 showed no window"; }
-    local wid=$WID
-    # The first frames may still be on their way: take two captures that agree.
-    local previous= now=
-    for _ in $(seq 40); do
-        sleep 0.1
-        xwd -silent -id "$wid" -out "$work/capture.xwd" 2>/dev/null || continue
-        now=$(md5sum < "$work/capture.xwd")
-        [ "$now" = "$previous" ] && break
-        previous=$now
-    done
-    convert "xwd:$work/capture.xwd" "$3" || fail "cannot convert the capture of $2"
+    capture_window "$WID" "$3" || fail "cannot capture $2"
     stop_app
     APP_PID=
 }

@@ -29,16 +29,7 @@ start_xvfb || fail "no X server"
 "$prog" > "$work/out" 2> "$work/err" &
 APP_PID=$!
 poll find_window text_core || { cat "$work/err" >&2; fail "text_core showed no window"; }
-wid=$WID
-previous= now=
-for _ in $(seq 40); do
-    sleep 0.1
-    xwd -silent -id "$wid" -out "$work/capture.xwd" 2>/dev/null || continue
-    now=$(md5sum < "$work/capture.xwd")
-    [ "$now" = "$previous" ] && break
-    previous=$now
-done
-convert "xwd:$work/capture.xwd" "$work/shot.png" || fail "cannot convert the capture"
+capture_window "$WID" "$work/shot.png" || fail "cannot capture the window"
 stop_app
 APP_PID=
 grep -q "Core Profile" "$work/out" || fail "no core-profile context: $(cat "$work/out")"

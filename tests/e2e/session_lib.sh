@@ -30,6 +30,19 @@ find_window() {
     WID=$(xdotool search --onlyvisible --name "^${1:-Quillbrook}\$" 2>/dev/null | head -1)
     [ -n "$WID" ]
 }
+# capture_window WID OUT.png: the window's picture, once two captures in a row agree (the first
+# frames may still be on their way); OUT.png.xwd is left beside it.
+capture_window() {
+    local previous= now=
+    for _ in $(seq 40); do
+        sleep 0.1
+        xwd -silent -id "$1" -out "$2.xwd" 2>/dev/null || continue
+        now=$(md5sum < "$2.xwd")
+        [ "$now" = "$previous" ] && break
+        previous=$now
+    done
+    convert "xwd:$2.xwd" "$2"
+}
 # Pointer moves and clicks in window coordinates (GLUT's: origin at the top-left).
 move() { xdotool mousemove --window "$WID" --sync "$1" "$2"; }
 click() { move "$1" "$2"; xdotool mousedown 1 mouseup 1; }
