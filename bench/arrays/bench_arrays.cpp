@@ -11,9 +11,6 @@
 #include <FTGL/ftgl.h>
 #include <GL/gl.h>
 #include <GL/glext.h>
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 
 #include <algorithm>
 #include <cstdio>
@@ -245,21 +242,9 @@ PeerCase buildCase(const std::string& key, const std::string& label, int style, 
 
 }  // namespace
 
-// llvmpipe allocates and frees its binning memory at every flush. With glibc's default, adaptive
-// thresholds, whether that memory is kept or handed back to the kernel (and faulted in again at
-// the next flush) depends on what else sits on the heap, so one case could run 2-6 times slower
-// from one run to the next. Fixed thresholds keep every case on reused memory.
-void steadyHeap() {
-#ifdef __GLIBC__
-    mallopt(M_MMAP_THRESHOLD, 256 << 20);
-    mallopt(M_TRIM_THRESHOLD, 256 << 20);
-    mallopt(M_TOP_PAD, 64 << 20);
-#endif
-}
-
 int main(int argc, char** argv) {
     const HarnessOptions options = parseOptions(argc, argv);
-    steadyHeap();
+    peerSteadyHeap();
     OffscreenContext ctx(W, H, 24);
     if (!ctx.ok()) {
         std::fputs("no OSMesa context (or the gl* calls went to another library)\n", stderr);

@@ -1,5 +1,8 @@
 // peer_harness.cpp - calibration, round-robin sampling, medians and the printed table.
 #include "peer_harness.h"
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include "osmesa_context.h"
 
@@ -226,4 +229,12 @@ long peerDifferingPixels(const std::vector<unsigned char>& a, const std::vector<
     for (std::size_t i = 0; i + 2 < a.size() && i + 2 < b.size(); i += 3)
         if (a[i] != b[i] || a[i + 1] != b[i + 1] || a[i + 2] != b[i + 2]) ++n;
     return n;
+}
+
+void peerSteadyHeap() {
+#ifdef __GLIBC__
+    mallopt(M_MMAP_THRESHOLD, 256 << 20);
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
+    mallopt(M_TOP_PAD, 64 << 20);
+#endif
 }

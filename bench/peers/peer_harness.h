@@ -71,6 +71,14 @@ bool peerHarnessOption(int argc, char** argv, int* i, HarnessOptions* o);
 void peerPrepare2D(int w, int h);
 void peerPrepareCulled(int w, int h);
 
+// llvmpipe allocates and frees its binning memory at every flush. With glibc's default, adaptive
+// thresholds, whether that memory is kept or handed back to the kernel (and faulted in again at
+// the next flush) depends on what else sits on the heap, so one case could run 2-6 times slower
+// from one run to the next. Fixed thresholds keep every case on reused memory. Called first by
+// the programs that want it (bench_peers keeps glibc's own settings: fixing them there would
+// favour our in-process decoder over a separate process).
+void peerSteadyHeap();
+
 // The colour buffer of a w x h context as RGB rows, bottom row first (after glFinish).
 std::vector<unsigned char> peerReadRGB(int w, int h);
 // Pixels whose RGB differ between two such buffers of the same size.

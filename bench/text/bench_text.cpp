@@ -236,15 +236,6 @@ long peakKilobytes() {
     return u.ru_maxrss;
 }
 
-// As bench_arrays: fixed heap thresholds, so that llvmpipe's memory at each flush is reused.
-void steadyHeap() {
-#ifdef __GLIBC__
-    mallopt(M_MMAP_THRESHOLD, 256 << 20);
-    mallopt(M_TRIM_THRESHOLD, 256 << 20);
-    mallopt(M_TOP_PAD, 64 << 20);
-#endif
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -254,7 +245,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "bench_text: unknown option %s\n", argv[i]);
             return 2;
         }
-    steadyHeap();
+    peerSteadyHeap();
     const long rssStart = peakKilobytes();
     OffscreenContext gl(W, H, 24);
     if (!gl.ok()) {
