@@ -53,9 +53,12 @@ for n in 0 91; do
         2>/dev/null &
     FOREIGN+=($!)
 done
+# Waits run to a deadline rather than a count of tries: on a machine busy with parallel builds a
+# server can take far longer than usual to come up, and each probe itself takes time.
+WAIT=120
 for n in 0 91; do
-    for _ in $(seq 600); do
-        [ "$(screen_of :$n)" != 640x480 ] || break
+    deadline=$((SECONDS + WAIT))
+    while [ $SECONDS -lt $deadline ] && [ "$(screen_of :$n)" != 640x480 ]; do
         sleep 0.05
     done
     [ "$(screen_of :$n)" = 640x480 ] || fail "the foreign server on :$n did not start"
@@ -70,13 +73,13 @@ for n in 1 92; do
 done
 
 # Another test's server, started at the same time as ours, from sh as bench/peers/run.sh does.
-SUPPORT=$SUPPORT sh -c '
+SUPPORT=$SUPPORT WAIT=$WAIT sh -c '
     . "$SUPPORT/xvfb.sh"
     trap stop_xvfb EXIT
     start_xvfb 2>/tmp/other-stderr || exit 1
     echo "$DISPLAY" >/tmp/other-display
-    for _ in $(seq 600); do
-        [ ! -e /tmp/done ] || break
+    deadline=$(($(date +%s) + 3 * WAIT))
+    while [ ! -e /tmp/done ] && [ "$(date +%s)" -lt $deadline ]; do
         sleep 0.05
     done' &
 
@@ -86,8 +89,8 @@ trap 'stop_xvfb; cleanup' EXIT
 echo "our server: $DISPLAY"
 [ "$DISPLAY" != :0 ] && [ "$DISPLAY" != :91 ] || fail "handed out $DISPLAY, a foreign server's"
 [ "$(screen_of "$DISPLAY")" = 1280x1024 ] || fail "$DISPLAY is not our server"
-for _ in $(seq 600); do
-    [ ! -s /tmp/other-display ] || break
+deadline=$((SECONDS + WAIT))
+while [ $SECONDS -lt $deadline ] && [ ! -s /tmp/other-display ]; do
     sleep 0.05
 done
 other=$(cat /tmp/other-display 2>/dev/null || true)

@@ -12,15 +12,16 @@ start_xvfb() {
     Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset \
         3>"$XVFB_DIR/display" 2>"$XVFB_DIR/log" &
     XVFB_PID=$!
-    _xvfb_tries=0
-    while [ "$_xvfb_tries" -lt 600 ] && kill -0 "$XVFB_PID" 2>/dev/null; do
+    # A deadline, not a count of tries: on a machine busy with parallel builds the server can
+    # take far longer than its usual fraction of a second.
+    _xvfb_deadline=$(($(date +%s) + 120))
+    while [ "$(date +%s)" -lt "$_xvfb_deadline" ] && kill -0 "$XVFB_PID" 2>/dev/null; do
         # The number arrives as one line; until its newline is there it may be incomplete.
         if [ "$(wc -l <"$XVFB_DIR/display")" -ge 1 ]; then
             DISPLAY=:$(head -n 1 "$XVFB_DIR/display")
             export DISPLAY
             return 0
         fi
-        _xvfb_tries=$((_xvfb_tries + 1))
         sleep 0.05
     done
     echo "Xvfb did not start:" >&2
