@@ -88,6 +88,10 @@ const ToolInfo TOOL = {
     "  --language TAG   the text's language as a BCP 47 tag (ar, hi, sr, zh-Hant), for shaping\n"
     "  --tolerance T    greatest distance of a flattened curve from the font's, in output units,\n"
     "                   from a hundred-thousandth of the size to 1000 (default the size / 500)\n"
+    "Each line of text is an object of its own, named by its text: an \"o\" group in OBJ, a\n"
+    "mesh object in 3MF (in millimetres); STL has no objects and holds them all.\n"
+    "  --3mf-objects O  line (the default): one 3MF object per line; single: one object of all\n"
+    "                   the lines, named by the first\n"
     "  -h, --help       print this help and exit\n"
     "  --version        print the version and exit\n"
     "An option's value may also follow an '=' (--depth=0.5); \"--\" ends the options, so\n"
@@ -112,6 +116,8 @@ enum {
     OPTION_DIRECTION,
     OPTION_LANGUAGE,
     OPTION_TOLERANCE,
+    // 3MF output
+    OPTION_3MF_OBJECTS,
 };
 
 const ToolOption OPTIONS[] = {
@@ -127,6 +133,7 @@ const ToolOption OPTIONS[] = {
     {OPTION_DIRECTION, "--direction", 0, "--direction needs auto, ltr or rtl"},
     {OPTION_LANGUAGE, "--language", 0, "--language needs a language tag"},
     {OPTION_TOLERANCE, "--tolerance", 0, "--tolerance needs a value"},
+    {OPTION_3MF_OBJECTS, "--3mf-objects", 0, "--3mf-objects needs line or single"},
 };
 
 enum class Format { stl, obj, threeMf };
@@ -210,38 +217,44 @@ std::string loadFailure(const char* path) {
            quoted(path) + " " + quoted(name);
 }
 
-// The mesh in the output's format, written by the tools' writer, and the summary line.
-int writeMesh(const IndexedMesh& mesh, const MeshEdgeCheck& check, Format format,
-              const char* outPath, const std::string& name) {
+// The objects in the output's format, written by the tools' writer, and the summary line.
+int writeMesh(const std::vector<MeshObject>& objects, Format format, bool singleObject,
+              const char* outPath) {
     std::vector<unsigned char> bytes;
     std::string obj, reason;
     bool encoded = false;
     const char* kind = "binary STL";
     switch (format) {
         case Format::stl:
-            encoded = meshWriteStl(mesh, &bytes);
+            encoded = meshWriteStl(objects, &bytes);
             reason = "too large for the format";
             break;
         case Format::obj:
-            encoded = meshWriteObj(mesh, &obj);
+            encoded = meshWriteObj(objects, &obj);
             reason = "too large for the format";
             kind = "Wavefront OBJ";
             break;
         case Format::threeMf:
 #ifdef QB_TEXTMESH_3MF
-            encoded = meshWrite3mf(mesh, name.c_str(), &bytes, &reason);
+            encoded = meshWrite3mf(objects, singleObject, &bytes, &reason);
 #endif
             kind = "3MF";
             break;
     }
-    (void)name;
+    (void)singleObject;
     if (!encoded) return toolFailure(TOOL, "cannot write output", outPath, reason);
     const bool written = format == Format::obj
                              ? toolWriteOutput(outPath, obj.data(), obj.size(), &reason)
                              : toolWriteOutput(outPath, bytes.data(), bytes.size(), &reason);
     if (!written) return toolFailure(TOOL, "cannot write output", outPath, reason);
+    std::size_t faces = 0, vertices = 0, parts = 0;
+    for (const MeshObject& object : objects) {
+        faces += object.mesh.indices.size() / 3;
+        vertices += object.mesh.positions.size() / 3;
+        parts += meshCheckEdges(object.mesh).parts;
+    }
     std::fprintf(toolSummaryStream(outPath), "%s: %s, %zu triangles, %zu vertices, %zu parts\n",
-                 outPath, kind, check.faces, mesh.positions.size() / 3, check.parts);
+                 outPath, kind, faces, vertices, parts);
     return TOOL_EXIT_OK;
 }
 
@@ -255,6 +268,8 @@ struct TextSettings {
     double width = 0.0, lineSpacing = 1.0, letterSpacing = 0.0;
     int align = 3, direction = 0;  // start, auto
     std::string language;
+    bool singleObject = false;  // --3mf-objects single
+    bool objectsGiven = false;
 };
 
 bool parseChoice(const char* text, const char* const* names, int count, int* out) {
@@ -337,6 +352,15 @@ int readTextOption(const ToolArgument& given, TextSettings* t) {
             t->tolerance = number;
             if (!t->firstGiven) t->firstGiven = "--tolerance";
             return -1;
+        case OPTION_3MF_OBJECTS: {
+            static const char* const names[] = {"line", "single"};
+            int choice = 0;
+            if (!parseChoice(given.value, names, 2, &choice))
+                return bad("--3mf-objects", "not line or single");
+            t->singleObject = choice == 1;
+            t->objectsGiven = true;
+            return -1;
+        }
     }
     return -1;
 }
@@ -381,8 +405,8 @@ int meshTrueTypeText(const TextSettings& t, const char* fontPath, const char* te
     options.tolerance = static_cast<float>(t.tolerance > 0.0 ? t.tolerance : t.size / 500.0);
     options.missing = missing;
 
-    IndexedMesh mesh;
-    const TtfTextOutcome got = ttfTextMesh(options, text, &mesh);
+    std::vector<MeshObject> objects;
+    const TtfTextOutcome got = ttfTextMesh(options, text, &objects);
     for (std::uint32_t c : got.missing) {
         std::string quoted = "'";
         codepageAppendUtf8(&quoted, static_cast<std::int32_t>(c));
@@ -407,7 +431,7 @@ int meshTrueTypeText(const TextSettings& t, const char* fontPath, const char* te
             return toolFailure(TOOL, "no mesh from the text engine",
                                options.fonts[0].text.c_str(), got.reason);
     }
-    return writeMesh(mesh, meshCheckEdges(mesh), format, outPath, objectName(text));
+    return writeMesh(objects, format, t.singleObject, outPath);
 }
 #endif
 
@@ -457,6 +481,8 @@ int main(int argc, char** argv) {
     if (!formatOf(outPath, &format))
         return toolUsageError(
             TOOL, std::string("'") + outPath + "': the output's name must end in " OUT_NAMES);
+    if (settings.objectsGiven && format != Format::threeMf)
+        return toolUsageError(TOOL, "--3mf-objects is for 3MF output (OUT.3mf)");
     if (text[0] == '\0') return toolUsageError(TOOL, "TEXT is empty");
     if (std::strlen(text) > MAX_TEXT_BYTES)
         return toolUsageError(TOOL,
@@ -553,5 +579,8 @@ int main(int argc, char** argv) {
                            repaired ? what : "the glyphs' triangles cut through each other");
     }
 
-    return writeMesh(mesh, check, format, outPath, objectName(text));
+    std::vector<MeshObject> objects(1);
+    objects[0].name = objectName(text);
+    objects[0].mesh = std::move(mesh);
+    return writeMesh(objects, format, false, outPath);
 }

@@ -1,4 +1,4 @@
-// mesh_write.cpp - binary STL and Wavefront OBJ from an indexed mesh.
+// mesh_write.cpp - binary STL and Wavefront OBJ from a list of indexed meshes.
 #include "mesh_write.h"
 
 #include <cmath>
@@ -29,55 +29,92 @@ void putF32(std::vector<unsigned char>& out, float f) {
 
 }  // namespace
 
-bool meshWriteStl(const IndexedMesh& mesh, std::vector<unsigned char>* bytes) {
+bool meshWriteStl(const std::vector<MeshObject>& objects, std::vector<unsigned char>* bytes) {
     bytes->clear();
-    const std::size_t faces = mesh.indices.size() / 3;
-    if (!indexesInRange(mesh) || faces > std::numeric_limits<std::uint32_t>::max()) return false;
+    std::size_t faces = 0;
+    for (const MeshObject& object : objects) {
+        if (!indexesInRange(object.mesh)) return false;
+        faces += object.mesh.indices.size() / 3;
+    }
+    if (faces > std::numeric_limits<std::uint32_t>::max()) return false;
     // 80 + 4 + 50 per facet; the facet count is bounded above, so this cannot overflow.
     bytes->reserve(84 + 50 * faces);
     char header[80] = {};
     std::snprintf(header, sizeof header, "binary STL written by textmesh");
     bytes->insert(bytes->end(), header, header + sizeof header);
     putU32(*bytes, static_cast<std::uint32_t>(faces));
-    for (std::size_t f = 0; f < faces; ++f) {
-        const float* p[3];
-        for (int k = 0; k < 3; ++k) p[k] = &mesh.positions[3 * mesh.indices[3 * f + k]];
-        const double ux = p[1][0] - p[0][0], uy = p[1][1] - p[0][1], uz = p[1][2] - p[0][2];
-        const double vx = p[2][0] - p[0][0], vy = p[2][1] - p[0][1], vz = p[2][2] - p[0][2];
-        double nx = uy * vz - uz * vy, ny = uz * vx - ux * vz, nz = ux * vy - uy * vx;
-        const double len = std::sqrt(nx * nx + ny * ny + nz * nz);
-        if (len > 0.0) {
-            nx /= len;
-            ny /= len;
-            nz /= len;
+    for (const MeshObject& object : objects) {
+        const IndexedMesh& mesh = object.mesh;
+        for (std::size_t f = 0; f < mesh.indices.size() / 3; ++f) {
+            const float* p[3];
+            for (int k = 0; k < 3; ++k) p[k] = &mesh.positions[3 * mesh.indices[3 * f + k]];
+            const double ux = p[1][0] - p[0][0], uy = p[1][1] - p[0][1], uz = p[1][2] - p[0][2];
+            const double vx = p[2][0] - p[0][0], vy = p[2][1] - p[0][1], vz = p[2][2] - p[0][2];
+            double nx = uy * vz - uz * vy, ny = uz * vx - ux * vz, nz = ux * vy - uy * vx;
+            const double len = std::sqrt(nx * nx + ny * ny + nz * nz);
+            if (len > 0.0) {
+                nx /= len;
+                ny /= len;
+                nz /= len;
+            }
+            putF32(*bytes, static_cast<float>(nx));
+            putF32(*bytes, static_cast<float>(ny));
+            putF32(*bytes, static_cast<float>(nz));
+            for (int k = 0; k < 3; ++k)
+                for (int c = 0; c < 3; ++c) putF32(*bytes, p[k][c]);
+            bytes->push_back(0);
+            bytes->push_back(0);
         }
-        putF32(*bytes, static_cast<float>(nx));
-        putF32(*bytes, static_cast<float>(ny));
-        putF32(*bytes, static_cast<float>(nz));
-        for (int k = 0; k < 3; ++k)
-            for (int c = 0; c < 3; ++c) putF32(*bytes, p[k][c]);
-        bytes->push_back(0);
-        bytes->push_back(0);
     }
     return true;
 }
 
-bool meshWriteObj(const IndexedMesh& mesh, std::string* text) {
+bool meshWriteStl(const IndexedMesh& mesh, std::vector<unsigned char>* bytes) {
+    return meshWriteStl(std::vector<MeshObject>{{std::string(), mesh}}, bytes);
+}
+
+namespace {
+
+// The objects as OBJ text; `named` gives each its "o" line.
+bool writeObj(const std::vector<MeshObject>& objects, bool named, std::string* text) {
     text->clear();
-    if (!indexesInRange(mesh)) return false;
+    for (const MeshObject& object : objects)
+        if (!indexesInRange(object.mesh)) return false;
     char line[128];
     text->append("# written by textmesh\n");
-    for (std::size_t v = 0; v + 3 <= mesh.positions.size(); v += 3) {
-        std::snprintf(line, sizeof line, "v %.9g %.9g %.9g\n", mesh.positions[v],
-                      mesh.positions[v + 1], mesh.positions[v + 2]);
-        text->append(line);
-    }
-    for (std::size_t f = 0; f < mesh.indices.size(); f += 3) {
-        std::snprintf(line, sizeof line, "f %lu %lu %lu\n",
-                      static_cast<unsigned long>(mesh.indices[f]) + 1,
-                      static_cast<unsigned long>(mesh.indices[f + 1]) + 1,
-                      static_cast<unsigned long>(mesh.indices[f + 2]) + 1);
-        text->append(line);
+    std::size_t base = 1;  // the first vertex of the object, counted over the file
+    for (const MeshObject& object : objects) {
+        const IndexedMesh& mesh = object.mesh;
+        if (named) {
+            // The name runs to the end of its line: no control characters, and never empty.
+            std::string name = object.name.empty() ? std::string("text") : object.name;
+            for (char& c : name)
+                if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
+            text->append("o ").append(name).append("\n");
+        }
+        for (std::size_t v = 0; v + 3 <= mesh.positions.size(); v += 3) {
+            std::snprintf(line, sizeof line, "v %.9g %.9g %.9g\n", mesh.positions[v],
+                          mesh.positions[v + 1], mesh.positions[v + 2]);
+            text->append(line);
+        }
+        for (std::size_t f = 0; f + 3 <= mesh.indices.size(); f += 3) {
+            std::snprintf(line, sizeof line, "f %llu %llu %llu\n",
+                          static_cast<unsigned long long>(mesh.indices[f] + base),
+                          static_cast<unsigned long long>(mesh.indices[f + 1] + base),
+                          static_cast<unsigned long long>(mesh.indices[f + 2] + base));
+            text->append(line);
+        }
+        base += mesh.positions.size() / 3;
     }
     return true;
+}
+
+}  // namespace
+
+bool meshWriteObj(const std::vector<MeshObject>& objects, std::string* text) {
+    return writeObj(objects, true, text);
+}
+
+bool meshWriteObj(const IndexedMesh& mesh, std::string* text) {
+    return writeObj(std::vector<MeshObject>{{std::string(), mesh}}, false, text);
 }

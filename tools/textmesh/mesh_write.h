@@ -1,5 +1,5 @@
-// mesh_write.h - an indexed mesh as the bytes of a binary STL, a Wavefront OBJ or (built with
-// lib3mf, QB_TEXTMESH_3MF) a 3MF file.
+// mesh_write.h - indexed meshes, as a list of named objects, as the bytes of a binary STL, a
+// Wavefront OBJ or (built with lib3mf, QB_TEXTMESH_3MF) a 3MF file.
 #ifndef QUILLBROOK_TOOLS_TEXTMESH_MESH_WRITE_H
 #define QUILLBROOK_TOOLS_TEXTMESH_MESH_WRITE_H
 
@@ -8,23 +8,34 @@
 
 #include "mesh_repair.h"
 
+// One closed solid of the output (a line of text), with the name a modeller or slicer shows.
+struct MeshObject {
+    std::string name;  // UTF-8, one line
+    IndexedMesh mesh;
+};
+
 // Binary STL: an 80-byte header that does not begin with "solid" (readers take that for the
 // text form), the facet count, then per facet its unit normal, its three corners and a zero
-// attribute word; all numbers little-endian. Returns false, `bytes` empty, when the mesh has
-// more facets than the format counts or an index outside its vertices.
+// attribute word; all numbers little-endian. The format has no objects: every object's facets
+// follow one another. Returns false, `bytes` empty, when the meshes have more facets than the
+// format counts or an index outside their vertices.
+bool meshWriteStl(const std::vector<MeshObject>& objects, std::vector<unsigned char>* bytes);
 bool meshWriteStl(const IndexedMesh& mesh, std::vector<unsigned char>* bytes);
 
-// Wavefront OBJ: one "v x y z" line per vertex (9 significant digits, which read back as the same
-// float) and one "f a b c" line per triangle (1-based). Returns false, `text` empty, for an index
-// outside the vertices.
+// Wavefront OBJ: per object an "o NAME" line, its "v x y z" lines (9 significant digits, which
+// read back as the same float) and its "f a b c" lines (1-based and counted over the whole file,
+// as the format wants). A single mesh is written without an "o" line. Returns false, `text`
+// empty, for an index outside an object's vertices.
+bool meshWriteObj(const std::vector<MeshObject>& objects, std::string* text);
 bool meshWriteObj(const IndexedMesh& mesh, std::string* text);
 
 #ifdef QB_TEXTMESH_3MF
-// 3MF through lib3mf: the mesh as one object named `name` (UTF-8) in millimetres, built once.
-// Returns false with a short reason, `bytes` empty, for an index outside the vertices, more
-// vertices or triangles than the format counts, or a failure of the library.
-bool meshWrite3mf(const IndexedMesh& mesh, const char* name, std::vector<unsigned char>* bytes,
-                  std::string* reason);
+// 3MF through lib3mf, in millimetres: each object a mesh object of its name and a build item;
+// with `single`, one object of all the meshes named by the first. Returns false with a short
+// reason, `bytes` empty, for no objects, an index outside the vertices, more vertices or
+// triangles than the format counts, or a failure of the library.
+bool meshWrite3mf(const std::vector<MeshObject>& objects, bool single,
+                  std::vector<unsigned char>* bytes, std::string* reason);
 #endif
 
 #endif

@@ -1,4 +1,4 @@
-// ttf_text.cpp - the text engine's laid-out solids of a text, joined into one closed mesh.
+// ttf_text.cpp - the text engine's laid-out solids of a text, joined into one closed mesh per line.
 #include "ttf_text.h"
 
 #include "ttf_union.h"
@@ -124,10 +124,12 @@ bool meshLayout(TfontContext* ctx, int style, float depth, unsigned int glyphCou
     return true;
 }
 
-// Glyphs whose outlines' boxes meet, in groups: connected through any chain of meeting boxes.
-// Glyphs of different groups lie apart, so their solids can simply stand side by side.
-std::vector<unsigned int> groupsOfMeetingGlyphs(const Geometry& outline, unsigned int glyphCount,
+// Glyphs of one line whose outlines' boxes meet, in groups: connected through any chain of
+// meeting boxes. Glyphs of different groups lie apart, so their solids can simply stand side by
+// side; each line is a solid of its own.
+std::vector<unsigned int> groupsOfMeetingGlyphs(const Geometry& outline, const TfontLayout& layout,
                                                 std::vector<bool>* drawn) {
+    const unsigned int glyphCount = layout.glyphCount;
     struct Box {
         double x0, y0, x1, y1;
     };
@@ -152,7 +154,7 @@ std::vector<unsigned int> groupsOfMeetingGlyphs(const Geometry& outline, unsigne
     for (unsigned int a = 0; a < glyphCount; ++a) {
         if (!(*drawn)[a]) continue;
         for (unsigned int b = a + 1; b < glyphCount; ++b) {
-            if (!(*drawn)[b]) continue;
+            if (!(*drawn)[b] || layout.glyphs[a].line != layout.glyphs[b].line) continue;
             // Boxes that only touch meet too: the solids would share a wall there.
             const double margin = 1e-4 * (std::fabs(boxes[a].x1) + std::fabs(boxes[a].y1) + 1.0);
             if (boxes[a].x0 <= boxes[b].x1 + margin && boxes[b].x0 <= boxes[a].x1 + margin &&
@@ -180,13 +182,34 @@ void appendLoops(const Geometry& outline, unsigned int g, std::vector<OutlineLoo
     }
 }
 
+// A line's object name: its text without the spaces around it, cut at a character's start to
+// at most 40 characters (an ellipsis then says so), tabs and other control characters as spaces.
+std::string lineName(const std::string& text, const TfontLine& line) {
+    const std::size_t end = std::min<std::size_t>(line.byteEnd, text.size());
+    std::string name = text.substr(std::min<std::size_t>(line.byteStart, end),
+                                   end - std::min<std::size_t>(line.byteStart, end));
+    for (char& c : name)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
+    const std::size_t first = name.find_first_not_of(' ');
+    if (first == std::string::npos) return "line";
+    name = name.substr(first, name.find_last_not_of(' ') + 1 - first);
+    std::size_t characters = 0;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        if ((static_cast<unsigned char>(name[i]) & 0xC0) == 0x80) continue;
+        if (++characters > 40) {
+            name = name.substr(0, i) + "\xE2\x80\xA6";
+            break;
+        }
+    }
+    return name;
+}
+
 }  // namespace
 
 TtfTextOutcome ttfTextMesh(const TtfTextOptions& options, const std::string& text,
-                           IndexedMesh* mesh) {
+                           std::vector<MeshObject>* objects) {
     TtfTextOutcome out;
-    mesh->positions.clear();
-    mesh->indices.clear();
+    objects->clear();
     Context ctx(tfontCreate(0));
     if (!ctx) {
         out.reason = "the text engine could not start";
@@ -262,72 +285,78 @@ TtfTextOutcome ttfTextMesh(const TtfTextOptions& options, const std::string& tex
         return out;
     }
     std::vector<bool> drawn;
-    const std::vector<unsigned int> group =
-        groupsOfMeetingGlyphs(outline, layout.glyphCount, &drawn);
+    const std::vector<unsigned int> group = groupsOfMeetingGlyphs(outline, layout, &drawn);
     std::vector<unsigned int> groupSize(layout.glyphCount, 0);
     for (unsigned int g = 0; g < layout.glyphCount; ++g)
         if (drawn[g]) ++groupSize[group[g]];
 
-    // A glyph alone: the engine's solid, in a frame at its pen position so that glyphs far
-    // along a line keep the precision of those near its start. Glyphs that meet: their outlines
-    // united and extruded as one solid. The repair then welds the flat-shaded walls' repeated
-    // corners and the united solids' junctions.
-    std::vector<std::vector<float>> soups(layout.glyphCount);
-    std::vector<MeshPiece> pieces;
-    for (unsigned int g = 0; g < layout.glyphCount; ++g) {
-        if (!drawn[g]) continue;
-        std::vector<float>& soup = soups[g];
-        const TfontGlyph& glyph = layout.glyphs[g];
-        if (groupSize[group[g]] > 1) {
-            if (group[g] != g) continue;  // the group's root gathers it
-            std::vector<OutlineLoop> loops;
-            for (unsigned int k = 0; k < layout.glyphCount; ++k)
-                if (drawn[k] && group[k] == g) appendLoops(outline, k, &loops);
-            if (!ttfUnionSolid(loops, options.depth, &soup)) {
-                out.result = TtfTextResult::notClosed;
-                out.reason = "the outlines of glyphs that meet could not be united";
-                return out;
+    // Per line: a glyph alone is the engine's solid, in a frame at its pen position so that
+    // glyphs far along a line keep the precision of those near its start; glyphs that meet have
+    // their outlines united and extruded as one solid. The repair then welds the flat-shaded
+    // walls' repeated corners and the united solids' junctions.
+    std::size_t triangles = 0;
+    for (unsigned int l = 0; l < layout.lineCount; ++l) {
+        const TfontLine& line = layout.lines[l];
+        std::vector<std::vector<float>> soups(line.glyphCount);
+        std::vector<MeshPiece> pieces;
+        for (unsigned int g = line.firstGlyph; g < line.firstGlyph + line.glyphCount; ++g) {
+            if (!drawn[g]) continue;
+            std::vector<float>& soup = soups[g - line.firstGlyph];
+            const TfontGlyph& glyph = layout.glyphs[g];
+            if (groupSize[group[g]] > 1) {
+                if (group[g] != g) continue;  // the group's root gathers it
+                std::vector<OutlineLoop> loops;
+                for (unsigned int k = line.firstGlyph; k < line.firstGlyph + line.glyphCount; ++k)
+                    if (drawn[k] && group[k] == g) appendLoops(outline, k, &loops);
+                if (!ttfUnionSolid(loops, options.depth, &soup)) {
+                    out.result = TtfTextResult::notClosed;
+                    out.reason = "the outlines of glyphs that meet could not be united";
+                    return out;
+                }
+                if (!soup.empty()) pieces.push_back({soup.data(), soup.size() / 9, 0.0, 0.0});
+                continue;
             }
-            if (!soup.empty()) pieces.push_back({soup.data(), soup.size() / 9, 0.0, 0.0});
-            continue;
+            const unsigned int first = solid.firstIndex[g], end = solid.firstIndex[g + 1];
+            soup.reserve(9 * static_cast<std::size_t>(end - first) / 3);
+            for (unsigned int i = first; i < end; ++i) {
+                const float* p = &solid.positions[3 * static_cast<std::size_t>(solid.indices[i])];
+                soup.push_back(static_cast<float>(static_cast<double>(p[0]) - glyph.x));
+                soup.push_back(static_cast<float>(static_cast<double>(p[1]) - glyph.y));
+                soup.push_back(p[2]);
+            }
+            if (!soup.empty()) pieces.push_back({soup.data(), soup.size() / 9, glyph.x, glyph.y});
         }
-        const unsigned int first = solid.firstIndex[g], end = solid.firstIndex[g + 1];
-        soup.reserve(9 * static_cast<std::size_t>(end - first) / 3);
-        for (unsigned int i = first; i < end; ++i) {
-            const float* p = &solid.positions[3 * static_cast<std::size_t>(solid.indices[i])];
-            soup.push_back(static_cast<float>(static_cast<double>(p[0]) - glyph.x));
-            soup.push_back(static_cast<float>(static_cast<double>(p[1]) - glyph.y));
-            soup.push_back(p[2]);
+        if (pieces.empty()) continue;  // a line of spaces, or of characters without glyphs
+        for (const MeshPiece& piece : pieces) triangles += piece.triangleCount;
+        if (triangles > MESH_MAX_TRIANGLES) {
+            out.reason = "too many triangles for the mesh repair; a coarser --tolerance or a "
+                         "shorter TEXT makes fewer";
+            return out;
         }
-        if (!soup.empty()) pieces.push_back({soup.data(), soup.size() / 9, glyph.x, glyph.y});
+        MeshObject object;
+        object.name = lineName(text, line);
+        if (!meshRepairPieces(pieces.data(), pieces.size(), &object.mesh, nullptr)) {
+            out.result = TtfTextResult::notClosed;
+            out.reason = "the glyphs' triangles cut through each other";
+            return out;
+        }
+        const MeshEdgeCheck check = meshCheckEdges(object.mesh);
+        if (!meshIsClosed(check)) {
+            char what[160];
+            std::snprintf(what, sizeof what,
+                          "%zu open, %zu overused and %zu misoriented edges, %zu degenerate "
+                          "faces left",
+                          check.openEdges, check.overusedEdges, check.misorientedEdges,
+                          check.degenerateFaces);
+            out.result = TtfTextResult::notClosed;
+            out.reason = what;
+            return out;
+        }
+        objects->push_back(std::move(object));
     }
-    if (pieces.empty()) {
+    if (objects->empty()) {
         out.result = TtfTextResult::noGlyph;
         out.reason = "no character of TEXT draws anything in these fonts";
-        return out;
-    }
-    std::size_t triangles = 0;
-    for (const MeshPiece& piece : pieces) triangles += piece.triangleCount;
-    if (triangles > MESH_MAX_TRIANGLES) {
-        out.reason = "too many triangles for the mesh repair; a coarser --tolerance or a shorter "
-                     "TEXT makes fewer";
-        return out;
-    }
-    if (!meshRepairPieces(pieces.data(), pieces.size(), mesh, nullptr)) {
-        out.result = TtfTextResult::notClosed;
-        out.reason = "the glyphs' triangles cut through each other";
-        return out;
-    }
-    const MeshEdgeCheck check = meshCheckEdges(*mesh);
-    if (!meshIsClosed(check)) {
-        char what[160];
-        std::snprintf(what, sizeof what,
-                      "%zu open, %zu overused and %zu misoriented edges, %zu degenerate faces "
-                      "left",
-                      check.openEdges, check.overusedEdges, check.misorientedEdges,
-                      check.degenerateFaces);
-        out.result = TtfTextResult::notClosed;
-        out.reason = what;
         return out;
     }
     out.result = TtfTextResult::ok;

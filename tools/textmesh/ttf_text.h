@@ -1,7 +1,7 @@
 // ttf_text.h - UTF-8 text in TrueType/OpenType fonts (files or fontconfig names, as a fallback
-// chain) laid out by the text engine and joined into one closed mesh: each glyph's solid from the
-// engine, placed by its pen position, and the solids repaired together where glyphs touch or
-// overlap (joined Arabic letters, marks on their bases, negative letter spacing).
+// chain) laid out by the text engine and joined into one closed mesh per line: each glyph's solid
+// from the engine, placed by its pen position, and the solids repaired together where glyphs
+// touch or overlap (joined Arabic letters, marks on their bases, negative letter spacing).
 #ifndef QUILLBROOK_TOOLS_TEXTMESH_TTF_TEXT_H
 #define QUILLBROOK_TOOLS_TEXTMESH_TTF_TEXT_H
 
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "mesh_repair.h"
+#include "mesh_write.h"
 #include "missing_glyph.h"
 
 // One font of the chain: a file, or a fontconfig name or pattern.
@@ -50,10 +51,11 @@ struct TtfTextOutcome {
     std::size_t lines = 0;
 };
 
-// Lays out and meshes `text` (UTF-8, line feeds between lines) into `mesh`: the first line's
-// baseline on y = 0, lines from x = 0 as the engine aligns them, the back face at z = 0 and the
-// front at z = depth, closed and outward.
+// Lays out and meshes `text` (UTF-8, line feeds between lines) into `objects`, one closed and
+// outward solid per line that draws anything, in line order, named by the line's text: the
+// first line's baseline on y = 0, lines from x = 0 as the engine aligns them, the back face at
+// z = 0 and the front at z = depth.
 TtfTextOutcome ttfTextMesh(const TtfTextOptions& options, const std::string& text,
-                           IndexedMesh* mesh);
+                           std::vector<MeshObject>* objects);
 
 #endif

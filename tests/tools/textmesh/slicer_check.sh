@@ -21,11 +21,12 @@ for ext in stl obj 3mf; do
         --size 8 --depth 1.6 --width 110 --align center "$TEXT" "$out" >"$WORK/tm.log" 2>&1 ||
         fail "textmesh $ext: $(cat "$WORK/tm.log")"
     # The slicer's own report of the model: manifold, the same number of parts as textmesh
-    # counts, and the size of the text (z is the depth).
+    # counts, and the size of the text (z is the depth). A 3MF holds an object per line, each
+    # reported on its own: every one manifold, their parts summed.
     parts=$(sed -n 's/.* \([0-9][0-9]*\) parts$/\1/p' "$WORK/tm.log")
     HOME=$WORK timeout 120 prusa-slicer --info "$out" >"$WORK/info.txt" 2>&1 || fail "the slicer cannot read the $ext: $(tail -5 "$WORK/info.txt")"
-    grep -q "^manifold = yes" "$WORK/info.txt" || fail "$ext is not manifold for the slicer: $(grep -E 'manifold|parts' "$WORK/info.txt")"
-    got=$(sed -n 's/^number_of_parts = *//p' "$WORK/info.txt")
+    grep -q "^manifold = yes" "$WORK/info.txt" && ! grep -q "^manifold = no" "$WORK/info.txt" || fail "$ext is not manifold for the slicer: $(grep -E 'manifold|parts' "$WORK/info.txt")"
+    got=$(sed -n 's/^number_of_parts = *//p' "$WORK/info.txt" | awk '{ s += $1 } END { if (NR) print s }')
     [ -n "$parts" ] && [ "$got" = "$parts" ] || fail "$ext: the slicer counts $got parts, textmesh $parts"
     grep -q "^size_z = 1.6" "$WORK/info.txt" || fail "$ext: depth $(grep size_z "$WORK/info.txt")"
     echo "$ext: manifold, $got parts for the slicer"

@@ -380,7 +380,7 @@ TEST_F(TextmeshFontsTest, ObjAnd3mfHoldTheStlsFaces) {
     const ToolRun a = run("assimp", {"info", dir_ + "/text.obj"});
     ASSERT_EQ(a.status, 0) << a.err;
     EXPECT_EQ(numberAfter(a.out, "Faces"), static_cast<long>(faces)) << a.out;
-    EXPECT_EQ(numberAfter(a.out, "Meshes"), 1);
+    EXPECT_EQ(numberAfter(a.out, "Meshes"), 2);  // an object per line
 
 #ifdef QB_TEXTMESH_3MF
     std::vector<std::string> mfArgs = args;
@@ -393,7 +393,7 @@ TEST_F(TextmeshFontsTest, ObjAnd3mfHoldTheStlsFaces) {
     IndexedMesh read;
     int objects = 0;
     ASSERT_TRUE(read3mf(dir_ + "/text.3mf", &read, &objects));
-    EXPECT_EQ(objects, 1);
+    EXPECT_EQ(objects, 2);  // an object per line
     EXPECT_EQ(read.indices.size() / 3, faces);
     // Indexed by the tool itself: closed through its own shared vertices, no welding needed.
     const MeshEdgeCheck check = meshCheckEdges(read);
