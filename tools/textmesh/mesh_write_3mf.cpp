@@ -2,6 +2,9 @@
 #include "mesh_write.h"
 
 #include <Model/COM/NMR_DLLInterfaces.h>
+#ifdef QB_TEXTMESH_ZIP
+#include <zip.h>
+#endif
 
 #include <cstdint>
 #include <limits>
@@ -15,6 +18,86 @@ struct Held {
         if (p) NMR::lib3mf_release(p);
     }
 };
+
+#ifdef QB_TEXTMESH_ZIP
+// lib3mf writes every entry with ZIP64 records, which some readers of 3MF (assimp's) cannot
+// follow; the same entries in a plain ZIP, which libzip writes while the sizes allow it, open
+// everywhere. Returns false, `bytes` untouched, when libzip fails.
+bool repackPlainZip(std::vector<unsigned char>* bytes) {
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* in = zip_source_buffer_create(bytes->data(), bytes->size(), 0, &error);
+    zip_t* from = in ? zip_open_from_source(in, ZIP_RDONLY, &error) : nullptr;
+    if (!from) {
+        if (in) zip_source_free(in);
+        zip_error_fini(&error);
+        return false;
+    }
+    // The entries' data, read whole first: each is added with its size known, so libzip needs no
+    // ZIP64 record for it.
+    const zip_int64_t count = zip_get_num_entries(from, 0);
+    std::vector<std::string> names;
+    std::vector<std::vector<unsigned char>> data;
+    bool ok = count > 0;
+    for (zip_int64_t i = 0; ok && i < count; ++i) {
+        zip_stat_t st;
+        zip_file_t* file = nullptr;
+        ok = zip_stat_index(from, static_cast<zip_uint64_t>(i), 0, &st) == 0 &&
+             (st.valid & (ZIP_STAT_NAME | ZIP_STAT_SIZE)) == (ZIP_STAT_NAME | ZIP_STAT_SIZE) &&
+             st.size < 0xFFFFFFFFu &&
+             (file = zip_fopen_index(from, static_cast<zip_uint64_t>(i), 0)) != nullptr;
+        if (!ok) break;
+        names.emplace_back(st.name);
+        data.emplace_back(static_cast<std::size_t>(st.size));
+        ok = zip_fread(file, data.back().data(), st.size) == static_cast<zip_int64_t>(st.size);
+        zip_fclose(file);
+    }
+    zip_discard(from);
+
+    zip_source_t* out = ok ? zip_source_buffer_create(nullptr, 0, 0, &error) : nullptr;
+    zip_t* to = nullptr;
+    if (out) {
+        zip_source_keep(out);  // to read the archive back after zip_close
+        to = zip_open_from_source(out, ZIP_TRUNCATE, &error);
+    }
+    ok = to != nullptr;
+    for (std::size_t i = 0; ok && i < names.size(); ++i) {
+        zip_source_t* entry = zip_source_buffer(to, data[i].data(), data[i].size(), 0);
+        const zip_int64_t at =
+            entry ? zip_file_add(to, names[i].c_str(), entry, ZIP_FL_ENC_UTF_8) : -1;
+        if (at < 0) {
+            if (entry) zip_source_free(entry);
+            ok = false;
+            break;
+        }
+        ok = zip_set_file_compression(to, static_cast<zip_uint64_t>(at), ZIP_CM_DEFLATE, 0) == 0;
+    }
+    if (to) {
+        if (ok) {
+            ok = zip_close(to) == 0;
+            if (!ok) zip_discard(to);
+        } else {
+            zip_discard(to);
+        }
+    }
+    std::vector<unsigned char> packed;
+    zip_stat_t st;
+    if (ok) {
+        zip_stat_init(&st);
+        ok = zip_source_stat(out, &st) == 0 && (st.valid & ZIP_STAT_SIZE) &&
+             zip_source_open(out) == 0;
+    }
+    if (ok) {
+        packed.resize(static_cast<std::size_t>(st.size));
+        ok = zip_source_read(out, packed.data(), st.size) == static_cast<zip_int64_t>(st.size);
+        zip_source_close(out);
+    }
+    if (out) zip_source_free(out);
+    zip_error_fini(&error);
+    if (ok) bytes->swap(packed);
+    return ok;
+}
+#endif
 
 // One mesh object of `name` from the meshes, their vertices one after another.
 bool addObject(NMR::PLib3MFModel* model, const std::string& name, const MeshObject* objects,
@@ -107,5 +190,12 @@ bool meshWrite3mf(const std::vector<MeshObject>& objects, bool single,
         *reason = "lib3mf could not build the file";
         return false;
     }
+#ifdef QB_TEXTMESH_ZIP
+    if (!repackPlainZip(bytes)) {
+        bytes->clear();
+        *reason = "libzip could not pack the file";
+        return false;
+    }
+#endif
     return true;
 }

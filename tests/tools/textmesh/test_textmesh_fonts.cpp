@@ -399,6 +399,18 @@ TEST_F(TextmeshFontsTest, ObjAnd3mfHoldTheStlsFaces) {
     const MeshEdgeCheck check = meshCheckEdges(read);
     EXPECT_TRUE(meshIsClosed(check)) << check.openEdges << " open";
     EXPECT_NEAR(volumeOf(read), volumeOf(stl.mesh), 1e-3 * volumeOf(stl.mesh));
+    // assimp opens it too (a plain ZIP, not lib3mf's ZIP64 records), with the STL's faces.
+    const ToolRun am = run("assimp", {"info", dir_ + "/text.3mf"});
+    ASSERT_EQ(am.status, 0) << am.out << am.err;
+    EXPECT_EQ(numberAfter(am.out, "Faces"), static_cast<long>(faces)) << am.out;
+    EXPECT_EQ(numberAfter(am.out, "Meshes"), 2) << am.out;
+    // One object for the whole text, on request.
+    mfArgs.insert(mfArgs.begin(), {"--3mf-objects", "single"});
+    ASSERT_EQ(textmesh(mfArgs).status, 0);
+    IndexedMesh single;
+    ASSERT_TRUE(read3mf(dir_ + "/text.3mf", &single, &objects));
+    EXPECT_EQ(objects, 1);
+    EXPECT_EQ(single.indices, read.indices);
 
     // The vector font's path writes 3MF too, with the faces of its STL.
     const std::string glf = QB_SOURCE_DIR "/fonts/garamond1.glf";
