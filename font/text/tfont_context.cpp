@@ -179,6 +179,7 @@ void tfontStyleInit(TfontStyle* style) {
     style->missing = TFONT_MISSING_GAP;
     style->tolerance = 0.125f;
     style->toleranceUnits = TFONT_TOLERANCE_OUTPUT;
+    style->advanceScale = 1.0f;
 }
 
 void tfontClearCache(TfontContext* ctx) {

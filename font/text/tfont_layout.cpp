@@ -183,6 +183,7 @@ void Layouter::paragraph(unsigned int ps, unsigned int pe, unsigned int byteEnd)
         const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buf, &n);
         const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buf, nullptr);
         float s = scaleOf(r.font);
+        const float advanceScale = st->advanceScale > 0 ? st->advanceScale : 1.0f;
         r.glyphs.resize(n);
         for (unsigned int k = 0; k < n; ++k) {
             TfontShaped& g = r.glyphs[k];
@@ -193,7 +194,7 @@ void Layouter::paragraph(unsigned int ps, unsigned int pe, unsigned int byteEnd)
                 g.glyph = 0;
             g.font = r.font;
             g.cluster = info[k].cluster;
-            g.advance = static_cast<float>(pos[k].x_advance) * s;
+            g.advance = static_cast<float>(pos[k].x_advance) * s * advanceScale;
             g.xOffset = static_cast<float>(pos[k].x_offset) * s;
             g.yOffset = static_cast<float>(pos[k].y_offset) * s;
             g.rightToLeft = r.rightToLeft;
@@ -363,6 +364,7 @@ int validate(const TfontContext* ctx, const char* text, std::size_t length, cons
     if (!finite(st->wrapWidth) || st->wrapWidth < 0) return TFONT_INVALID;
     if (!finite(st->lineSpacing) || st->lineSpacing < 0 || st->lineSpacing > 1e3f) return TFONT_INVALID;
     if (!finite(st->letterSpacing) || std::fabs(st->letterSpacing) > 1e6f) return TFONT_INVALID;
+    if (!finite(st->advanceScale) || st->advanceScale < 0 || st->advanceScale > 1e3f) return TFONT_INVALID;
     if (!finite(st->tolerance) || st->tolerance < 0) return TFONT_INVALID;
     if (st->align < TFONT_ALIGN_LEFT || st->align > TFONT_ALIGN_END) return TFONT_INVALID;
     if (st->direction < TFONT_DIRECTION_AUTO || st->direction > TFONT_DIRECTION_RTL) return TFONT_INVALID;

@@ -365,6 +365,36 @@ TEST(TextLines, LetterSpacingAndCarets) {
     EXPECT_EQ(l.L.carets[2].line, 0u);  // the line feed ends the first line
 }
 
+// A factor on the shaped advances, kerning included (AV, AW, AY pairs), before letter spacing;
+// zero (a style zeroed without tfontStyleInit) means 1.
+TEST(TextLines, AdvanceScaleMultipliesTheKernedAdvances) {
+    TEXT_NEED_FONT(textfix::kDejaVu);
+    Context t;
+    int f = tfontAddFile(t.ctx, textfix::kDejaVu, 0);
+    TfontStyle st = styleFor(&f, 1, 20);
+    EXPECT_EQ(st.advanceScale, 1.0f);
+    const std::string text = "AVAWAY";
+    Layout plain = layout(t.ctx, text, st);
+    ASSERT_EQ(plain.result, TFONT_OK);
+    std::vector<float> x0, a0;
+    for (unsigned int k = 0; k < plain.L.glyphCount; ++k) {
+        x0.push_back(plain.L.glyphs[k].x);
+        a0.push_back(plain.L.glyphs[k].advance);
+    }
+    st.advanceScale = 1.5f;
+    st.letterSpacing = 2;
+    Layout wide = layout(t.ctx, text, st);
+    ASSERT_EQ(wide.L.glyphCount, x0.size());
+    for (unsigned int k = 0; k < wide.L.glyphCount; ++k) {
+        EXPECT_NEAR(wide.L.glyphs[k].advance, 1.5f * a0[k] + 2, 1e-3) << k;
+        EXPECT_NEAR(wide.L.glyphs[k].x, 1.5f * x0[k] + 2.0f * static_cast<float>(k), 1e-3) << k;
+    }
+    st.advanceScale = 0;
+    st.letterSpacing = 0;
+    Layout zero = layout(t.ctx, text, st);
+    EXPECT_NEAR(zero.L.lines[0].advance, plain.L.lines[0].advance, 1e-4);
+}
+
 TEST(TextInput, BadArgumentsAndFonts) {
     TEXT_NEED_FONT(textfix::kDejaVu);
     Context t;
@@ -383,6 +413,8 @@ TEST(TextInput, BadArgumentsAndFonts) {
         {"negative tolerance", [](TfontStyle* s) { s->tolerance = -1; }},
         {"negative width", [](TfontStyle* s) { s->wrapWidth = -1; }},
         {"NaN letter spacing", [](TfontStyle* s) { s->letterSpacing = std::numeric_limits<float>::quiet_NaN(); }},
+        {"negative advance scale", [](TfontStyle* s) { s->advanceScale = -1; }},
+        {"NaN advance scale", [](TfontStyle* s) { s->advanceScale = std::numeric_limits<float>::quiet_NaN(); }},
         {"no fonts", [](TfontStyle* s) { s->fontCount = 0; }},
         {"too many fonts", [](TfontStyle* s) { s->fontCount = TFONT_MAX_CHAIN + 1; }},
         {"unknown alignment", [](TfontStyle* s) { s->align = 9; }},

@@ -118,11 +118,13 @@ typedef struct TfontStyle {
     int missing;           /* TFONT_MISSING_* */
     float tolerance;       /* curve flattening: greatest distance of a chord from its curve; 0: 1/8 of an output unit */
     int toleranceUnits;    /* TFONT_TOLERANCE_* */
+    float advanceScale;    /* factor on each glyph's shaped advance, kerning included, before letter
+                            * spacing (glyph offsets keep their size); 0 means 1 */
 } TfontStyle;
 
 /* Fills a style with the defaults: no fonts, size 1, no wrapping, left, auto direction, line
  * spacing 1, no letter spacing, no language, script found per run, gap for missing characters,
- * tolerance 1/8 of an output unit. */
+ * tolerance 1/8 of an output unit, advances at their shaped size (advanceScale 1). */
 void tfontStyleInit(TfontStyle* style);
 
 /* One positioned glyph: its pen position on the baseline (output units), the font it comes from
