@@ -427,6 +427,9 @@ int meshTrueTypeText(const TextSettings& t, const char* fontPath, const char* te
         case TtfTextResult::notClosed:
             return toolFailure(TOOL, "cannot make a closed mesh", options.fonts[0].text.c_str(),
                                got.reason);
+        case TtfTextResult::unfinished:
+            return toolFailure(TOOL, "cannot finish the text", options.fonts[0].text.c_str(),
+                               got.reason);
         case TtfTextResult::failed:
             return toolFailure(TOOL, "no mesh from the text engine",
                                options.fonts[0].text.c_str(), got.reason);

@@ -1,7 +1,8 @@
-// ttf_text.cpp - the text engine's laid-out solids of a text, joined into one closed mesh per line.
+// ttf_text.cpp - a text laid out by the text engine, its glyph outlines made into one closed
+// solid per line (text_shape.h).
 #include "ttf_text.h"
 
-#include "ttf_union.h"
+#include "text_shape.h"
 
 #include <fontconfig/fontconfig.h>
 #include <quillbrook/tfont.h>
@@ -9,7 +10,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <numeric>
 #include <cstring>
 #include <memory>
 
@@ -124,51 +124,9 @@ bool meshLayout(TfontContext* ctx, int style, float depth, unsigned int glyphCou
     return true;
 }
 
-// Glyphs of one line whose outlines' boxes meet, in groups: connected through any chain of
-// meeting boxes. Glyphs of different groups lie apart, so their solids can simply stand side by
-// side; each line is a solid of its own.
-std::vector<unsigned int> groupsOfMeetingGlyphs(const Geometry& outline, const TfontLayout& layout,
-                                                std::vector<bool>* drawn) {
-    const unsigned int glyphCount = layout.glyphCount;
-    struct Box {
-        double x0, y0, x1, y1;
-    };
-    std::vector<Box> boxes(glyphCount, Box{0, 0, 0, 0});
-    drawn->assign(glyphCount, false);
-    for (unsigned int g = 0; g < glyphCount; ++g) {
-        Box b{HUGE_VAL, HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
-        for (unsigned int i = outline.firstIndex[g]; i < outline.firstIndex[g + 1]; ++i) {
-            const float* p = &outline.positions[2 * static_cast<std::size_t>(outline.indices[i])];
-            b = {std::min(b.x0, double(p[0])), std::min(b.y0, double(p[1])),
-                 std::max(b.x1, double(p[0])), std::max(b.y1, double(p[1]))};
-        }
-        (*drawn)[g] = outline.firstIndex[g + 1] > outline.firstIndex[g];
-        boxes[g] = b;
-    }
-    std::vector<unsigned int> parent(glyphCount);
-    std::iota(parent.begin(), parent.end(), 0u);
-    auto root = [&](unsigned int g) {
-        while (parent[g] != g) g = parent[g] = parent[parent[g]];
-        return g;
-    };
-    for (unsigned int a = 0; a < glyphCount; ++a) {
-        if (!(*drawn)[a]) continue;
-        for (unsigned int b = a + 1; b < glyphCount; ++b) {
-            if (!(*drawn)[b] || layout.glyphs[a].line != layout.glyphs[b].line) continue;
-            // Boxes that only touch meet too: the solids would share a wall there.
-            const double margin = 1e-4 * (std::fabs(boxes[a].x1) + std::fabs(boxes[a].y1) + 1.0);
-            if (boxes[a].x0 <= boxes[b].x1 + margin && boxes[b].x0 <= boxes[a].x1 + margin &&
-                boxes[a].y0 <= boxes[b].y1 + margin && boxes[b].y0 <= boxes[a].y1 + margin)
-                parent[root(a)] = root(b);
-        }
-    }
-    for (unsigned int g = 0; g < glyphCount; ++g) parent[g] = root(g);
-    return parent;
-}
-
 // A glyph's outline loops: its segments run each loop in order and close it back at its start.
-void appendLoops(const Geometry& outline, unsigned int g, std::vector<OutlineLoop>* loops) {
-    OutlineLoop loop;
+void appendLoops(const Geometry& outline, unsigned int g, std::vector<ShapeLoop>* loops) {
+    ShapeLoop loop;
     TfontIndex start = 0;
     for (unsigned int i = outline.firstIndex[g]; i + 1 < outline.firstIndex[g + 1]; i += 2) {
         const TfontIndex a = outline.indices[i], b = outline.indices[i + 1];
@@ -278,86 +236,54 @@ TtfTextOutcome ttfTextMesh(const TtfTextOptions& options, const std::string& tex
     }
     out.lines = layout.lineCount;
 
-    Geometry solid, outline;
-    if (!meshLayout(ctx.get(), TFONT_MESH_SOLID_3D, options.depth, layout.glyphCount, &solid) ||
-        !meshLayout(ctx.get(), TFONT_MESH_OUTLINE, options.depth, layout.glyphCount, &outline)) {
-        out.reason = "the text engine gave no solid";
+    // The glyphs' outlines, united by the engine glyph by glyph, made into one solid per line
+    // (or one on a plate) with the finish asked for.
+    Geometry outline;
+    if (!meshLayout(ctx.get(), TFONT_MESH_OUTLINE, options.depth, layout.glyphCount, &outline)) {
+        out.reason = "the text engine gave no outline";
         return out;
     }
-    std::vector<bool> drawn;
-    const std::vector<unsigned int> group = groupsOfMeetingGlyphs(outline, layout, &drawn);
-    std::vector<unsigned int> groupSize(layout.glyphCount, 0);
-    for (unsigned int g = 0; g < layout.glyphCount; ++g)
-        if (drawn[g]) ++groupSize[group[g]];
-
-    // Per line: a glyph alone is the engine's solid, in a frame at its pen position so that
-    // glyphs far along a line keep the precision of those near its start; glyphs that meet have
-    // their outlines united and extruded as one solid. The repair then welds the flat-shaded
-    // walls' repeated corners and the united solids' junctions.
-    std::size_t triangles = 0;
-    for (unsigned int l = 0; l < layout.lineCount; ++l) {
-        const TfontLine& line = layout.lines[l];
-        std::vector<std::vector<float>> soups(line.glyphCount);
-        std::vector<MeshPiece> pieces;
-        for (unsigned int g = line.firstGlyph; g < line.firstGlyph + line.glyphCount; ++g) {
-            if (!drawn[g]) continue;
-            std::vector<float>& soup = soups[g - line.firstGlyph];
-            const TfontGlyph& glyph = layout.glyphs[g];
-            if (groupSize[group[g]] > 1) {
-                if (group[g] != g) continue;  // the group's root gathers it
-                std::vector<OutlineLoop> loops;
-                for (unsigned int k = line.firstGlyph; k < line.firstGlyph + line.glyphCount; ++k)
-                    if (drawn[k] && group[k] == g) appendLoops(outline, k, &loops);
-                if (!ttfUnionSolid(loops, options.depth, &soup)) {
-                    out.result = TtfTextResult::notClosed;
-                    out.reason = "the outlines of glyphs that meet could not be united";
-                    return out;
-                }
-                if (!soup.empty()) pieces.push_back({soup.data(), soup.size() / 9, 0.0, 0.0});
-                continue;
-            }
-            const unsigned int first = solid.firstIndex[g], end = solid.firstIndex[g + 1];
-            soup.reserve(9 * static_cast<std::size_t>(end - first) / 3);
-            for (unsigned int i = first; i < end; ++i) {
-                const float* p = &solid.positions[3 * static_cast<std::size_t>(solid.indices[i])];
-                soup.push_back(static_cast<float>(static_cast<double>(p[0]) - glyph.x));
-                soup.push_back(static_cast<float>(static_cast<double>(p[1]) - glyph.y));
-                soup.push_back(p[2]);
-            }
-            if (!soup.empty()) pieces.push_back({soup.data(), soup.size() / 9, glyph.x, glyph.y});
-        }
-        if (pieces.empty()) continue;  // a line of spaces, or of characters without glyphs
-        for (const MeshPiece& piece : pieces) triangles += piece.triangleCount;
-        if (triangles > MESH_MAX_TRIANGLES) {
-            out.reason = "too many triangles for the mesh repair; a coarser --tolerance or a "
-                         "shorter TEXT makes fewer";
+    TextOutlines outlines;
+    outlines.lineCount = layout.lineCount;
+    outlines.glyphs.resize(layout.glyphCount);
+    for (unsigned int g = 0; g < layout.glyphCount; ++g) {
+        ShapeGlyph& glyph = outlines.glyphs[g];
+        glyph.firstLoop = outlines.loops.size();
+        appendLoops(outline, g, &outlines.loops);
+        glyph.loopCount = outlines.loops.size() - glyph.firstLoop;
+        glyph.line = layout.glyphs[g].line;
+    }
+    std::vector<IndexedMesh> solids;
+    const TextShapeOutcome shaped =
+        textShapeSolids(outlines, options.depth, options.tolerance, options.finish, &solids);
+    for (unsigned int g : shaped.flattened) out.flattened.push_back(layout.glyphs[g].cluster);
+    out.reason = shaped.reason;
+    switch (shaped.result) {
+        case TextShapeResult::ok:
+            break;
+        case TextShapeResult::empty:
+            out.result = TtfTextResult::noGlyph;
             return out;
-        }
+        case TextShapeResult::erased:
+        case TextShapeResult::plateRadius:
+        case TextShapeResult::plateCorner:
+            out.result = TtfTextResult::unfinished;
+            return out;
+        case TextShapeResult::notClosed:
+            out.result = TtfTextResult::notClosed;
+            return out;
+        case TextShapeResult::tooLarge:
+            out.result = TtfTextResult::failed;
+            return out;
+    }
+    out.reason.clear();
+    for (std::size_t l = 0; l < solids.size(); ++l) {
+        if (solids[l].indices.empty()) continue;  // a line of spaces, or of characters without glyphs
         MeshObject object;
-        object.name = lineName(text, line);
-        if (!meshRepairPieces(pieces.data(), pieces.size(), &object.mesh, nullptr)) {
-            out.result = TtfTextResult::notClosed;
-            out.reason = "the glyphs' triangles cut through each other";
-            return out;
-        }
-        const MeshEdgeCheck check = meshCheckEdges(object.mesh);
-        if (!meshIsClosed(check)) {
-            char what[160];
-            std::snprintf(what, sizeof what,
-                          "%zu open, %zu overused and %zu misoriented edges, %zu degenerate "
-                          "faces left",
-                          check.openEdges, check.overusedEdges, check.misorientedEdges,
-                          check.degenerateFaces);
-            out.result = TtfTextResult::notClosed;
-            out.reason = what;
-            return out;
-        }
+        // A plate is one object, named by the text's first line.
+        object.name = lineName(text, layout.lines[std::min<std::size_t>(l, layout.lineCount - 1)]);
+        object.mesh = std::move(solids[l]);
         objects->push_back(std::move(object));
-    }
-    if (objects->empty()) {
-        out.result = TtfTextResult::noGlyph;
-        out.reason = "no character of TEXT draws anything in these fonts";
-        return out;
     }
     out.result = TtfTextResult::ok;
     return out;

@@ -1,7 +1,7 @@
 // ttf_text.h - UTF-8 text in TrueType/OpenType fonts (files or fontconfig names, as a fallback
-// chain) laid out by the text engine and joined into one closed mesh per line: each glyph's solid
-// from the engine, placed by its pen position, and the solids repaired together where glyphs
-// touch or overlap (joined Arabic letters, marks on their bases, negative letter spacing).
+// chain) laid out by the text engine, and its glyph outlines made into one closed solid per line
+// (text_shape.h): glyphs that touch or overlap (joined Arabic letters, marks on their bases,
+// negative letter spacing) united, finished as asked.
 #ifndef QUILLBROOK_TOOLS_TEXTMESH_TTF_TEXT_H
 #define QUILLBROOK_TOOLS_TEXTMESH_TTF_TEXT_H
 
@@ -11,6 +11,7 @@
 
 #include "mesh_repair.h"
 #include "mesh_write.h"
+#include "text_shape.h"
 #include "missing_glyph.h"
 
 // One font of the chain: a file, or a fontconfig name or pattern.
@@ -31,6 +32,7 @@ struct TtfTextOptions {
     std::string language;        // empty: none
     float tolerance = 0.02f;     // output units
     MissingPolicy missing = MissingPolicy::gap;
+    TextFinish finish;           // outset, bevel or rounding, plate, hole, engraving
 };
 
 // How the run ended; `what` and `path` then say it in the tools' words.
@@ -39,7 +41,9 @@ enum class TtfTextResult {
     fontFailed,   // a font of the chain could not be opened or found ("cannot load font")
     missing,      // --missing=fail and characters without a glyph
     noGlyph,      // nothing of the text draws
-    notClosed,    // the repair could not close the solid
+    notClosed,    // a face could not be triangulated cleanly
+    unfinished,   // the finish cannot be made on this text (a bevel wider than every stroke, a
+                  // plate's corner radius too large)
     failed,       // the engine refused the text or ran out of memory
 };
 
@@ -49,6 +53,9 @@ struct TtfTextOutcome {
     std::string reason;  // the reason, for the one-line message
     std::vector<std::uint32_t> missing;  // characters no font of the chain has, in text order
     std::size_t lines = 0;
+    // Byte offsets of the clusters of glyphs a bevel or rounding left without a top face (they
+    // keep a flat top at the slope's foot), in glyph order.
+    std::vector<unsigned int> flattened;
 };
 
 // Lays out and meshes `text` (UTF-8, line feeds between lines) into `objects`, one closed and
