@@ -26,6 +26,7 @@
 #include "codepage.h"
 #include "font_coverage.h"
 #include "mesh_repair.h"
+#include "mesh_wrap.h"
 #include "mesh_write.h"
 #include "missing_glyph.h"
 #include "text_solid.h"
@@ -88,6 +89,9 @@ const ToolInfo TOOL = {
     "  --language TAG   the text's language as a BCP 47 tag (ar, hi, sr, zh-Hant), for shaping\n"
     "  --tolerance T    greatest distance of a flattened curve from the font's, in output units,\n"
     "                   from a hundred-thousandth of the size to 1000 (default the size / 500)\n"
+    "  --wrap R         bend the text around a cylinder of radius R, at least the depth and at\n"
+    "                   most 10000, outward: its axis is the y axis, x runs around it from +z\n"
+    "                   towards +x, z away from its surface; chords stay within the tolerance\n"
     "Each line of text is an object of its own, named by its text: an \"o\" group in OBJ, a\n"
     "mesh object in 3MF (in millimetres); STL has no objects and holds them all.\n"
     "  --3mf-objects O  line (the default): one 3MF object per line; single: one object of all\n"
@@ -118,6 +122,7 @@ enum {
     OPTION_TOLERANCE,
     // 3MF output
     OPTION_3MF_OBJECTS,
+    OPTION_WRAP,
 };
 
 const ToolOption OPTIONS[] = {
@@ -134,6 +139,7 @@ const ToolOption OPTIONS[] = {
     {OPTION_LANGUAGE, "--language", 0, "--language needs a language tag"},
     {OPTION_TOLERANCE, "--tolerance", 0, "--tolerance needs a value"},
     {OPTION_3MF_OBJECTS, "--3mf-objects", 0, "--3mf-objects needs line or single"},
+    {OPTION_WRAP, "--wrap", 0, "--wrap needs a radius"},
 };
 
 enum class Format { stl, obj, threeMf };
@@ -270,6 +276,7 @@ struct TextSettings {
     std::string language;
     bool singleObject = false;  // --3mf-objects single
     bool objectsGiven = false;
+    double wrap = 0.0;  // --wrap's radius; 0: flat
 };
 
 bool parseChoice(const char* text, const char* const* names, int count, int* out) {
@@ -376,7 +383,46 @@ std::string objectName(const char* text) {
     return name;
 }
 
+// Largest --wrap radius: a float still resolves a hundredth of the finest tolerance there.
+constexpr double MAX_WRAP_RADIUS = 10000.0;
+
 #ifdef QB_TEXTMESH_TTF
+
+// One object bent around the --wrap cylinder and checked closed; -1 when done, else the exit
+// status after the message. `name` is the object's text, for the message about its width.
+int wrapMesh(IndexedMesh* mesh, double radius, double tolerance, const std::string& name,
+             const char* outPath) {
+    const MeshWrapOutcome got = meshWrap(*mesh, radius, tolerance, mesh);
+    char what[300];
+    switch (got.result) {
+        case MeshWrapResult::ok:
+            if (meshIsClosed(meshCheckEdges(*mesh))) return -1;
+            return toolFailure(TOOL, "cannot make a closed mesh", outPath,
+                               "bent around the --wrap cylinder, faces came too close to keep "
+                               "apart in floats");
+        case MeshWrapResult::tooDeep:
+            std::snprintf(what, sizeof what, "--wrap %g is smaller than the text's depth, %g",
+                          radius, got.depth);
+            break;
+        case MeshWrapResult::tooWide:
+            std::snprintf(what, sizeof what,
+                          "'%s' is %.4g wide, more than the circumference of the --wrap "
+                          "cylinder, %.4g: it would overlap itself",
+                          name.c_str(), got.width, 2.0 * 3.14159265358979 * radius);
+            break;
+        case MeshWrapResult::tooLarge:
+            std::snprintf(what, sizeof what,
+                          "bending the text around the --wrap cylinder at tolerance %g needs "
+                          "more than %zu triangles",
+                          tolerance, MESH_MAX_TRIANGLES);
+            break;
+        default:
+            std::snprintf(what, sizeof what, "the mesh cannot be bent around the --wrap cylinder");
+            break;
+    }
+    return toolFailure(TOOL, "nothing written", outPath, what);
+}
+
 // The text in TrueType/OpenType fonts: `fontPath` (or null) first, then the --font chain.
 int meshTrueTypeText(const TextSettings& t, const char* fontPath, const char* text,
                      const char* outPath, Format format, double depth, MissingPolicy missing) {
@@ -434,6 +480,12 @@ int meshTrueTypeText(const TextSettings& t, const char* fontPath, const char* te
             return toolFailure(TOOL, "no mesh from the text engine",
                                options.fonts[0].text.c_str(), got.reason);
     }
+    if (t.wrap > 0.0)
+        for (MeshObject& object : objects)
+            if (const int status =
+                    wrapMesh(&object.mesh, t.wrap, options.tolerance, object.name, outPath);
+                status >= 0)
+                return status;
     return writeMesh(objects, format, t.singleObject, outPath);
 }
 #endif
@@ -462,6 +514,12 @@ int main(int argc, char** argv) {
                     return toolUsageError(TOOL, std::string("--depth '") + given.value +
                                                     "': not a number from 0.001 to 1000");
                 settings.depthGiven = true;
+                break;
+            case OPTION_WRAP:
+                if (!toolParseReal(given.value, 0.0, MAX_WRAP_RADIUS, &settings.wrap))
+                    return toolUsageError(TOOL, std::string("--wrap '") + given.value +
+                                                    "': not a number above 0 and at most 10000");
+                if (!settings.firstGiven) settings.firstGiven = "--wrap";
                 break;
             case OPTION_ENCODING: {
                 std::string error;

@@ -1,0 +1,209 @@
+// mesh_wrap.cpp - refining a closed mesh along x and bending it around a cylinder.
+#include "mesh_wrap.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+constexpr double PI = 3.14159265358979323846;
+
+// Most an edge turns about the axis whatever the tolerance: 16 chords a turn keep a coarse
+// tolerance from flattening a ring into a few planks.
+constexpr double MAX_EDGE_ANGLE = PI / 8.0;
+
+using EdgeKey = std::uint64_t;
+EdgeKey edgeKey(std::uint32_t a, std::uint32_t b) {
+    const std::uint32_t lo = std::min(a, b), hi = std::max(a, b);
+    return (static_cast<EdgeKey>(lo) << 32) | hi;
+}
+
+struct Refiner {
+    std::vector<double> xyz;  // 3 per vertex
+    std::vector<std::uint32_t> tris;
+    std::vector<EdgeKey> longEdges;  // this round's, sorted
+
+    double x(std::uint32_t v) const { return xyz[3 * v]; }
+    bool isLong(std::uint32_t a, std::uint32_t b, double step) const {
+        return std::fabs(x(a) - x(b)) > step;
+    }
+    // The midpoint vertex of a long edge: the vertices made this round follow the old ones in
+    // the order of their edges.
+    std::uint32_t midpoint(std::uint32_t a, std::uint32_t b, std::uint32_t firstNew) const {
+        const auto it = std::lower_bound(longEdges.begin(), longEdges.end(), edgeKey(a, b));
+        return firstNew + static_cast<std::uint32_t>(it - longEdges.begin());
+    }
+};
+
+// One round: every edge spanning more than `step` in x split at its midpoint, and each
+// triangle cut by the splits of its edges (shared edges share their midpoint, so the mesh stays
+// conforming). Returns false, changing nothing, when the round would pass `limit` triangles;
+// `*count` is then the triangles it would have made. Sets `*done` when no edge was long.
+bool refineRound(Refiner& r, double step, std::size_t limit, std::size_t* count, bool* done) {
+    const std::size_t triCount = r.tris.size() / 3;
+    r.longEdges.clear();
+    std::size_t pieces = 0;
+    for (std::size_t t = 0; t < triCount; ++t) {
+        const std::uint32_t* v = &r.tris[3 * t];
+        std::size_t splits = 0;
+        for (int e = 0; e < 3; ++e)
+            if (r.isLong(v[e], v[(e + 1) % 3], step)) {
+                r.longEdges.push_back(edgeKey(v[e], v[(e + 1) % 3]));
+                ++splits;
+            }
+        pieces += 1 + splits;
+    }
+    *count = pieces;
+    *done = r.longEdges.empty();
+    if (*done) return true;
+    if (pieces > limit) return false;
+    std::sort(r.longEdges.begin(), r.longEdges.end());
+    r.longEdges.erase(std::unique(r.longEdges.begin(), r.longEdges.end()), r.longEdges.end());
+
+    const std::uint32_t firstNew = static_cast<std::uint32_t>(r.xyz.size() / 3);
+    r.xyz.reserve(r.xyz.size() + 3 * r.longEdges.size());
+    for (EdgeKey e : r.longEdges) {
+        const std::uint32_t a = static_cast<std::uint32_t>(e >> 32);
+        const std::uint32_t b = static_cast<std::uint32_t>(e & 0xFFFFFFFFu);
+        for (int k = 0; k < 3; ++k) r.xyz.push_back(0.5 * (r.xyz[3 * a + k] + r.xyz[3 * b + k]));
+    }
+
+    std::vector<std::uint32_t> next;
+    next.reserve(3 * pieces);
+    auto emit = [&next](std::uint32_t a, std::uint32_t b, std::uint32_t c) {
+        next.insert(next.end(), {a, b, c});
+    };
+    for (std::size_t t = 0; t < triCount; ++t) {
+        const std::uint32_t* v = &r.tris[3 * t];
+        bool split[3];
+        int splits = 0;
+        for (int e = 0; e < 3; ++e) {
+            split[e] = r.isLong(v[e], v[(e + 1) % 3], step);
+            splits += split[e];
+        }
+        // Turned so that the first corner starts the one split edge (or, with two, ends the one
+        // whole edge); corners keep their order, so faces keep their winding.
+        int s = 0;
+        if (splits == 1)
+            s = split[0] ? 0 : split[1] ? 1 : 2;
+        else if (splits == 2)
+            s = !split[1] ? 0 : !split[2] ? 1 : 2;
+        const std::uint32_t a = v[s], b = v[(s + 1) % 3], c = v[(s + 2) % 3];
+        switch (splits) {
+            case 0:
+                emit(a, b, c);
+                break;
+            case 1: {
+                const std::uint32_t m = r.midpoint(a, b, firstNew);
+                emit(a, m, c);
+                emit(m, b, c);
+                break;
+            }
+            case 2: {
+                // a-b and c-a split, b-c whole: the corner at a, then the trapezoid m-b-c-n cut
+                // along its diagonal of smaller x span, which is at most half the triangle's
+                // largest, so every round at least halves the long edges and refining ends.
+                const std::uint32_t m = r.midpoint(a, b, firstNew);
+                const std::uint32_t n = r.midpoint(c, a, firstNew);
+                emit(a, m, n);
+                if (std::fabs(r.x(m) - r.x(c)) <= std::fabs(r.x(b) - r.x(n))) {
+                    emit(m, b, c);
+                    emit(m, c, n);
+                } else {
+                    emit(m, b, n);
+                    emit(b, c, n);
+                }
+                break;
+            }
+            default: {
+                const std::uint32_t m = r.midpoint(a, b, firstNew);
+                const std::uint32_t p = r.midpoint(b, c, firstNew);
+                const std::uint32_t n = r.midpoint(c, a, firstNew);
+                emit(a, m, n);
+                emit(m, b, p);
+                emit(n, p, c);
+                emit(m, p, n);
+                break;
+            }
+        }
+    }
+    r.tris.swap(next);
+    return true;
+}
+
+}  // namespace
+
+double meshWrapStep(double radius, double height, double depth, double tolerance) {
+    if (!(radius > 0.0) || !std::isfinite(radius) || !(tolerance > 0.0) ||
+        !std::isfinite(tolerance) || !(depth > 0.0) || !std::isfinite(depth) ||
+        !std::isfinite(height) || !(radius + height > 0.0))
+        return 0.0;
+    // A chord turning by angle t at distance r from the axis strays r * (1 - cos(t / 2)) from its
+    // arc; the outermost vertices stray most.
+    const double outer = radius + std::max(height, 0.0);
+    const double error = std::min(tolerance, 0.25 * depth);
+    const double angle = error >= outer ? MAX_EDGE_ANGLE
+                                        : std::min(MAX_EDGE_ANGLE, 2.0 * std::acos(1.0 - error / outer));
+    return radius * angle;
+}
+
+MeshWrapOutcome meshWrap(const IndexedMesh& mesh, double radius, double tolerance,
+                         IndexedMesh* out, std::size_t maxTriangles) {
+    MeshWrapOutcome outcome;
+    const std::size_t vertexCount = mesh.positions.size() / 3;
+    auto fail = [&](MeshWrapResult result) {
+        outcome.result = result;
+        out->positions.clear();
+        out->indices.clear();
+        return outcome;
+    };
+    if (!(radius > 0.0) || !std::isfinite(radius)) return fail(MeshWrapResult::badRadius);
+    if (!(tolerance > 0.0) || !std::isfinite(tolerance))
+        return fail(MeshWrapResult::badTolerance);
+    if (mesh.indices.empty() || mesh.indices.size() % 3 != 0 ||
+        mesh.positions.size() % 3 != 0 || mesh.indices.size() / 3 > MESH_MAX_TRIANGLES ||
+        mesh.positions.size() / 3 > 0xFFFFFFFFu)
+        return fail(MeshWrapResult::badMesh);
+    for (std::uint32_t i : mesh.indices)
+        if (i >= vertexCount) return fail(MeshWrapResult::badMesh);
+    double minX = INFINITY, maxX = -INFINITY, minZ = INFINITY, maxZ = -INFINITY;
+    for (std::size_t v = 0; v < vertexCount; ++v) {
+        const float* p = &mesh.positions[3 * v];
+        if (!std::isfinite(p[0]) || !std::isfinite(p[1]) || !std::isfinite(p[2]))
+            return fail(MeshWrapResult::badMesh);
+        minX = std::min(minX, static_cast<double>(p[0]));
+        maxX = std::max(maxX, static_cast<double>(p[0]));
+        minZ = std::min(minZ, static_cast<double>(p[2]));
+        maxZ = std::max(maxZ, static_cast<double>(p[2]));
+    }
+    outcome.width = maxX - minX;
+    outcome.depth = maxZ - std::min(minZ, 0.0);
+    if (!(maxZ > minZ)) return fail(MeshWrapResult::badMesh);
+    if (radius < outcome.depth || !(radius + minZ > 0.0)) return fail(MeshWrapResult::tooDeep);
+    if (outcome.width >= 2.0 * PI * radius) return fail(MeshWrapResult::tooWide);
+
+    const double step = meshWrapStep(radius, maxZ, maxZ - minZ, tolerance);
+    Refiner r;
+    r.xyz.assign(mesh.positions.begin(), mesh.positions.end());
+    r.tris = mesh.indices;
+    for (;;) {
+        bool done = false;
+        if (!refineRound(r, step, std::min(maxTriangles, MESH_MAX_TRIANGLES),
+                         &outcome.refinedTriangles, &done))
+            return fail(MeshWrapResult::tooLarge);
+        if (done) break;
+    }
+
+    out->positions.resize(r.xyz.size());
+    for (std::size_t v = 0; v < r.xyz.size(); v += 3) {
+        const double angle = r.xyz[v] / radius, distance = radius + r.xyz[v + 2];
+        out->positions[v] = static_cast<float>(std::sin(angle) * distance);
+        out->positions[v + 1] = static_cast<float>(r.xyz[v + 1]);
+        out->positions[v + 2] = static_cast<float>(std::cos(angle) * distance);
+    }
+    out->indices.swap(r.tris);
+    outcome.result = MeshWrapResult::ok;
+    return outcome;
+}
