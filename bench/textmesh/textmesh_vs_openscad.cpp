@@ -1,0 +1,696 @@
+// bench_textmesh_openscad - textmesh beside OpenSCAD's linear_extrude() text() on the same texts,
+// font and sizes, in one run: wall time (median of the rounds, the two programs taking turns) and
+// peak memory (the child's ru_maxrss) per export, facets at equal largest deviation from the
+// font's true outline (outline_deviation.h), admesh's findings, and growth with the text's length.
+//
+// OpenSCAD has no line layout, so a text of several lines is one text() a line, translated down
+// by the font's line height, all inside one linear_extrude (a 2D union, as a user writes it).
+// textmesh gets the same lines joined by line feeds. Both write binary STL (OpenSCAD's default
+// ASCII is timed too, for the record). textmesh's --size is scaled by whatever factor makes its
+// capital H as tall as OpenSCAD's at the same size (1 once both mean the same).
+//
+// Options: --rounds N (default 7), --quick (one round, short texts: the smoke test), --work DIR
+// (kept; default a fresh folder under TMPDIR, removed at the end), --textmesh PATH,
+// --openscad PATH, --admesh PATH. Exit status: 0 done (goals are reported, not enforced), 1 a run
+// or a check failed, 77 OpenSCAD or admesh is missing.
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "outline_deviation.h"
+
+namespace {
+
+constexpr double kSize = 10;   // OpenSCAD's size=
+constexpr double kDepth = 2;   // millimetres
+constexpr int kTimeoutSeconds = 300;
+const char kFontName[] = "DejaVu Sans";
+const char kOneLine[] = "The quick brown fox jumps over the lazy dog";
+
+struct Options {
+    int rounds = 7;
+    bool quick = false;
+    std::string work, textmesh, openscad = "openscad", admesh = "admesh";
+};
+
+Options opt;
+std::string fontFile;
+double textmeshSizeFactor = 1;  // textmesh --size = this x OpenSCAD's size
+double em = 0;                  // millimetres an em at OpenSCAD's size kSize
+double linePitch = 0;
+double openscadAdvance = 1, textmeshAdvance = 1;  // measured advance scales
+int failures = 0;
+
+void fail(const std::string& what) {
+    std::fprintf(stderr, "bench_textmesh_openscad: %s\n", what.c_str());
+    ++failures;
+}
+
+// ---- running a child ----
+
+struct RunResult {
+    bool ok = false;
+    double seconds = 0;
+    long maxRssKb = 0;
+    std::string error;  // the child's last line of standard error, when it failed
+};
+
+void onAlarm(int) {}
+
+RunResult runChild(const std::vector<std::string>& args, int timeoutSeconds = kTimeoutSeconds) {
+    RunResult r;
+    const std::string errPath = opt.work + "/child.err";
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t pid = fork();
+    if (pid < 0) {
+        r.error = "fork failed";
+        return r;
+    }
+    if (pid == 0) {
+        const int out = open("/dev/null", O_WRONLY);
+        const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (out >= 0) dup2(out, 1);
+        if (err >= 0) dup2(err, 2);
+        execvp(argv[0], argv.data());
+        std::fprintf(stderr, "cannot run %s\n", argv[0]);
+        _exit(127);
+    }
+    struct sigaction sa {};
+    sa.sa_handler = onAlarm;  // no SA_RESTART: the wait returns when the alarm rings
+    sigaction(SIGALRM, &sa, nullptr);
+    alarm(static_cast<unsigned>(timeoutSeconds));
+    int status = 0;
+    struct rusage ru {};
+    pid_t got = wait4(pid, &status, 0, &ru);
+    alarm(0);
+    if (got < 0) {
+        kill(pid, SIGKILL);
+        wait4(pid, &status, 0, &ru);
+        r.error = "timed out after " + std::to_string(timeoutSeconds) + " s";
+        return r;
+    }
+    r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    r.maxRssKb = ru.ru_maxrss;
+    r.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    if (!r.ok) {
+        std::FILE* f = std::fopen(errPath.c_str(), "r");
+        char line[512];
+        while (f && std::fgets(line, sizeof line, f)) r.error = line;
+        if (f) std::fclose(f);
+        while (!r.error.empty() && (r.error.back() == '\n' || r.error.back() == '\r'))
+            r.error.pop_back();
+        if (r.error.empty()) r.error = "exit status " + std::to_string(WEXITSTATUS(status));
+    }
+    return r;
+}
+
+std::string capture(const std::string& command) {
+    std::string out;
+    std::FILE* p = popen(command.c_str(), "r");
+    if (!p) return out;
+    char buf[4096];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    pclose(p);
+    return out;
+}
+
+bool onPath(const std::string& program) {
+    return !capture("command -v '" + program + "' 2>/dev/null").empty();
+}
+
+// ---- the texts ----
+
+// Words of the usual filler, wrapped at 60 columns, exactly n characters (line feeds included).
+std::string paragraph(std::size_t n) {
+    static const char* words =
+        "Lorem ipsum dolor sit amet, consectetur adipiscing elit, sed do eiusmod tempor "
+        "incididunt ut labore et dolore magna aliqua. Ut enim ad minim veniam, quis nostrud "
+        "exercitation ullamco laboris nisi ut aliquip ex ea commodo consequat. Duis aute irure "
+        "dolor in reprehenderit in voluptate velit esse cillum dolore eu fugiat nulla pariatur. "
+        "Excepteur sint occaecat cupidatat non proident, sunt in culpa qui officia deserunt "
+        "mollit anim id est laborum. ";
+    std::string text, word;
+    std::size_t column = 0;
+    for (std::size_t i = 0; text.size() < n; i = (i + 1) % std::strlen(words)) {
+        const char c = words[i];
+        if (c != ' ') {
+            word += c;
+            continue;
+        }
+        if (column > 0 && column + 1 + word.size() > 60) {
+            text += '\n';
+            column = 0;
+        } else if (column > 0) {
+            text += ' ';
+            ++column;
+        }
+        text += word;
+        column += word.size();
+        word.clear();
+    }
+    text.resize(n);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\n')) text.back() = 'x';
+    return text;
+}
+
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines(1);
+    for (char c : text) {
+        if (c == '\n')
+            lines.emplace_back();
+        else
+            lines.back() += c;
+    }
+    return lines;
+}
+
+std::string scadString(const std::string& s) {
+    std::string out = "\"";
+    for (char c : s) {
+        if (c == '"' || c == '\\') out += '\\';
+        out += c;
+    }
+    return out + "\"";
+}
+
+// ---- the two exports ----
+
+struct Export {
+    std::string setting;  // "$fn=32", "--tolerance 0.01", "default"
+    bool openscad = false;
+    bool ascii = false;
+};
+
+std::string scadFor(const std::string& text, double size, const std::string& setting) {
+    std::string s;
+    if (setting != "default") s += setting + ";\n";
+    char head[128];
+    std::snprintf(head, sizeof head, "linear_extrude(height=%g) {\n", kDepth);
+    s += head;
+    const std::vector<std::string> lines = linesOf(text);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        char buf[96];
+        std::snprintf(buf, sizeof buf, "translate([0, %.9g]) text(", -static_cast<double>(i) * linePitch);
+        s += buf;
+        std::snprintf(buf, sizeof buf, ", size=%g, font=\"%s\", halign=\"left\", valign=\"baseline\");\n",
+                      size, kFontName);
+        s += scadString(lines[i]) + buf;
+    }
+    return s + "}\n";
+}
+
+bool writeFile(const std::string& path, const std::string& body) {
+    std::FILE* f = std::fopen(path.c_str(), "w");
+    if (!f) return false;
+    const bool ok = std::fwrite(body.data(), 1, body.size(), f) == body.size();
+    return std::fclose(f) == 0 && ok;
+}
+
+std::string fmtNumber(double v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.9g", v);
+    return buf;
+}
+
+// The command line of one export of `text` into `out`.
+std::vector<std::string> exportCommand(const Export& e, const std::string& text, double size,
+                                       const std::string& out, const std::string& tag) {
+    if (e.openscad) {
+        const std::string scad = opt.work + "/" + tag + ".scad";
+        if (!writeFile(scad, scadFor(text, size, e.setting))) fail("cannot write " + scad);
+        return {opt.openscad, "--export-format", e.ascii ? "asciistl" : "binstl", "-o", out, scad};
+    }
+    std::vector<std::string> args = {opt.textmesh, "--font", kFontName, "--size",
+                                     fmtNumber(size * textmeshSizeFactor), "--depth",
+                                     fmtNumber(kDepth)};
+    if (e.setting != "default") {
+        args.push_back("--tolerance");
+        args.push_back(e.setting);
+    }
+    args.push_back("--");
+    args.push_back(text);
+    args.push_back(out);
+    return args;
+}
+
+// ---- measuring meshes ----
+
+struct Box {
+    double lo[2] = {1e300, 1e300}, hi[2] = {-1e300, -1e300};
+};
+
+Box boxOf(const std::vector<OutlineSegment>& segs) {
+    Box b;
+    for (const OutlineSegment& s : segs) {
+        b.lo[0] = std::min({b.lo[0], s.ax, s.bx});
+        b.lo[1] = std::min({b.lo[1], s.ay, s.by});
+        b.hi[0] = std::max({b.hi[0], s.ax, s.bx});
+        b.hi[1] = std::max({b.hi[1], s.ay, s.by});
+    }
+    return b;
+}
+
+bool meshBox(const std::string& stl, Box* b) {
+    std::vector<OutlineSegment> edges;
+    std::size_t facets = 0;
+    std::string error;
+    if (!stlTopOutline(stl, &edges, &facets, &error)) {
+        fail(error);
+        return false;
+    }
+    *b = boxOf(edges);
+    return true;
+}
+
+Box fontBox(const std::string& text, double emMm) {
+    OutlineLayout l;
+    l.fontPath = fontFile;
+    l.text = text;
+    l.em = emMm;
+    std::vector<OutlineSegment> segs;
+    std::string error;
+    if (!fontOutline(l, &segs, &error)) fail(error);
+    return boxOf(segs);
+}
+
+struct Measured {
+    std::size_t facets = 0;
+    OutlineDeviation dev;
+    bool ok = false;
+};
+
+Measured measure(const std::string& stl, const std::string& text, double advance) {
+    Measured m;
+    OutlineLayout l;
+    l.fontPath = fontFile;
+    l.text = text;
+    l.em = em;
+    l.linePitch = linePitch;
+    l.advanceScale = advance;
+    std::vector<OutlineSegment> mesh, font;
+    std::string error;
+    if (!stlTopOutline(stl, &mesh, &m.facets, &error) || !fontOutline(l, &font, &error)) {
+        fail(error);
+        return m;
+    }
+    m.dev = outlineDeviation(mesh, font);
+    m.ok = true;
+    return m;
+}
+
+// The size and advances each program gives: one H, and two, from each.
+bool probe() {
+    const std::string h = opt.work + "/probe-h.stl", hh = opt.work + "/probe-hh.stl";
+    Box oh, ohh, th, thh;
+    const Export os{"default", true, false}, tm{"default", false, false};
+    linePitch = 0;
+    textmeshSizeFactor = 1;
+    struct Probe {
+        const Export* e;
+        const char* text;
+        const std::string* out;
+        Box* box;
+    } probes[] = {{&os, "H", &h, &oh}, {&os, "HH", &hh, &ohh}, {&tm, "H", &h, &th}, {&tm, "HH", &hh, &thh}};
+    for (const Probe& p : probes) {
+        const RunResult r = runChild(exportCommand(*p.e, p.text, kSize, *p.out, "probe"));
+        if (!r.ok) {
+            fail(std::string(p.e->openscad ? "openscad" : "textmesh") + " on the probe: " + r.error);
+            return false;
+        }
+        if (!meshBox(*p.out, p.box)) return false;
+    }
+    const Box trueH = fontBox("H", 10), trueHH = fontBox("HH", 10);
+    const double trueHeight = trueH.hi[1] - trueH.lo[1];
+    em = 10 * (oh.hi[1] - oh.lo[1]) / trueHeight;
+    // OpenSCAD's glyph points lie up to half a font unit off (see the README), so the probe's
+    // figures are snapped to the ratios they approach: an em of size x 100/72 (its 100 dpi
+    // against 72 points an inch) and advances 1000/1024 of the font's.
+    if (std::fabs(em / kSize / (100.0 / 72) - 1) < 1e-4) em = kSize * 100 / 72;
+    textmeshSizeFactor = (oh.hi[1] - oh.lo[1]) / (th.hi[1] - th.lo[1]);
+    if (std::fabs(textmeshSizeFactor - 1) < 1e-4)
+        textmeshSizeFactor = 1;  // the same size means the same letters
+    else if (std::fabs(textmeshSizeFactor / (100.0 / 72) - 1) < 1e-4)
+        textmeshSizeFactor = 100.0 / 72;  // textmesh's --size is the em
+    const double trueAdvance = (trueHH.hi[0] - trueH.hi[0]) * em / 10;
+    openscadAdvance = (ohh.hi[0] - oh.hi[0]) / trueAdvance;
+    if (std::fabs(openscadAdvance / (1000.0 / 1024) - 1) < 1e-4) openscadAdvance = 1000.0 / 1024;
+    // The probe ran textmesh at an em of em / factor.
+    textmeshAdvance = (thh.hi[0] - th.hi[0]) * textmeshSizeFactor / trueAdvance;
+    if (std::fabs(textmeshAdvance - 1) < 1e-4) textmeshAdvance = 1;
+    else if (std::fabs(textmeshAdvance / (1000.0 / 1024) - 1) < 1e-4) textmeshAdvance = 1000.0 / 1024;
+    std::string error;
+    if (!fontLineHeight(fontFile, em, &linePitch, &error)) {
+        fail(error);
+        return false;
+    }
+    std::printf("Probe: OpenSCAD's size=%g gives an em of %.4f mm (size / %.4f); textmesh --size "
+                "%s OpenSCAD's size (factor %.6g); advances: OpenSCAD %.6f, textmesh %.6f of the "
+                "font's; line pitch %.4f mm (the font's line height)\n\n",
+                kSize, em, kSize / em, textmeshSizeFactor == 1 ? "equals" : "is scaled from",
+                textmeshSizeFactor, openscadAdvance, textmeshAdvance, linePitch);
+    return true;
+}
+
+// ---- tables ----
+
+double median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+std::string ms(double s) {
+    char buf[32];
+    if (s >= 10)
+        std::snprintf(buf, sizeof buf, "%.1f s", s);
+    else if (s >= 1)
+        std::snprintf(buf, sizeof buf, "%.2f s", s);
+    else
+        std::snprintf(buf, sizeof buf, "%.1f ms", s * 1e3);
+    return buf;
+}
+
+std::string mb(double kb) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.1f MB", kb / 1024);
+    return buf;
+}
+
+struct Series {
+    std::string label;
+    Export e;
+    std::vector<double> seconds, rssKb;
+    std::string error;
+    std::size_t facets = 0;
+};
+
+// Runs every series `rounds` times, taking turns (every other round backwards), so a burst of
+// load falls on all alike. One untimed run of each first (page cache, font caches).
+void timeSeries(std::vector<Series>& all, const std::string& text, const std::string& tag,
+                int rounds, int timeout = kTimeoutSeconds) {
+    for (std::size_t k = 0; k < all.size(); ++k) {
+        Series& s = all[k];
+        const std::string out = opt.work + "/" + tag + "-" + std::to_string(k) + ".stl";
+        const RunResult r = runChild(exportCommand(s.e, text, kSize, out, tag), timeout);
+        if (!r.ok) {
+            s.error = r.error;
+            continue;
+        }
+        std::vector<OutlineSegment> edges;
+        std::string error;
+        if (!s.e.ascii && !stlTopOutline(out, &edges, &s.facets, &error)) s.error = error;
+    }
+    for (int round = 0; round < rounds; ++round)
+        for (std::size_t i = 0; i < all.size(); ++i) {
+            Series& s = all[round % 2 ? all.size() - 1 - i : i];
+            if (!s.error.empty()) continue;
+            const std::string out = opt.work + "/" + tag + "-t.stl";
+            const RunResult r = runChild(exportCommand(s.e, text, kSize, out, tag), timeout);
+            if (!r.ok) {
+                s.error = r.error;
+                continue;
+            }
+            s.seconds.push_back(r.seconds);
+            s.rssKb.push_back(static_cast<double>(r.maxRssKb));
+        }
+}
+
+void printSeries(const std::vector<Series>& all) {
+    std::printf("| export | wall, median | fastest - slowest | peak memory | facets |\n");
+    std::printf("|---|---|---|---|---|\n");
+    for (const Series& s : all) {
+        if (!s.error.empty()) {
+            std::printf("| %s | failed: %s | | | |\n", s.label.c_str(), s.error.c_str());
+            continue;
+        }
+        const auto [lo, hi] = std::minmax_element(s.seconds.begin(), s.seconds.end());
+        std::printf("| %s | %s | %s - %s | %s | %zu |\n", s.label.c_str(), ms(median(s.seconds)).c_str(),
+                    ms(*lo).c_str(), ms(*hi).c_str(), mb(median(s.rssKb)).c_str(), s.facets);
+    }
+}
+
+// OpenSCAD's time over textmesh's, the median of the rounds' own ratios.
+double speedup(const Series& ours, const Series& theirs) {
+    std::vector<double> r;
+    for (std::size_t i = 0; i < ours.seconds.size() && i < theirs.seconds.size(); ++i)
+        r.push_back(theirs.seconds[i] / ours.seconds[i]);
+    return median(r);
+}
+
+void goal(const std::string& what, double value, double atLeast) {
+    std::printf("Goal: %s: %.2f (goal >= %.2f) %s\n", what.c_str(), value, atLeast,
+                value >= atLeast ? "met" : "MISSED");
+}
+
+void timeTable(const std::string& title, const std::string& text, const std::string& tag) {
+    std::printf("### %s (%zu characters, %zu lines)\n\n", title.c_str(), text.size(),
+                linesOf(text).size());
+    std::vector<Series> all = {{"textmesh, defaults", {"default", false, false}, {}, {}, {}, 0},
+                               {"OpenSCAD, binary STL", {"default", true, false}, {}, {}, {}, 0},
+                               {"OpenSCAD, ASCII STL (its default)", {"default", true, true}, {}, {}, {}, 0}};
+    timeSeries(all, text, tag, opt.rounds);
+    printSeries(all);
+    std::printf("\n");
+    if (all[0].error.empty() && all[1].error.empty())
+        goal("OpenSCAD's time / textmesh's, " + title, speedup(all[0], all[1]), 10);
+    std::printf("\n");
+}
+
+// Facets at equal largest deviation: OpenSCAD at its default and several $fn, then textmesh with
+// each of OpenSCAD's measured deviations as its tolerance, then textmesh's own tolerances.
+void deviationTable(const std::string& title, const std::string& text, const std::string& tag,
+                    const std::vector<int>& fns, const std::vector<double>& tolerances) {
+    std::printf("### Facets at equal deviation: %s\n\n", title.c_str());
+    std::printf("| OpenSCAD | facets | largest deviation | textmesh --tolerance | facets | largest deviation | facets, textmesh / OpenSCAD |\n");
+    std::printf("|---|---|---|---|---|---|---|\n");
+    const std::string out = opt.work + "/" + tag + "-d.stl";
+    bool allFewer = true;
+    std::vector<std::string> settings = {"default"};
+    for (int fn : fns) settings.push_back("$fn=" + std::to_string(fn));
+    for (const std::string& setting : settings) {
+        RunResult r = runChild(exportCommand({setting, true, false}, text, kSize, out, tag));
+        if (!r.ok) {
+            fail("openscad " + setting + ": " + r.error);
+            continue;
+        }
+        const Measured o = measure(out, text, openscadAdvance);
+        if (!o.ok) continue;
+        // The largest tolerance (from twice OpenSCAD's deviation down to it, in quarter
+        // octaves) whose measured deviation is within OpenSCAD's: textmesh's flattening keeps
+        // under its tolerance, often well under, so the tolerance alone would flatter OpenSCAD.
+        Measured t;
+        char tol[32] = "";
+        for (int k = 4; k >= 0; --k) {
+            std::snprintf(tol, sizeof tol, "%.3g", o.dev.largest() * std::exp2(k / 4.0));
+            r = runChild(exportCommand({tol, false, false}, text, kSize, out, tag));
+            if (!r.ok) {
+                fail(std::string("textmesh --tolerance ") + tol + ": " + r.error);
+                break;
+            }
+            t = measure(out, text, textmeshAdvance);
+            if (!t.ok || t.dev.largest() <= o.dev.largest()) break;
+        }
+        if (!r.ok || !t.ok) continue;
+        const double ratio = static_cast<double>(t.facets) / static_cast<double>(o.facets);
+        allFewer = allFewer && t.facets < o.facets && t.dev.largest() <= o.dev.largest() * 1.001;
+        std::printf("| %s | %zu | %.4f mm | %s | %zu | %.4f mm | %.2f |\n", setting.c_str(), o.facets,
+                    o.dev.largest(), tol, t.facets, t.dev.largest(), ratio);
+    }
+    std::printf("\n| textmesh --tolerance | facets | largest deviation | mesh to font | font to mesh |\n");
+    std::printf("|---|---|---|---|---|\n");
+    for (double tol : tolerances) {
+        const std::string setting = tol > 0 ? fmtNumber(tol) : "default";
+        const RunResult r = runChild(exportCommand({setting, false, false}, text, kSize, out, tag));
+        if (!r.ok) {
+            fail("textmesh --tolerance " + setting + ": " + r.error);
+            continue;
+        }
+        const Measured t = measure(out, text, textmeshAdvance);
+        if (!t.ok) continue;
+        std::printf("| %s | %zu | %.4f mm | %.4f mm | %.4f mm |\n", setting.c_str(), t.facets,
+                    t.dev.largest(), t.dev.meshToFont, t.dev.fontToMesh);
+        // The tolerance is a promise: the measured deviation stays within it (float rounding of
+        // the STL's coordinates aside).
+        if (tol > 0 && t.dev.largest() > tol * 1.001 + 1e-5)
+            fail("textmesh --tolerance " + setting + " measured " + fmtNumber(t.dev.largest()) +
+                 " mm: CHECK FAILED, beyond its tolerance");
+    }
+    std::printf("\nGoal: fewer facets at the same largest deviation, %s: %s\n\n", title.c_str(),
+                allFewer ? "met" : "MISSED");
+}
+
+// admesh's findings on each default export.
+void admeshTable(const std::vector<std::pair<std::string, std::string>>& texts) {
+    std::printf("### admesh's findings (default settings)\n\n");
+    const char* keys[] = {"Number of facets", "Number of parts", "Volume", "Total disconnected facets",
+                          "Degenerate facets", "Edges fixed", "Facets removed", "Facets added",
+                          "Facets reversed", "Backwards edges", "Normals fixed"};
+    std::printf("| export | facets | parts | volume | disconnected | degenerate | edges fixed | removed | added | reversed | backwards edges | normals fixed |\n");
+    std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|\n");
+    for (const auto& [title, text] : texts)
+        for (bool os : {false, true}) {
+            const std::string out = opt.work + "/admesh.stl";
+            const RunResult r = runChild(exportCommand({"default", os, false}, text, kSize, out, "admesh"));
+            if (!r.ok) {
+                fail("export for admesh: " + r.error);
+                continue;
+            }
+            const std::string report = capture("'" + opt.admesh + "' '" + out + "' 2>&1");
+            std::printf("| %s, %s |", os ? "OpenSCAD" : "textmesh", title.c_str());
+            for (const char* key : keys) {
+                std::size_t at = report.find(key);
+                std::string value = "?";
+                if (at != std::string::npos) {
+                    at = report.find(':', at);
+                    const std::size_t end = report.find('\n', at);
+                    // "Number of facets : 2336   2336" (original, final): the final count.
+                    std::string field = report.substr(at + 1, end - at - 1);
+                    if (!std::strcmp(key, "Number of parts")) field = field.substr(0, field.find("Volume"));
+                    std::vector<std::string> words;
+                    std::size_t p = 0;
+                    while ((p = field.find_first_not_of(" \t", p)) != std::string::npos) {
+                        const std::size_t q = field.find_first_of(" \t", p);
+                        words.push_back(field.substr(p, q - p));
+                        p = q;
+                    }
+                    if (!words.empty()) value = words.back();
+                }
+                std::printf(" %s |", value.c_str());
+            }
+            std::printf("\n");
+        }
+    std::printf("\n");
+}
+
+void growthTable(const std::vector<std::size_t>& lengths, std::size_t openscadUpTo) {
+    std::printf("### Growth with the text (paragraphs wrapped at 60 columns)\n\n");
+    std::printf("| characters | textmesh wall | per 1,000 characters | peak memory | facets | OpenSCAD wall | peak memory | OpenSCAD / textmesh |\n");
+    std::printf("|---|---|---|---|---|---|---|---|\n");
+    for (std::size_t n : lengths) {
+        const std::string text = paragraph(n);
+        std::vector<Series> all = {{"textmesh", {"default", false, false}, {}, {}, {}, 0}};
+        if (n <= openscadUpTo) all.push_back({"OpenSCAD", {"default", true, false}, {}, {}, {}, 0});
+        const int rounds = n >= 10000 ? std::max(1, opt.rounds / 2) : opt.rounds;
+        timeSeries(all, text, "grow", rounds);
+        const Series& t = all[0];
+        std::printf("| %zu |", n);
+        if (t.error.empty())
+            std::printf(" %s | %s | %s | %zu |", ms(median(t.seconds)).c_str(),
+                        ms(median(t.seconds) * 1000.0 / static_cast<double>(n)).c_str(),
+                        mb(median(t.rssKb)).c_str(), t.facets);
+        else
+            std::printf(" failed: %s | | | |", t.error.c_str());
+        if (all.size() > 1 && all[1].error.empty()) {
+            std::printf(" %s | %s |", ms(median(all[1].seconds)).c_str(), mb(median(all[1].rssKb)).c_str());
+            if (t.error.empty()) std::printf(" %.2f |", speedup(t, all[1]));
+            else std::printf(" |");
+        } else if (all.size() > 1) {
+            std::printf(" failed: %s | | |", all[1].error.c_str());
+        } else {
+            std::printf(" not run | | |");
+        }
+        std::printf("\n");
+    }
+    std::printf("\n");
+}
+
+bool parseOptions(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        auto value = [&](std::string* out) {
+            if (i + 1 >= argc) return false;
+            *out = argv[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "--quick") {
+            opt.quick = true;
+            opt.rounds = 1;
+        } else if (a == "--rounds" && value(&v) && std::atoi(v.c_str()) > 0) {
+            opt.rounds = std::atoi(v.c_str());
+        } else if (a == "--work" && value(&opt.work)) {
+        } else if (a == "--textmesh" && value(&opt.textmesh)) {
+        } else if (a == "--openscad" && value(&opt.openscad)) {
+        } else if (a == "--admesh" && value(&opt.admesh)) {
+        } else {
+            std::fprintf(stderr, "bench_textmesh_openscad: bad option %s (see the source's head)\n", a.c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (!parseOptions(argc, argv)) return 2;
+    if (opt.textmesh.empty()) {
+        // The textmesh built beside this program.
+        const std::string self = argv[0];
+        const std::size_t slash = self.rfind('/');
+        opt.textmesh = (slash == std::string::npos ? std::string(".") : self.substr(0, slash)) +
+                       "/../../tools/textmesh/textmesh";
+    }
+    for (const std::string& p : {opt.openscad, opt.admesh})
+        if (!onPath(p)) {
+            std::printf("SKIP: %s is not installed (scripts/deps.sh installs it)\n", p.c_str());
+            return 77;
+        }
+    fontFile = capture(std::string("fc-match -f '%{file}' '") + kFontName + "'");
+    if (fontFile.empty()) {
+        std::printf("SKIP: fontconfig finds no %s (fonts-dejavu-core)\n", kFontName);
+        return 77;
+    }
+    const bool ownWork = opt.work.empty();
+    if (ownWork) {
+        const char* tmp = std::getenv("TMPDIR");
+        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/textmesh-openscad-XXXXXX";
+        if (!mkdtemp(pattern.data())) {
+            std::fprintf(stderr, "bench_textmesh_openscad: cannot make a work folder\n");
+            return 1;
+        }
+        opt.work = pattern;
+    } else {
+        mkdir(opt.work.c_str(), 0755);
+    }
+    std::printf("textmesh: %s\nOpenSCAD: %s\nFont: %s (%s)\nSize %g, depth %g mm, %d rounds\n\n",
+                opt.textmesh.c_str(), capture("'" + opt.openscad + "' --version 2>&1 | tr -d '\\n'").c_str(),
+                kFontName, fontFile.c_str(), kSize, kDepth, opt.rounds);
+    if (probe()) {
+        const std::string para = paragraph(opt.quick ? 100 : 1000);
+        timeTable("One line", kOneLine, "line");
+        timeTable(opt.quick ? "Paragraph" : "1,000-character paragraph", para, "para");
+        if (opt.quick) {
+            deviationTable("one line", kOneLine, "devline", {32}, {0.01});
+        } else {
+            deviationTable("one line", kOneLine, "devline", {8, 16, 32, 64, 128},
+                           {0, 0.1, 0.03, 0.01, 0.003, 0.001});
+            deviationTable("1,000-character paragraph", para, "devpara", {16, 32, 64}, {0, 0.01, 0.001});
+        }
+        admeshTable({{"one line", kOneLine}, {"paragraph", para}});
+        if (opt.quick)
+            growthTable({10, 100}, 100);
+        else
+            growthTable({10, 100, 1000, 10000}, 10000);
+    }
+    if (ownWork) capture("rm -rf '" + opt.work + "'");
+    if (failures) std::printf("%d failures (see standard error)\n", failures);
+    return failures ? 1 : 0;
+}
