@@ -69,7 +69,8 @@ struct RunResult {
 
 void onAlarm(int) {}
 
-RunResult runChild(const std::vector<std::string>& args, int timeoutSeconds = kTimeoutSeconds) {
+// Runs one child to its end: wall time from fork to reaping, its own ru_maxrss.
+RunResult runDirect(const std::vector<std::string>& args, int timeoutSeconds) {
     RunResult r;
     const std::string errPath = opt.work + "/child.err";
     std::vector<char*> argv;
@@ -96,7 +97,7 @@ RunResult runChild(const std::vector<std::string>& args, int timeoutSeconds = kT
     alarm(static_cast<unsigned>(timeoutSeconds));
     int status = 0;
     struct rusage ru {};
-    pid_t got = wait4(pid, &status, 0, &ru);
+    const pid_t got = wait4(pid, &status, 0, &ru);
     alarm(0);
     if (got < 0) {
         kill(pid, SIGKILL);
@@ -107,14 +108,121 @@ RunResult runChild(const std::vector<std::string>& args, int timeoutSeconds = kT
     r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     r.maxRssKb = ru.ru_maxrss;
     r.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    if (!r.ok) {
-        std::FILE* f = std::fopen(errPath.c_str(), "r");
+    if (!r.ok) r.error = "exit status " + std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+    return r;
+}
+
+// Linux counts a forked child's inherited pages into its ru_maxrss even after exec, so children
+// forked by this process, grown by the meshes it measures, would all report its size. They are
+// forked instead by a spawner forked at the start, while this process is still small; it takes
+// argument lists over one pipe and answers over another.
+struct Spawner {
+    int request = -1, reply = -1;
+    pid_t pid = -1;
+};
+Spawner spawner;
+
+bool writeAll(int fd, const void* p, std::size_t n) {
+    const char* c = static_cast<const char*>(p);
+    while (n > 0) {
+        const ssize_t w = write(fd, c, n);
+        if (w <= 0) return false;
+        c += w;
+        n -= static_cast<std::size_t>(w);
+    }
+    return true;
+}
+
+bool readAll(int fd, void* p, std::size_t n) {
+    char* c = static_cast<char*>(p);
+    while (n > 0) {
+        const ssize_t got = read(fd, c, n);
+        if (got <= 0) return false;
+        c += got;
+        n -= static_cast<std::size_t>(got);
+    }
+    return true;
+}
+
+struct SpawnReply {
+    int ok, timedOut;
+    double seconds;
+    long maxRssKb;
+    char error[128];
+};
+
+void serveSpawns(int in, int out) {
+    for (;;) {
+        std::uint32_t head[2];  // timeout, argument count
+        if (!readAll(in, head, sizeof head)) _exit(0);
+        std::vector<std::string> args(head[1]);
+        for (std::string& a : args) {
+            std::uint32_t n = 0;
+            if (!readAll(in, &n, sizeof n)) _exit(1);
+            a.resize(n);
+            if (n && !readAll(in, &a[0], n)) _exit(1);
+        }
+        const RunResult r = runDirect(args, static_cast<int>(head[0]));
+        SpawnReply rep{};
+        rep.ok = r.ok;
+        rep.seconds = r.seconds;
+        rep.maxRssKb = r.maxRssKb;
+        std::snprintf(rep.error, sizeof rep.error, "%s", r.error.c_str());
+        if (!writeAll(out, &rep, sizeof rep)) _exit(1);
+    }
+}
+
+bool startSpawner() {
+    int toChild[2], toParent[2];
+    if (pipe(toChild) != 0 || pipe(toParent) != 0) return false;
+    const pid_t pid = fork();
+    if (pid < 0) return false;
+    if (pid == 0) {
+        close(toChild[1]);
+        close(toParent[0]);
+        serveSpawns(toChild[0], toParent[1]);
+    }
+    close(toChild[0]);
+    close(toParent[1]);
+    spawner = {toChild[1], toParent[0], pid};
+    return true;
+}
+
+void stopSpawner() {
+    if (spawner.pid < 0) return;
+    close(spawner.request);
+    close(spawner.reply);
+    waitpid(spawner.pid, nullptr, 0);
+    spawner.pid = -1;
+}
+
+RunResult runChild(const std::vector<std::string>& args, int timeoutSeconds = kTimeoutSeconds) {
+    RunResult r;
+    const std::uint32_t head[2] = {static_cast<std::uint32_t>(timeoutSeconds),
+                                   static_cast<std::uint32_t>(args.size())};
+    bool sent = writeAll(spawner.request, head, sizeof head);
+    for (const std::string& a : args) {
+        const std::uint32_t n = static_cast<std::uint32_t>(a.size());
+        sent = sent && writeAll(spawner.request, &n, sizeof n) && writeAll(spawner.request, a.data(), n);
+    }
+    SpawnReply rep{};
+    if (!sent || !readAll(spawner.reply, &rep, sizeof rep)) {
+        r.error = "the spawner stopped";
+        return r;
+    }
+    r.ok = rep.ok != 0;
+    r.seconds = rep.seconds;
+    r.maxRssKb = rep.maxRssKb;
+    r.error = rep.error;
+    if (!r.ok && r.error.rfind("exit status", 0) == 0) {
+        // The child's last line of standard error says more than its status.
+        std::FILE* f = std::fopen((opt.work + "/child.err").c_str(), "r");
         char line[512];
-        while (f && std::fgets(line, sizeof line, f)) r.error = line;
+        std::string last;
+        while (f && std::fgets(line, sizeof line, f)) last = line;
         if (f) std::fclose(f);
-        while (!r.error.empty() && (r.error.back() == '\n' || r.error.back() == '\r'))
-            r.error.pop_back();
-        if (r.error.empty()) r.error = "exit status " + std::to_string(WEXITSTATUS(status));
+        while (!last.empty() && (last.back() == '\n' || last.back() == '\r')) last.pop_back();
+        if (!last.empty()) r.error = last;
     }
     return r;
 }
@@ -231,6 +339,9 @@ std::string fmtNumber(double v) {
 // The command line of one export of `text` into `out`.
 std::vector<std::string> exportCommand(const Export& e, const std::string& text, double size,
                                        const std::string& out, const std::string& tag) {
+    // Floors: a process that does nothing, and textmesh loading its libraries and stopping.
+    if (e.setting == "floor") return {"true"};
+    if (e.setting == "help") return {opt.textmesh, "--help"};
     if (e.openscad) {
         const std::string scad = opt.work + "/" + tag + ".scad";
         if (!writeFile(scad, scadFor(text, size, e.setting))) fail("cannot write " + scad);
@@ -415,7 +526,8 @@ void timeSeries(std::vector<Series>& all, const std::string& text, const std::st
         }
         std::vector<OutlineSegment> edges;
         std::string error;
-        if (!s.e.ascii && !stlTopOutline(out, &edges, &s.facets, &error)) s.error = error;
+        const bool floor = s.e.setting == "floor" || s.e.setting == "help";
+        if (!s.e.ascii && !floor && !stlTopOutline(out, &edges, &s.facets, &error)) s.error = error;
     }
     for (int round = 0; round < rounds; ++round)
         for (std::size_t i = 0; i < all.size(); ++i) {
@@ -441,8 +553,9 @@ void printSeries(const std::vector<Series>& all) {
             continue;
         }
         const auto [lo, hi] = std::minmax_element(s.seconds.begin(), s.seconds.end());
-        std::printf("| %s | %s | %s - %s | %s | %zu |\n", s.label.c_str(), ms(median(s.seconds)).c_str(),
-                    ms(*lo).c_str(), ms(*hi).c_str(), mb(median(s.rssKb)).c_str(), s.facets);
+        std::printf("| %s | %s | %s - %s | %s | %s |\n", s.label.c_str(), ms(median(s.seconds)).c_str(),
+                    ms(*lo).c_str(), ms(*hi).c_str(), mb(median(s.rssKb)).c_str(),
+                    s.facets ? std::to_string(s.facets).c_str() : "-");
     }
 }
 
@@ -465,6 +578,10 @@ void timeTable(const std::string& title, const std::string& text, const std::str
     std::vector<Series> all = {{"textmesh, defaults", {"default", false, false}, {}, {}, {}, 0},
                                {"OpenSCAD, binary STL", {"default", true, false}, {}, {}, {}, 0},
                                {"OpenSCAD, ASCII STL (its default)", {"default", true, true}, {}, {}, {}, 0}};
+    if (tag == "line") {
+        all.push_back({"floor: `true`, a process doing nothing", {"floor", false, false}, {}, {}, {}, 0});
+        all.push_back({"floor: `textmesh --help`, its start and libraries", {"help", false, false}, {}, {}, {}, 0});
+    }
     timeSeries(all, text, tag, opt.rounds);
     printSeries(all);
     std::printf("\n");
@@ -670,6 +787,10 @@ int main(int argc, char** argv) {
     } else {
         mkdir(opt.work.c_str(), 0755);
     }
+    if (!startSpawner()) {
+        std::fprintf(stderr, "bench_textmesh_openscad: cannot start the spawner\n");
+        return 1;
+    }
     std::printf("textmesh: %s\nOpenSCAD: %s\nFont: %s (%s)\nSize %g, depth %g mm, %d rounds\n\n",
                 opt.textmesh.c_str(), capture("'" + opt.openscad + "' --version 2>&1 | tr -d '\\n'").c_str(),
                 kFontName, fontFile.c_str(), kSize, kDepth, opt.rounds);
@@ -690,6 +811,7 @@ int main(int argc, char** argv) {
         else
             growthTable({10, 100, 1000, 10000}, 10000);
     }
+    stopSpawner();
     if (ownWork) capture("rm -rf '" + opt.work + "'");
     if (failures) std::printf("%d failures (see standard error)\n", failures);
     return failures ? 1 : 0;
