@@ -397,9 +397,11 @@ int wrapMesh(IndexedMesh* mesh, double radius, double tolerance, const std::stri
     switch (got.result) {
         case MeshWrapResult::ok:
             if (meshIsClosed(meshCheckEdges(*mesh))) return -1;
+            // Refining splits a long wall's corner ever thinner; far out on a wide cylinder a
+            // float cannot keep such a sliver apart from its neighbours.
             return toolFailure(TOOL, "cannot make a closed mesh", outPath,
-                               "bent around the --wrap cylinder, faces came too close to keep "
-                               "apart in floats");
+                               "bent around the --wrap cylinder, faces grow too thin for single "
+                               "precision; a larger --depth keeps them apart");
         case MeshWrapResult::tooDeep:
             std::snprintf(what, sizeof what, "--wrap %g is smaller than the text's depth, %g",
                           radius, got.depth);
