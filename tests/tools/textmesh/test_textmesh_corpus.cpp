@@ -1,7 +1,8 @@
 // textmesh over the text engine's whole font corpus, as a maker would print it. Every character
-// of each face (a sample of the CJK face) meshed alone by the tool's own function: each mesh
-// closed by our edge check, and the face's meshes side by side in one STL that Debian's admesh
-// finds clean, with the parts and facets we count. Through the tool itself: a pangram per face
+// of each face (a sample of the CJK face), and the Devanagari and Arabic clusters whose glyphs
+// only shaping reaches, meshed alone by the tool's own function: each mesh closed by our edge
+// check, and the face's meshes side by side in one STL that Debian's admesh finds clean, with
+// the parts and facets we count. Through the tool itself: a pangram per face
 // and a three-line centred paragraph per script, as STL (edge check and admesh), OBJ and 3MF
 // (imported by assimp with the STL's faces). Each face is a test of its own (a ctest shard) and
 // prints a table row for it; a face that is not installed is skipped, saying so.
@@ -397,51 +398,52 @@ class Corpus : public ::testing::TestWithParam<Face> {
 
 std::string faceName(const ::testing::TestParamInfo<Face>& info) { return info.param.name; }
 
-// Every character alone, as a print of one glyph: the tool's function meshes it; a character
-// FreeType inks comes out as a closed, outward solid (a default-ignorable one may come out
-// empty, as shaping hides it); admesh finds the face's solids side by side clean.
-TEST_P(Corpus, EveryCharacterAloneIsAClosedSolid) {
-    const Face& face = GetParam();
-    if (!exists(face.file)) GTEST_SKIP() << "SKIP: " << face.file << " is not installed";
+// One text to export alone: a character, or a cluster shaping makes one glyph or a joined run
+// of them; `label` names it in a failure.
+struct Sample {
+    std::string text, label;
+    bool mayBeEmpty;  // nothing to draw is right for it (a space, a hidden character)
+};
+
+// Exports each sample through the tool's function and checks each solid closed and outward;
+// the solids go side by side into one STL that admesh must find clean with the facets, parts
+// and volume we count. Prints the table row `row` and names every sample that failed.
+void exportEach(const std::vector<Sample>& samples, const TtfTextOptions& options,
+                const std::string& dir, const std::string& row) {
     const bool withAdmesh = haveProgram("admesh");
     if (!withAdmesh) std::printf("SKIP: admesh is not installed; the edge check alone runs\n");
-    const std::vector<Character> characters = charactersOf(face.file, face.step);
-    ASSERT_GT(characters.size(), 100u) << face.file;
-    const TtfTextOptions options = printOptions(face.file);
-
     // Solids placed in rows from the top left of a square about the origin, 2 mm apart, so that
     // no two touch and float coordinates stay small.
     const double cell = 1.5 * options.size, gap = 0.2 * options.size;
-    const double side = std::ceil(std::sqrt(static_cast<double>(characters.size()))) * cell;
+    const double side = std::ceil(std::sqrt(static_cast<double>(samples.size()))) * cell;
     double penX = 0, penY = 0, rowHeight = 0;
-    StlStream stl(dir_ + "/corpus.stl");
+    StlStream stl(dir + "/corpus.stl");
 
     std::size_t drawn = 0, blank = 0, closed = 0, faces = 0, parts = 0;
     double volume = 0;
     std::vector<std::string> failures;
-    for (const Character& ch : characters) {
+    for (const Sample& sample : samples) {
         std::vector<MeshObject> objects;
-        const TtfTextOutcome outcome = ttfTextMesh(options, utf8(ch.code), &objects);
+        const TtfTextOutcome outcome = ttfTextMesh(options, sample.text, &objects);
         if (outcome.result == TtfTextResult::noGlyph) {
             ++blank;
-            if (ch.inked && !defaultIgnorable(ch.code))
-                failures.push_back(codePoint(ch.code) + ": FreeType inks it, the export is empty");
+            if (!sample.mayBeEmpty) failures.push_back(sample.label + ": the export is empty");
             continue;
         }
         if (outcome.result != TtfTextResult::ok) {
-            failures.push_back(codePoint(ch.code) + ": not exported: " + outcome.reason);
+            failures.push_back(sample.label + ": not exported: " + outcome.reason);
             continue;
         }
         ++drawn;
         if (objects.size() != 1) {
-            failures.push_back(codePoint(ch.code) + ": " + std::to_string(objects.size()) +
+            failures.push_back(sample.label + ": " + std::to_string(objects.size()) +
                                " objects for one line");
             continue;
         }
         const IndexedMesh& mesh = objects[0].mesh;
         const MeshEdgeCheck check = meshCheckEdges(mesh);
         if (!meshIsClosed(check)) {
-            failures.push_back(codePoint(ch.code) + ": " + edgeFindings(check));
+            failures.push_back(sample.label + ": " + edgeFindings(check));
             continue;
         }
         ++closed;
@@ -469,28 +471,41 @@ TEST_P(Corpus, EveryCharacterAloneIsAClosedSolid) {
 
     Admesh a;
     if (withAdmesh) {
-        a = admesh(dir_ + "/corpus.stl", dir_);
+        a = admesh(dir + "/corpus.stl", dir);
         EXPECT_EQ(a.problem, "");
-        EXPECT_EQ(a.findings, "") << face.file;
+        EXPECT_EQ(a.findings, "") << row;
         EXPECT_EQ(a.facets, static_cast<long>(faces));
         EXPECT_EQ(a.parts, static_cast<long>(parts));
         // admesh sums the volume in float.
         EXPECT_NEAR(a.volume, volume, 1e-3 * volume);
     }
     EXPECT_GT(volume, 0.0);
-    EXPECT_GT(drawn, characters.size() * 9 / 10) << "most characters draw";
+    EXPECT_GT(drawn, samples.size() * 9 / 10) << "most samples draw";
 
-    std::printf("%-22s %6s %6s %6s %6s %8s %7s  %s\n", "face", "chars", "drawn", "blank",
+    std::printf("%-30s %6s %6s %6s %6s %8s %7s  %s\n", "face", "texts", "drawn", "blank",
                 "closed", "facets", "parts", "admesh findings");
-    std::printf("%-22s %6zu %6zu %6zu %6zu %8zu %7zu  %s\n", face.name, characters.size(), drawn,
+    std::printf("%-30s %6zu %6zu %6zu %6zu %8zu %7zu  %s\n", row.c_str(), samples.size(), drawn,
                 blank, closed, faces, parts,
                 !withAdmesh ? "(not run)" : a.findings.empty() ? "none" : a.findings.c_str());
     for (std::size_t i = 0; i < failures.size(); ++i) {
-        if (i < 20) std::printf("  %s %s\n", face.name, failures[i].c_str());
-        if (i < 10) ADD_FAILURE() << face.file << " " << failures[i];
+        if (i < 20) std::printf("  %s %s\n", row.c_str(), failures[i].c_str());
+        if (i < 10) ADD_FAILURE() << row << " " << failures[i];
     }
-    EXPECT_EQ(failures.size(), 0u) << face.file << ": " << failures.size() << " of "
-                                   << characters.size() << " characters";
+    EXPECT_EQ(failures.size(), 0u) << row << ": " << failures.size() << " of " << samples.size()
+                                   << " texts";
+}
+
+// Every character alone, as a print of one glyph: a character FreeType inks comes out as a
+// closed, outward solid (a default-ignorable one may come out empty, as shaping hides it).
+TEST_P(Corpus, EveryCharacterAloneIsAClosedSolid) {
+    const Face& face = GetParam();
+    if (!exists(face.file)) GTEST_SKIP() << "SKIP: " << face.file << " is not installed";
+    std::vector<Sample> samples;
+    for (const Character& ch : charactersOf(face.file, face.step))
+        samples.push_back({utf8(ch.code), codePoint(ch.code),
+                           !ch.inked || defaultIgnorable(ch.code)});
+    ASSERT_GT(samples.size(), 100u) << face.file;
+    exportEach(samples, printOptions(face.file), dir_, face.name);
 }
 
 // The face's pangram as one line through the tool, in every format.
@@ -502,6 +517,104 @@ TEST_P(Corpus, APangramExportsCleanInEveryFormat) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Faces, Corpus, ::testing::ValuesIn(FACES), faceName);
+
+// The glyphs only shaping reaches: Devanagari's conjuncts, half forms, reph and vowel signs, and
+// Arabic's joining forms, lam-alef and marks on their letters, as clusters exported alone.
+struct ShapedSet {
+    const char* name;  // the face's shard
+    const char* file;
+    std::vector<Sample> (*samples)(const std::string& file);
+};
+
+// The code points of `wanted` the face maps.
+std::vector<std::uint32_t> mapped(const std::string& file, const std::vector<std::uint32_t>& wanted) {
+    std::vector<std::uint32_t> out;
+    FT_Library lib;
+    if (FT_Init_FreeType(&lib) != 0) return out;
+    FT_Face face;
+    if (FT_New_Face(lib, file.c_str(), 0, &face) == 0) {
+        for (std::uint32_t c : wanted)
+            if (FT_Get_Char_Index(face, c) != 0) out.push_back(c);
+        FT_Done_Face(face);
+    }
+    FT_Done_FreeType(lib);
+    return out;
+}
+
+std::vector<std::uint32_t> span(std::uint32_t first, std::uint32_t last) {
+    std::vector<std::uint32_t> out;
+    for (std::uint32_t c = first; c <= last; ++c) out.push_back(c);
+    return out;
+}
+
+Sample cluster(const std::vector<std::uint32_t>& codes) {
+    Sample s{"", "", false};
+    for (std::uint32_t c : codes) {
+        s.text += utf8(c);
+        s.label += (s.label.empty() ? "" : " ") + codePoint(c);
+    }
+    return s;
+}
+
+// Every consonant pair joined by a virama (conjuncts, half forms, reph), every consonant with
+// each vowel sign and sign of nasalisation, and with a nukta.
+std::vector<Sample> devanagariClusters(const std::string& file) {
+    const std::vector<std::uint32_t> consonants = mapped(file, span(0x0915, 0x0939));
+    std::vector<std::uint32_t> signs = mapped(file, span(0x093E, 0x094C));
+    for (std::uint32_t c : mapped(file, {0x0901, 0x0902, 0x0903})) signs.push_back(c);
+    std::vector<Sample> out;
+    for (std::uint32_t a : consonants) {
+        for (std::uint32_t b : consonants) out.push_back(cluster({a, 0x094D, b}));
+        for (std::uint32_t v : signs) out.push_back(cluster({a, v}));
+        out.push_back(cluster({a, 0x093C}));
+    }
+    return out;
+}
+
+// Every pair of letters (an initial and a final form, lam-alef, or letters that do not join),
+// every letter between two behs (its medial form), and every letter with each short vowel and
+// the shadda.
+std::vector<Sample> arabicClusters(const std::string& file) {
+    std::vector<std::uint32_t> letters = span(0x0621, 0x063A);
+    for (std::uint32_t c : span(0x0641, 0x064A)) letters.push_back(c);
+    for (std::uint32_t c : {0x0671u, 0x067Eu, 0x0686u, 0x0698u, 0x06A4u, 0x06A9u, 0x06AFu, 0x06CCu})
+        letters.push_back(c);
+    letters = mapped(file, letters);
+    const std::vector<std::uint32_t> marks = mapped(file, span(0x064B, 0x0652));
+    std::vector<Sample> out;
+    for (std::uint32_t a : letters) {
+        for (std::uint32_t b : letters) out.push_back(cluster({a, b}));
+        out.push_back(cluster({0x0628, a, 0x0628}));
+        for (std::uint32_t m : marks) out.push_back(cluster({a, m}));
+    }
+    return out;
+}
+
+const ShapedSet SHAPED[] = {
+    {"LohitDevanagari", "/usr/share/fonts/truetype/lohit-devanagari/Lohit-Devanagari.ttf",
+     devanagariClusters},
+    {"KacstOne", "/usr/share/fonts/truetype/kacst-one/KacstOne.ttf", arabicClusters},
+};
+
+void PrintTo(const ShapedSet& set, std::ostream* os) { *os << set.name; }
+
+class Shaped : public ::testing::TestWithParam<ShapedSet> {
+  protected:
+    void SetUp() override { ASSERT_FALSE(scratch_.dir.empty()); }
+    Scratch scratch_;
+};
+
+TEST_P(Shaped, EveryClusterAloneIsAClosedSolid) {
+    const ShapedSet& set = GetParam();
+    if (!exists(set.file)) GTEST_SKIP() << "SKIP: " << set.file << " is not installed";
+    const std::vector<Sample> samples = set.samples(set.file);
+    ASSERT_GT(samples.size(), 500u) << set.file;
+    exportEach(samples, printOptions(set.file), scratch_.dir, std::string(set.name) + " clusters");
+}
+
+std::string setName(const ::testing::TestParamInfo<ShapedSet>& info) { return info.param.name; }
+
+INSTANTIATE_TEST_SUITE_P(Faces, Shaped, ::testing::ValuesIn(SHAPED), setName);
 
 // A paragraph of three lines per script, centred, from installed fonts named as a user names
 // them: each line's ink centred on the same x, the lines one under the other.
