@@ -55,6 +55,29 @@ struct Flattener {
         if (!(n >= 1)) return 1;
         return n > kMaxSegmentsPerCurve ? kMaxSegmentsPerCurve : static_cast<int>(n);
     }
+    // The curve from the current point as n chords through the points at(i / n). Chords through
+    // points of a curve all lie on its concave side, which would pull every arc towards its centre
+    // of curvature by two thirds of their sagitta on average (outer edges in, counters smaller);
+    // so the inner points move the other way by half the sagitta (a quarter of a point's distance
+    // from its neighbours' midpoint, exact for a conic), by up to the whole sagitta when there are
+    // few chords, since the curve's ends stay where they are. The chords then cross the curve,
+    // no farther from it than before.
+    template <typename At>
+    void curve(int n, At at) {
+        const double push = n > 1 ? std::min(1.0, 0.5 * n / (n - 1)) / 4 : 0;
+        double px = x, py = y, cx, cy;
+        at(1.0 / n, &cx, &cy);
+        for (int i = 1; i < n && !bad; ++i) {
+            double nx, ny;
+            at(static_cast<double>(i + 1) / n, &nx, &ny);
+            add(cx - push * ((px + nx) / 2 - cx), cy - push * ((py + ny) / 2 - cy));
+            px = cx;
+            py = cy;
+            cx = nx;
+            cy = ny;
+        }
+        if (!bad) add(cx, cy);
+    }
 };
 
 int moveTo(const FT_Vector* to, void* user) {
@@ -75,11 +98,11 @@ int conicTo(const FT_Vector* c, const FT_Vector* to, void* user) {
     double x0 = f->x, y0 = f->y, x1 = static_cast<double>(c->x), y1 = static_cast<double>(c->y),
            x2 = static_cast<double>(to->x), y2 = static_cast<double>(to->y);
     double m = 2.0 * std::hypot(x0 - 2 * x1 + x2, y0 - 2 * y1 + y2);
-    int n = f->segments(m);
-    for (int i = 1; i <= n && !f->bad; ++i) {
-        double t = static_cast<double>(i) / n, u = 1 - t;
-        f->add(u * u * x0 + 2 * u * t * x1 + t * t * x2, u * u * y0 + 2 * u * t * y1 + t * t * y2);
-    }
+    f->curve(f->segments(m), [&](double t, double* px, double* py) {
+        double u = 1 - t;
+        *px = u * u * x0 + 2 * u * t * x1 + t * t * x2;
+        *py = u * u * y0 + 2 * u * t * y1 + t * t * y2;
+    });
     return 0;
 }
 
@@ -90,12 +113,12 @@ int cubicTo(const FT_Vector* c1, const FT_Vector* c2, const FT_Vector* to, void*
            x3 = static_cast<double>(to->x), y3 = static_cast<double>(to->y);
     double m = 6.0 * std::max(std::hypot(x0 - 2 * x1 + x2, y0 - 2 * y1 + y2),
                               std::hypot(x1 - 2 * x2 + x3, y1 - 2 * y2 + y3));
-    int n = f->segments(m);
-    for (int i = 1; i <= n && !f->bad; ++i) {
-        double t = static_cast<double>(i) / n, u = 1 - t;
+    f->curve(f->segments(m), [&](double t, double* px, double* py) {
+        double u = 1 - t;
         double a = u * u * u, b = 3 * u * u * t, cc = 3 * u * t * t, d = t * t * t;
-        f->add(a * x0 + b * x1 + cc * x2 + d * x3, a * y0 + b * y1 + cc * y2 + d * y3);
-    }
+        *px = a * x0 + b * x1 + cc * x2 + d * x3;
+        *py = a * y0 + b * y1 + cc * y2 + d * y3;
+    });
     return 0;
 }
 
