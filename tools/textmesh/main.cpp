@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -29,6 +30,7 @@
 #include "mesh_wrap.h"
 #include "mesh_write.h"
 #include "missing_glyph.h"
+#include "text_shape.h"
 #include "text_solid.h"
 #include "tool_args.h"
 #include "tool_cli.h"
@@ -92,6 +94,22 @@ const ToolInfo TOOL = {
     "  --wrap R         bend the text around a cylinder of radius R, at least the depth and at\n"
     "                   most 10000, outward: its axis is the y axis, x runs around it from +z\n"
     "                   towards +x, z away from its surface; chords stay within the tolerance\n"
+    "Finishing, for TrueType and OpenType fonts (lengths in output units, each from above 0 to\n"
+    "1000):\n"
+    "  --outset W       grow every stroke by W, corners rounded, before anything else (thin\n"
+    "                   strokes thick enough for a nozzle)\n"
+    "  --bevel W[:H]    chamfer the top edges W inward and H down (default H = W; H less than D);\n"
+    "                   a stroke narrower than the chamfer keeps a flat top at its foot\n"
+    "  --round W:N      round the top edges to a quarter circle of radius W (less than D) in N\n"
+    "                   steps, 1 to 64\n"
+    "  --plate M:T[:R]  the text on a plate T thick reaching M beyond the text's ink, its corners\n"
+    "                   rounded to radius R (default 0): one solid, the plate from z = 0 to T,\n"
+    "                   the text from T to T + D\n"
+    "  --hole DIA       a keychain hole DIA wide through the plate, left of the text, the plate\n"
+    "                   grown to hold it with M around it\n"
+    "  --engrave E      cut the text E deep into the plate's top instead (raised text only takes\n"
+    "                   --bevel and --round); without --plate the plate is D thick and reaches a\n"
+    "                   quarter of the size beyond the text\n"
     "Each line of text is an object of its own, named by its text: an \"o\" group in OBJ, a\n"
     "mesh object in 3MF (in millimetres); STL has no objects and holds them all.\n"
     "  --3mf-objects O  line (the default): one 3MF object per line; single: one object of all\n"
@@ -123,6 +141,13 @@ enum {
     // 3MF output
     OPTION_3MF_OBJECTS,
     OPTION_WRAP,
+    // finishing
+    OPTION_OUTSET,
+    OPTION_BEVEL,
+    OPTION_ROUND,
+    OPTION_PLATE,
+    OPTION_HOLE,
+    OPTION_ENGRAVE,
 };
 
 const ToolOption OPTIONS[] = {
@@ -140,6 +165,12 @@ const ToolOption OPTIONS[] = {
     {OPTION_TOLERANCE, "--tolerance", 0, "--tolerance needs a value"},
     {OPTION_3MF_OBJECTS, "--3mf-objects", 0, "--3mf-objects needs line or single"},
     {OPTION_WRAP, "--wrap", 0, "--wrap needs a radius"},
+    {OPTION_OUTSET, "--outset", 0, "--outset needs a value"},
+    {OPTION_BEVEL, "--bevel", 0, "--bevel needs W or W:H"},
+    {OPTION_ROUND, "--round", 0, "--round needs W:N"},
+    {OPTION_PLATE, "--plate", 0, "--plate needs MARGIN:THICKNESS[:RADIUS]"},
+    {OPTION_HOLE, "--hole", 0, "--hole needs a diameter"},
+    {OPTION_ENGRAVE, "--engrave", 0, "--engrave needs a depth"},
 };
 
 enum class Format { stl, obj, threeMf };
@@ -277,6 +308,8 @@ struct TextSettings {
     bool singleObject = false;  // --3mf-objects single
     bool objectsGiven = false;
     double wrap = 0.0;  // --wrap's radius; 0: flat
+    TextFinish finish;  // --outset, --bevel, --round, --plate, --hole, --engrave
+    bool bevelGiven = false, roundGiven = false;
 };
 
 bool parseChoice(const char* text, const char* const* names, int count, int* out) {
@@ -372,6 +405,114 @@ int readTextOption(const ToolArgument& given, TextSettings* t) {
     return -1;
 }
 
+// Up to `most` lengths from 0 (when `zeroFrom` is reached: that one and later may be 0) to
+// 1000, separated by ':', at least `least` of them.
+bool parseLengths(const char* text, int least, int most, int zeroFrom, double* out) {
+    std::string rest = text;
+    int count = 0;
+    for (;;) {
+        const std::size_t colon = rest.find(':');
+        const std::string part = rest.substr(0, colon);
+        if (count == most) return false;
+        if (count >= zeroFrom && part == "0")
+            out[count] = 0.0;
+        else if (!toolParseReal(part.c_str(), 0.0, 1000.0, &out[count]))
+            return false;
+        ++count;
+        if (colon == std::string::npos) break;
+        rest = rest.substr(colon + 1);
+    }
+    return count >= least;
+}
+
+// One finishing option; returns -1 when it was read, else the exit status.
+int readFinishOption(const ToolArgument& given, TextSettings* t) {
+    const std::string value = given.value;
+    auto bad = [&](const char* option, const char* what) {
+        return toolUsageError(TOOL, std::string(option) + " '" + value + "': " + what);
+    };
+    TextFinish& f = t->finish;
+    double v[3] = {0.0, 0.0, 0.0};
+    switch (given.id) {
+        case OPTION_OUTSET:
+            if (!parseLengths(given.value, 1, 1, 1, v))
+                return bad("--outset", "not a number above 0 and at most 1000");
+            f.outset = v[0];
+            break;
+        case OPTION_BEVEL:
+            if (!parseLengths(given.value, 1, 2, 2, v))
+                return bad("--bevel", "not W or W:H, numbers above 0 and at most 1000");
+            f.bevelWidth = v[0];
+            f.bevelHeight = v[1] > 0.0 ? v[1] : v[0];
+            f.roundSteps = 0;
+            t->bevelGiven = true;
+            break;
+        case OPTION_ROUND:
+            if (!parseLengths(given.value, 2, 2, 2, v) || v[1] > 64 || v[1] != std::floor(v[1]))
+                return bad("--round", "not W:N, W a number above 0 and at most 1000 and N a whole "
+                                      "number from 1 to 64");
+            f.bevelWidth = f.bevelHeight = v[0];
+            f.roundSteps = static_cast<int>(v[1]);
+            t->roundGiven = true;
+            break;
+        case OPTION_PLATE:
+            if (!parseLengths(given.value, 2, 3, 2, v))
+                return bad("--plate", "not MARGIN:THICKNESS[:RADIUS], numbers above 0 (the radius "
+                                      "from 0) and at most 1000");
+            f.plate = true;
+            f.plateMargin = v[0];
+            f.plateThickness = v[1];
+            f.plateRadius = v[2];
+            break;
+        case OPTION_HOLE:
+            if (!parseLengths(given.value, 1, 1, 1, v))
+                return bad("--hole", "not a number above 0 and at most 1000");
+            f.hole = v[0];
+            break;
+        case OPTION_ENGRAVE:
+            if (!parseLengths(given.value, 1, 1, 1, v))
+                return bad("--engrave", "not a number above 0 and at most 1000");
+            f.engrave = v[0];
+            break;
+        default:
+            return -1;
+    }
+    for (const ToolOption& o : OPTIONS)
+        if (o.id == given.id && !t->firstGiven) t->firstGiven = o.name;
+    return -1;
+}
+
+// The finishing options against each other and the depth; returns -1 when they fit, else the
+// exit status. An engraving without --plate gets its plate here.
+int checkFinish(TextSettings* t, double depth) {
+    TextFinish& f = t->finish;
+    char what[200];
+    if (t->bevelGiven && t->roundGiven)
+        return toolUsageError(TOOL, "--bevel and --round finish the same edge: give one of them");
+    if (f.bevelWidth > 0.0 && f.engrave > 0.0)
+        return toolUsageError(TOOL, std::string(f.roundSteps > 0 ? "--round" : "--bevel") +
+                                        " is for raised text, not with --engrave");
+    if (f.bevelHeight >= depth) {
+        std::snprintf(what, sizeof what, "%s: %s %g is not less than the depth, %g",
+                      f.roundSteps > 0 ? "--round" : "--bevel", f.roundSteps > 0 ? "W" : "H",
+                      f.bevelHeight, depth);
+        return toolUsageError(TOOL, what);
+    }
+    if (f.engrave > 0.0 && !f.plate) {
+        f.plate = true;
+        f.plateMargin = t->size / 4.0;
+        f.plateThickness = depth;
+    }
+    if (f.hole > 0.0 && !f.plate)
+        return toolUsageError(TOOL, "--hole goes through a plate: it needs --plate or --engrave");
+    if (f.engrave >= f.plateThickness && f.engrave > 0.0) {
+        std::snprintf(what, sizeof what, "--engrave: %g is not less than the plate's thickness, %g",
+                      f.engrave, f.plateThickness);
+        return toolUsageError(TOOL, what);
+    }
+    return -1;
+}
+
 // The 3MF object's name: the text's first line, cut at a character's start to 100 bytes at most.
 std::string objectName(const char* text) {
     std::string name(text, std::strcspn(text, "\n"));
@@ -452,6 +593,7 @@ int meshTrueTypeText(const TextSettings& t, const char* fontPath, const char* te
     options.language = t.language;
     options.tolerance = static_cast<float>(t.tolerance > 0.0 ? t.tolerance : t.size / 500.0);
     options.missing = missing;
+    options.finish = t.finish;
 
     std::vector<MeshObject> objects;
     const TtfTextOutcome got = ttfTextMesh(options, text, &objects);
@@ -505,6 +647,7 @@ int main(int argc, char** argv) {
     bool encodingGiven = false;
     for (const ToolArgument& given : line.options) {
         if (const int status = readTextOption(given, &settings); status >= 0) return status;
+        if (const int status = readFinishOption(given, &settings); status >= 0) return status;
         switch (given.id) {
             case OPTION_MISSING:
                 if (!missingParsePolicy(given.value, &missing))
@@ -578,6 +721,7 @@ int main(int argc, char** argv) {
         if (settings.tolerance > 0.0 && settings.tolerance < settings.size * 1e-5)
             return toolUsageError(TOOL, "--tolerance: finer than a hundred-thousandth of the "
                                         "size; no printer keeps such detail");
+        if (const int status = checkFinish(&settings, textDepth); status >= 0) return status;
         return meshTrueTypeText(settings, fontPath, text, outPath, format, textDepth, missing);
     }
 #else

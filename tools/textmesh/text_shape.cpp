@@ -229,10 +229,74 @@ bool mendFlat(std::vector<Tri>* tris) {
     return true;
 }
 
+// Whether d lies inside the circle through the counter-clockwise triangle a, b, c, by clearly
+// more than rounding: long double carries 64 bits, the terms of the determinant up to 2^100.
+bool inCircle(std::uint64_t a, std::uint64_t b, std::uint64_t c, std::uint64_t d) {
+    using L = long double;
+    const L dx = static_cast<L>(keyX(d)), dy = static_cast<L>(keyY(d));
+    const L ax = static_cast<L>(keyX(a)) - dx, ay = static_cast<L>(keyY(a)) - dy;
+    const L bx = static_cast<L>(keyX(b)) - dx, by = static_cast<L>(keyY(b)) - dy;
+    const L cx = static_cast<L>(keyX(c)) - dx, cy = static_cast<L>(keyY(c)) - dy;
+    const L a2 = ax * ax + ay * ay, b2 = bx * bx + by * by, c2 = cx * cx + cy * cy;
+    const L det = ax * (by * c2 - b2 * cy) - ay * (bx * c2 - b2 * cx) + a2 * (bx * cy - by * cx);
+    const L size = std::max(a2, std::max(b2, c2));
+    return det > 1e-12L * size * size;
+}
+
+// GLU's sweep fans long slivers across a band between two loops, and a slope lifted from them
+// shows facets across its fall. Edge flips towards the Delaunay triangulation (Lawson's) join
+// each point to its near neighbours on the other loop instead; the band's boundary edges are
+// never flipped, so the band still meets its neighbours edge for edge.
+void flipTowardsDelaunay(std::vector<Tri>* tris) {
+    EdgeMap edges;
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> queue;
+    for (std::size_t t = 0; t < tris->size(); ++t) {
+        const Tri& x = (*tris)[t];
+        for (int i = 0; i < 3; ++i) {
+            edges[{x.k[i], x.k[(i + 1) % 3]}] = t;
+            queue.push_back({x.k[i], x.k[(i + 1) % 3]});
+        }
+    }
+    // Each flip shortens the triangulation's sum of circumcircles in theory; a cap keeps
+    // rounding from cycling.
+    std::size_t budget = 8 * tris->size() + 64;
+    while (!queue.empty() && budget > 0) {
+        const auto e = queue.back();
+        queue.pop_back();
+        const auto one = edges.find(e), other = edges.find({e.second, e.first});
+        if (one == edges.end() || other == edges.end()) continue;
+        const std::size_t t1 = one->second, t2 = other->second;
+        const std::uint64_t a = e.first, b = e.second;
+        auto third = [&](std::size_t t) {
+            const Tri& x = (*tris)[t];
+            for (int i = 0; i < 3; ++i)
+                if (x.k[i] != a && x.k[i] != b) return x.k[i];
+            return x.k[0];
+        };
+        const std::uint64_t c = third(t1), d = third(t2);
+        // The quad a, d, b, c must be strictly convex for the new diagonal c-d to lie inside.
+        if (area2(d, c, a) <= 0 || area2(c, d, b) <= 0 || !inCircle(a, b, c, d)) continue;
+        --budget;
+        for (const auto& old : {std::make_pair(a, b), std::make_pair(b, c), std::make_pair(c, a),
+                                std::make_pair(b, a), std::make_pair(a, d), std::make_pair(d, b)})
+            edges.erase(old);
+        (*tris)[t1] = {{a, d, c}};
+        (*tris)[t2] = {{d, b, c}};
+        for (std::size_t t : {t1, t2}) {
+            const Tri& x = (*tris)[t];
+            for (int i = 0; i < 3; ++i) edges[{x.k[i], x.k[(i + 1) % 3]}] = t;
+        }
+        for (const auto& next : {std::make_pair(a, d), std::make_pair(d, b), std::make_pair(b, c),
+                                 std::make_pair(c, a)})
+            queue.push_back(next);
+    }
+}
+
 // Triangulates the region of winding number above zero, counter-clockwise seen from +z (turned
 // over when `flip`), and appends it as vertex keys. False when the tessellator failed or had to
 // add a point.
-bool tessellate(Tess* t, const std::vector<Contour>& contours, bool flip, std::vector<Tri>* out) {
+bool tessellate(Tess* t, const std::vector<Contour>& contours, bool flip, std::vector<Tri>* out,
+                bool band = false) {
     std::size_t total = 0;
     for (const Contour& c : contours) total += c.path->size();
     t->vertices.clear();
@@ -259,6 +323,7 @@ bool tessellate(Tess* t, const std::vector<Contour>& contours, bool flip, std::v
     for (std::size_t i = 0; i < t->corners.size(); i += 3)
         tris.push_back({{t->corners[i]->key, t->corners[i + 1]->key, t->corners[i + 2]->key}});
     if (!mendFlat(&tris)) return false;
+    if (band) flipTowardsDelaunay(&tris);
     for (const Tri& x : tris)
         out->push_back(flip ? Tri{{x.k[0], x.k[2], x.k[1]}} : x);
     return true;
@@ -363,8 +428,9 @@ bool buildBody(const Paths& footprint, const std::vector<Level>& profile, const 
         const unsigned int level = static_cast<unsigned int>(k + 1);
         contours.clear();
         addContours(&contours, levels[k], level, false);
-        if (k + 1 < levels.size()) addContours(&contours, levels[k + 1], level + 1, true);
-        if (!tessellate(t, contours, false, &body->rest)) return false;
+        const bool band = k + 1 < levels.size();
+        if (band) addContours(&contours, levels[k + 1], level + 1, true);
+        if (!tessellate(t, contours, false, &body->rest, band)) return false;
     }
     body->topErased = levels.back().empty();
     return true;
