@@ -555,9 +555,9 @@ int wrapMesh(IndexedMesh* mesh, double radius, double tolerance, const std::stri
             break;
         case MeshWrapResult::tooLarge:
             std::snprintf(what, sizeof what,
-                          "bending the text around the --wrap cylinder at tolerance %g needs "
-                          "more than %zu triangles",
-                          tolerance, MESH_MAX_TRIANGLES);
+                          "bending the text around the --wrap cylinder with chords within %g "
+                          "needs more than %zu triangles",
+                          got.chordError, MESH_MAX_TRIANGLES);
             break;
         default:
             std::snprintf(what, sizeof what, "the mesh cannot be bent around the --wrap cylinder");

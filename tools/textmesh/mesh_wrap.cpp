@@ -2,6 +2,7 @@
 #include "mesh_wrap.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -20,45 +21,128 @@ EdgeKey edgeKey(std::uint32_t a, std::uint32_t b) {
     return (static_cast<EdgeKey>(lo) << 32) | hi;
 }
 
+// How a triangle is cut in one round: its corners are points 0, 1, 2 and the midpoints of its
+// edges 0-1, 1-2 and 2-0 points 3, 4 and 5, and the pieces are triples of these in the
+// triangle's winding. Both the refinement and its count beforehand cut by this one rule, so the
+// count is exact.
+struct Cut {
+    int count = 0;
+    std::uint8_t piece[4][3];
+};
+
+// `x` holds the six points' x (the midpoints' only where `split`).
+Cut cutTriangle(const bool split[3], const double x[6]) {
+    Cut cut;
+    auto emit = [&cut](int a, int b, int c) {
+        cut.piece[cut.count][0] = static_cast<std::uint8_t>(a);
+        cut.piece[cut.count][1] = static_cast<std::uint8_t>(b);
+        cut.piece[cut.count][2] = static_cast<std::uint8_t>(c);
+        ++cut.count;
+    };
+    const int splits = split[0] + split[1] + split[2];
+    // Turned so that corner a starts the one split edge (or, with two, b-c is the whole one);
+    // the corners keep their order, so the pieces keep the winding.
+    int s = 0;
+    if (splits == 1)
+        s = split[0] ? 0 : split[1] ? 1 : 2;
+    else if (splits == 2)
+        s = !split[1] ? 0 : !split[2] ? 1 : 2;
+    const int a = s, b = (s + 1) % 3, c = (s + 2) % 3;
+    const int m = 3 + a, p = 3 + b, n = 3 + c;  // the midpoints of a-b, b-c and c-a
+    switch (splits) {
+        case 0:
+            emit(a, b, c);
+            break;
+        case 1:
+            emit(a, m, c);
+            emit(m, b, c);
+            break;
+        case 2:
+            // The corner at a, then the trapezoid m-b-c-n cut along its diagonal of smaller x
+            // span, which is at most half the triangle's largest, so that every round at least
+            // halves the long edges and refining ends.
+            emit(a, m, n);
+            if (std::fabs(x[m] - x[c]) <= std::fabs(x[b] - x[n])) {
+                emit(m, b, c);
+                emit(m, c, n);
+            } else {
+                emit(m, b, n);
+                emit(b, c, n);
+            }
+            break;
+        default:
+            emit(a, m, n);
+            emit(m, b, p);
+            emit(n, p, c);
+            emit(m, p, n);
+            break;
+    }
+    return cut;
+}
+
+// The six points' x and the split edges of a triangle whose corners have x `x0`, `x1`, `x2`.
+void splitsOf(double x0, double x1, double x2, double step, bool split[3], double x[6]) {
+    x[0] = x0;
+    x[1] = x1;
+    x[2] = x2;
+    for (int e = 0; e < 3; ++e) {
+        const double from = x[e], to = x[(e + 1) % 3];
+        split[e] = std::fabs(from - to) > step;
+        x[3 + e] = split[e] ? 0.5 * (from + to) : 0.0;
+    }
+}
+
+// Adds to `*count` the triangles refining a triangle with corners at x0, x1, x2 ends with;
+// stops once the count passes `limit`. The cuts depend on x alone and each edge is split or
+// not by its own span, whoever shares it, so each triangle refines as it would alone and the
+// counts of the triangles add up to the mesh's, without a vertex made.
+void countPieces(double x0, double x1, double x2, double step, std::size_t limit,
+                 std::size_t* count) {
+    bool split[3];
+    double x[6];
+    splitsOf(x0, x1, x2, step, split, x);
+    if (!split[0] && !split[1] && !split[2]) {
+        ++*count;
+        return;
+    }
+    const Cut cut = cutTriangle(split, x);
+    for (int i = 0; i < cut.count && *count <= limit; ++i)
+        countPieces(x[cut.piece[i][0]], x[cut.piece[i][1]], x[cut.piece[i][2]], step, limit,
+                    count);
+}
+
 struct Refiner {
     std::vector<double> xyz;  // 3 per vertex
     std::vector<std::uint32_t> tris;
     std::vector<EdgeKey> longEdges;  // this round's, sorted
 
     double x(std::uint32_t v) const { return xyz[3 * v]; }
-    bool isLong(std::uint32_t a, std::uint32_t b, double step) const {
-        return std::fabs(x(a) - x(b)) > step;
-    }
     // The midpoint vertex of a long edge: the vertices made this round follow the old ones in
     // the order of their edges.
     std::uint32_t midpoint(std::uint32_t a, std::uint32_t b, std::uint32_t firstNew) const {
         const auto it = std::lower_bound(longEdges.begin(), longEdges.end(), edgeKey(a, b));
+        assert(it != longEdges.end() && *it == edgeKey(a, b));
         return firstNew + static_cast<std::uint32_t>(it - longEdges.begin());
     }
 };
 
 // One round: every edge spanning more than `step` in x split at its midpoint, and each
 // triangle cut by the splits of its edges (shared edges share their midpoint, so the mesh stays
-// conforming). Returns false, changing nothing, when the round would pass `limit` triangles;
-// `*count` is then the triangles it would have made. Sets `*done` when no edge was long.
-bool refineRound(Refiner& r, double step, std::size_t limit, std::size_t* count, bool* done) {
+// conforming). Returns false when no edge was long.
+bool refineRound(Refiner& r, double step) {
     const std::size_t triCount = r.tris.size() / 3;
     r.longEdges.clear();
     std::size_t pieces = 0;
     for (std::size_t t = 0; t < triCount; ++t) {
         const std::uint32_t* v = &r.tris[3 * t];
-        std::size_t splits = 0;
         for (int e = 0; e < 3; ++e)
-            if (r.isLong(v[e], v[(e + 1) % 3], step)) {
+            if (std::fabs(r.x(v[e]) - r.x(v[(e + 1) % 3])) > step) {
                 r.longEdges.push_back(edgeKey(v[e], v[(e + 1) % 3]));
-                ++splits;
+                ++pieces;
             }
-        pieces += 1 + splits;
+        ++pieces;
     }
-    *count = pieces;
-    *done = r.longEdges.empty();
-    if (*done) return true;
-    if (pieces > limit) return false;
+    if (r.longEdges.empty()) return false;
     std::sort(r.longEdges.begin(), r.longEdges.end());
     r.longEdges.erase(std::unique(r.longEdges.begin(), r.longEdges.end()), r.longEdges.end());
 
@@ -72,62 +156,18 @@ bool refineRound(Refiner& r, double step, std::size_t limit, std::size_t* count,
 
     std::vector<std::uint32_t> next;
     next.reserve(3 * pieces);
-    auto emit = [&next](std::uint32_t a, std::uint32_t b, std::uint32_t c) {
-        next.insert(next.end(), {a, b, c});
-    };
     for (std::size_t t = 0; t < triCount; ++t) {
         const std::uint32_t* v = &r.tris[3 * t];
         bool split[3];
-        int splits = 0;
-        for (int e = 0; e < 3; ++e) {
-            split[e] = r.isLong(v[e], v[(e + 1) % 3], step);
-            splits += split[e];
-        }
-        // Turned so that the first corner starts the one split edge (or, with two, ends the one
-        // whole edge); corners keep their order, so faces keep their winding.
-        int s = 0;
-        if (splits == 1)
-            s = split[0] ? 0 : split[1] ? 1 : 2;
-        else if (splits == 2)
-            s = !split[1] ? 0 : !split[2] ? 1 : 2;
-        const std::uint32_t a = v[s], b = v[(s + 1) % 3], c = v[(s + 2) % 3];
-        switch (splits) {
-            case 0:
-                emit(a, b, c);
-                break;
-            case 1: {
-                const std::uint32_t m = r.midpoint(a, b, firstNew);
-                emit(a, m, c);
-                emit(m, b, c);
-                break;
-            }
-            case 2: {
-                // a-b and c-a split, b-c whole: the corner at a, then the trapezoid m-b-c-n cut
-                // along its diagonal of smaller x span, which is at most half the triangle's
-                // largest, so every round at least halves the long edges and refining ends.
-                const std::uint32_t m = r.midpoint(a, b, firstNew);
-                const std::uint32_t n = r.midpoint(c, a, firstNew);
-                emit(a, m, n);
-                if (std::fabs(r.x(m) - r.x(c)) <= std::fabs(r.x(b) - r.x(n))) {
-                    emit(m, b, c);
-                    emit(m, c, n);
-                } else {
-                    emit(m, b, n);
-                    emit(b, c, n);
-                }
-                break;
-            }
-            default: {
-                const std::uint32_t m = r.midpoint(a, b, firstNew);
-                const std::uint32_t p = r.midpoint(b, c, firstNew);
-                const std::uint32_t n = r.midpoint(c, a, firstNew);
-                emit(a, m, n);
-                emit(m, b, p);
-                emit(n, p, c);
-                emit(m, p, n);
-                break;
-            }
-        }
+        double x[6];
+        splitsOf(r.x(v[0]), r.x(v[1]), r.x(v[2]), step, split, x);
+        std::uint32_t id[6] = {v[0], v[1], v[2], 0, 0, 0};
+        for (int e = 0; e < 3; ++e)
+            if (split[e]) id[3 + e] = r.midpoint(v[e], v[(e + 1) % 3], firstNew);
+        const Cut cut = cutTriangle(split, x);
+        for (int i = 0; i < cut.count; ++i)
+            next.insert(next.end(),
+                        {id[cut.piece[i][0]], id[cut.piece[i][1]], id[cut.piece[i][2]]});
     }
     r.tris.swap(next);
     return true;
@@ -184,17 +224,22 @@ MeshWrapOutcome meshWrap(const IndexedMesh& mesh, double radius, double toleranc
     if (radius < outcome.depth || !(radius + minZ > 0.0)) return fail(MeshWrapResult::tooDeep);
     if (outcome.width >= 2.0 * PI * radius) return fail(MeshWrapResult::tooWide);
 
+    // Counted before anything is made, so that a refinement past the limit costs no memory.
     const double step = meshWrapStep(radius, maxZ, maxZ - minZ, tolerance);
+    outcome.chordError = std::min(tolerance, 0.25 * (maxZ - minZ));
+    const std::size_t limit = std::min(maxTriangles, MESH_MAX_TRIANGLES);
+    for (std::size_t i = 0; i < mesh.indices.size() && outcome.refinedTriangles <= limit; i += 3)
+        countPieces(mesh.positions[3 * mesh.indices[i]], mesh.positions[3 * mesh.indices[i + 1]],
+                    mesh.positions[3 * mesh.indices[i + 2]], step, limit,
+                    &outcome.refinedTriangles);
+    if (outcome.refinedTriangles > limit) return fail(MeshWrapResult::tooLarge);
+
     Refiner r;
     r.xyz.assign(mesh.positions.begin(), mesh.positions.end());
     r.tris = mesh.indices;
-    for (;;) {
-        bool done = false;
-        if (!refineRound(r, step, std::min(maxTriangles, MESH_MAX_TRIANGLES),
-                         &outcome.refinedTriangles, &done))
-            return fail(MeshWrapResult::tooLarge);
-        if (done) break;
+    while (refineRound(r, step)) {
     }
+    assert(r.tris.size() / 3 == outcome.refinedTriangles);
 
     out->positions.resize(r.xyz.size());
     for (std::size_t v = 0; v < r.xyz.size(); v += 3) {

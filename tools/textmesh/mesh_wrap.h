@@ -28,7 +28,8 @@ struct MeshWrapOutcome {
     MeshWrapResult result = MeshWrapResult::badMesh;
     double width = 0.0;   // the mesh's extent in x
     double depth = 0.0;   // from z = 0 (or the lowest point below it) to the highest point
-    std::size_t refinedTriangles = 0;  // triangles after refining (for tooLarge: the next round's)
+    std::size_t refinedTriangles = 0;  // triangles after refining (for tooLarge: past the limit)
+    double chordError = 0.0;  // the largest a chord may stray: the tolerance or a quarter depth
 };
 
 // The longest x an edge may span on the cylinder of `radius` for a mesh whose highest point

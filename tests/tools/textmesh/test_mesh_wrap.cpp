@@ -368,9 +368,11 @@ TEST_F(TextmeshWrapTest, TextBentByTheToolFollowsTheCylinder) {
         flatAndBent(args, c.radius, &flat, &bent);
         expectWrapped(flat, bent, c.radius, c.tolerance > 0 ? c.tolerance : 10.0 / 500);
         IndexedMesh mine;
-        ASSERT_EQ(meshWrap(flat, c.radius, c.tolerance > 0 ? c.tolerance : 0.02, &mine).result,
-                  MeshWrapResult::ok);
+        const MeshWrapOutcome got =
+            meshWrap(flat, c.radius, c.tolerance > 0 ? c.tolerance : 0.02, &mine);
+        ASSERT_EQ(got.result, MeshWrapResult::ok);
         EXPECT_EQ(mine.indices.size(), bent.indices.size());
+        EXPECT_EQ(got.refinedTriangles, mine.indices.size() / 3);  // counted as made
     }
 }
 
@@ -380,6 +382,7 @@ TEST_F(TextmeshWrapTest, BadWrapsFailInOneLineAndWriteNothing) {
         std::vector<std::string> args;
         int status;
         const char* message;
+        const char* text = "Quillbrook";
     } cases[] = {
         {{"--wrap", "0"}, 2, "textmesh: --wrap '0': not a number above 0 and at most 10000\n"},
         {{"--wrap", "-4"}, 2, "textmesh: --wrap '-4': not a number above 0 and at most 10000\n"},
@@ -392,11 +395,18 @@ TEST_F(TextmeshWrapTest, BadWrapsFailInOneLineAndWriteNothing) {
         {{"--wrap", "6"}, 1,
          "textmesh: nothing written: 'OUT': 'Quillbrook' is 50.22 wide, more than the "
          "circumference of the --wrap cylinder, 37.7: it would overlap itself\n"},
+        // Eight full blocks make one slab 0.001 thick and 62 m long: a quarter of the depth as
+        // the chord error cuts it into 38 million triangles. Counted, not made.
+        {{"--wrap", "10000", "--size", "10000", "--depth", "0.001"}, 1,
+         "textmesh: nothing written: 'OUT': bending the text around the --wrap cylinder with "
+         "chords within 0.00025 needs more than 16777216 triangles\n",
+         "\u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2588"},
     };
     const std::string out = dir_ + "/out.stl";
     for (const Case& c : cases) {
-        std::vector<std::string> args = c.args;
-        args.insert(args.end(), {"--depth", "2", DEJAVU, "Quillbrook", out});
+        std::vector<std::string> args = {"--depth", "2"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        args.insert(args.end(), {DEJAVU, c.text, out});
         const ToolRun r = run(QB_TEXTMESH, args);
         SCOPED_TRACE(c.args[1]);
         EXPECT_EQ(r.status, c.status);
