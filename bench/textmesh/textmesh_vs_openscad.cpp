@@ -215,11 +215,11 @@ RunResult runChild(const std::vector<std::string>& args, int timeoutSeconds = kT
     r.maxRssKb = rep.maxRssKb;
     r.error = rep.error;
     if (!r.ok && r.error.rfind("exit status", 0) == 0) {
-        // The child's last line of standard error says more than its status.
+        // The child's first line of standard error says more than its status.
         std::FILE* f = std::fopen((opt.work + "/child.err").c_str(), "r");
         char line[512];
         std::string last;
-        while (f && std::fgets(line, sizeof line, f)) last = line;
+        if (f && std::fgets(line, sizeof line, f)) last = line;
         if (f) std::fclose(f);
         while (!last.empty() && (last.back() == '\n' || last.back() == '\r')) last.pop_back();
         if (!last.empty()) r.error = last;
@@ -498,6 +498,12 @@ std::string ms(double s) {
     return buf;
 }
 
+std::string us(double s) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.1f us", s * 1e6);
+    return buf;
+}
+
 std::string mb(double kb) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%.1f MB", kb / 1024);
@@ -698,7 +704,7 @@ void admeshTable(const std::vector<std::pair<std::string, std::string>>& texts) 
 
 void growthTable(const std::vector<std::size_t>& lengths, std::size_t openscadUpTo) {
     std::printf("### Growth with the text (paragraphs wrapped at 60 columns)\n\n");
-    std::printf("| characters | textmesh wall | per 1,000 characters | peak memory | facets | OpenSCAD wall | peak memory | OpenSCAD / textmesh |\n");
+    std::printf("| characters | textmesh wall | per character | peak memory | facets | OpenSCAD wall | peak memory | OpenSCAD / textmesh |\n");
     std::printf("|---|---|---|---|---|---|---|---|\n");
     for (std::size_t n : lengths) {
         const std::string text = paragraph(n);
@@ -710,7 +716,7 @@ void growthTable(const std::vector<std::size_t>& lengths, std::size_t openscadUp
         std::printf("| %zu |", n);
         if (t.error.empty())
             std::printf(" %s | %s | %s | %zu |", ms(median(t.seconds)).c_str(),
-                        ms(median(t.seconds) * 1000.0 / static_cast<double>(n)).c_str(),
+                        us(median(t.seconds) / static_cast<double>(n)).c_str(),
                         mb(median(t.rssKb)).c_str(), t.facets);
         else
             std::printf(" failed: %s | | | |", t.error.c_str());
