@@ -352,16 +352,24 @@ class TextmeshWrapTest : public ::testing::Test {
 };
 
 // Real text from the tool: the default tolerance (size / 500) and a fine one, around a narrow
-// cylinder and a wide one; the tool's result is the library's on the tool's flat mesh.
+// cylinder and a wide one, raised on a plate with a keychain hole (a bracelet) and cut into one;
+// the tool's result is the library's on the tool's flat mesh.
 TEST_F(TextmeshWrapTest, TextBentByTheToolFollowsTheCylinder) {
     if (!exists(DEJAVU)) GTEST_SKIP() << "SKIP: " << DEJAVU << " is not installed";
     struct Case {
         double radius, tolerance;  // 0: the default
         const char* text;
-    } cases[] = {{9, 0, "Quillbrook"}, {40, 0.002, "Quillbrook"}, {12, 0, "Привет, 3D"}};
+        std::vector<std::string> finish;
+    } cases[] = {{9, 0, "Quillbrook", {}},
+                 {40, 0.002, "Quillbrook", {}},
+                 {12, 0, "Привет, 3D", {}},
+                 {14, 0, "Quillbrook", {"--plate", "3:1.5:2", "--hole", "4"}},
+                 {20, 0.01, "Quillbrook", {"--plate", "2:2", "--engrave", "1"}}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.text) + " around " + std::to_string(c.radius));
+        SCOPED_TRACE(std::string(c.text) + " around " + std::to_string(c.radius) +
+                     (c.finish.empty() ? "" : " with " + c.finish[0]));
         std::vector<std::string> args = {"--font", DEJAVU, "--size", "10", "--depth", "2"};
+        args.insert(args.end(), c.finish.begin(), c.finish.end());
         if (c.tolerance > 0) args.insert(args.end(), {"--tolerance", std::to_string(c.tolerance)});
         args.push_back(c.text);
         IndexedMesh flat, bent;
@@ -423,27 +431,43 @@ TEST_F(TextmeshWrapTest, BadWrapsFailInOneLineAndWriteNothing) {
     }
 }
 
-// Admesh finds a bent text clean, and a real slicer reads it as one manifold model.
+// Admesh finds bent texts clean, and a real slicer reads each as manifold with the parts the
+// tool counts: two lines of letters around a ring, and a bracelet (a plate with a hole).
 TEST_F(TextmeshWrapTest, AdmeshAndTheSlicerAcceptABentText) {
     if (!exists(DEJAVU)) GTEST_SKIP() << "SKIP: " << DEJAVU << " is not installed";
     if (std::system("command -v admesh >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "SKIP: admesh is not installed (bash scripts/deps.sh test)";
+    const bool slicer = std::system("command -v prusa-slicer >/dev/null 2>&1") == 0;
+    const std::vector<std::string> samples[] = {
+        {"--wrap", "12", "--depth", "1.2", "--align", "center", "Quillbrook,\n3D"},
+        {"--wrap", "14", "--depth", "1.2", "--plate", "3:1.5:2", "--hole", "4", "Quillbrook"},
+    };
     const std::string stl = dir_ + "/ring.stl";
-    const ToolRun t = run(QB_TEXTMESH, {"--wrap", "12", "--font", DEJAVU, "--depth", "1.2",
-                                        "Quillbrook, 3D", stl});
-    ASSERT_EQ(t.status, 0) << t.err;
-    const ToolRun a = run("admesh", {stl});
-    EXPECT_EQ(a.status, 0) << a.err;
-    for (const char* zero : {"Degenerate facets", "Edges fixed", "Facets removed", "Facets added",
-                             "Facets reversed", "Backwards edges", "Normals fixed",
-                             "Total disconnected facets"})
-        EXPECT_EQ(numberAfter(a.out, zero), 0) << zero << "\n" << a.out;
-    if (std::system("command -v prusa-slicer >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "SKIP: prusa-slicer is not installed (bash scripts/deps.sh test)";
-    const ToolRun p = run("sh", {"-c", "HOME=\"$1\" timeout 120 prusa-slicer --info \"$2\"", "sh",
-                                 dir_, stl});
-    EXPECT_EQ(p.status, 0) << p.err;
-    EXPECT_NE(p.out.find("\nmanifold = yes"), std::string::npos) << p.out;
+    for (std::vector<std::string> args : samples) {
+        SCOPED_TRACE(args[1]);
+        args.insert(args.begin(), {"--font", DEJAVU});
+        args.push_back(stl);
+        const ToolRun t = run(QB_TEXTMESH, args);
+        ASSERT_EQ(t.status, 0) << t.err;
+        const ToolRun a = run("admesh", {stl});
+        EXPECT_EQ(a.status, 0) << a.err;
+        for (const char* zero : {"Degenerate facets", "Edges fixed", "Facets removed",
+                                 "Facets added", "Facets reversed", "Backwards edges",
+                                 "Normals fixed", "Total disconnected facets"})
+            EXPECT_EQ(numberAfter(a.out, zero), 0) << zero << "\n" << a.out;
+        const long parts = numberAfter(a.out, "Number of parts");
+        EXPECT_NE(t.out.find(", " + std::to_string(parts) + " parts"), std::string::npos)
+            << t.out;
+        if (!slicer) continue;
+        const ToolRun p = run("sh", {"-c", "HOME=\"$1\" timeout 120 prusa-slicer --info \"$2\"",
+                                     "sh", dir_, stl});
+        EXPECT_EQ(p.status, 0) << p.err;
+        EXPECT_NE(p.out.find("\nmanifold = yes"), std::string::npos) << p.out;
+        const std::size_t at = p.out.find("\nnumber_of_parts =");
+        ASSERT_NE(at, std::string::npos) << p.out;
+        EXPECT_EQ(std::strtol(p.out.c_str() + at + 18, nullptr, 10), parts) << p.out;
+    }
+    if (!slicer) GTEST_SKIP() << "SKIP: prusa-slicer is not installed (bash scripts/deps.sh test)";
 }
 
 }  // namespace
