@@ -221,7 +221,9 @@ MeshWrapOutcome meshWrap(const IndexedMesh& mesh, double radius, double toleranc
     outcome.width = maxX - minX;
     outcome.depth = maxZ - std::min(minZ, 0.0);
     if (!(maxZ > minZ)) return fail(MeshWrapResult::badMesh);
-    if (radius < outcome.depth || !(radius + minZ > 0.0)) return fail(MeshWrapResult::tooDeep);
+    // The heights are floats: a depth given as 1.2 is stored a little above it.
+    if (radius < outcome.depth * (1.0 - 1e-6) || !(radius + minZ > 0.0))
+        return fail(MeshWrapResult::tooDeep);
     if (outcome.width >= 2.0 * PI * radius) return fail(MeshWrapResult::tooWide);
 
     // Counted before anything is made, so that a refinement past the limit costs no memory.

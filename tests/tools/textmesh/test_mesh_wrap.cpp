@@ -219,7 +219,7 @@ TEST(MeshWrap, BoxesStayClosedOnTheCylinderWithinTheTolerance) {
     const BoxCase cases[] = {
         {"centred", -10, 10, 0, 2, 15, 0.01},
         {"off centre, most of a turn", 3, 40, 0, 2, 8, 0.05},
-        {"as deep as the radius", -5, 5, 0, 8, 8, 0.02},
+        {"as deep as the radius", -3, 3, 0, 1.2, 1.2, 0.02},
         {"above the base", -4, 6, 1, 3, 12, 0.005},
         {"coarse tolerance", -20, 20, 0, 2, 10, 5},
     };
