@@ -4,7 +4,8 @@
 // texture-atlas library's own benchmark. Our page is shaped, laid out and meshed once and drawn
 // from one vertex buffer in one draw call; "rebuild" cases do all of it again every frame (warm
 // cache, and cold: a cache too small to keep anything). Then the demonstrator's 47-character
-// result line, shaped, laid out and meshed (no drawing), cold and warm; then peak memory.
+// result line, shaped, laid out and meshed (no drawing), cold and warm; the page and the line
+// meshed alone (the two mesh calls on a layout whose glyphs are cached); then peak memory.
 //
 // Options: --rounds N, --sample-ms M, --only PREFIX[,...], --no-goals (see peer_harness.h).
 #define GL_GLEXT_PROTOTYPES 1
@@ -73,6 +74,19 @@ struct Built {
 bool build(TfontContext* ctx, const Page& p, Built* b) {
     TfontLayout L;
     if (tfontLayoutText(ctx, p.text.data(), p.text.size(), &p.style, &L) != TFONT_OK) return false;
+    TfontMesh m{};
+    if (tfontLayoutMesh(ctx, TFONT_MESH_FILLED, 0, &m) != TFONT_SHORT) return false;
+    b->positions.resize(2 * std::size_t{m.vertexCount});
+    b->indices.resize(m.indexCount);
+    m.positions = b->positions.data();
+    m.indices = b->indices.data();
+    m.vertexCapacity = m.vertexCount;
+    m.indexCapacity = m.indexCount;
+    return tfontLayoutMesh(ctx, TFONT_MESH_FILLED, 0, &m) == TFONT_OK;
+}
+
+// The two calls of the two-call pattern on the context's last layout: meshing alone.
+bool meshOnly(TfontContext* ctx, Built* b) {
     TfontMesh m{};
     if (tfontLayoutMesh(ctx, TFONT_MESH_FILLED, 0, &m) != TFONT_SHORT) return false;
     b->positions.resize(2 * std::size_t{m.vertexCount});
@@ -361,11 +375,38 @@ int main(int argc, char** argv) {
         build(lineWarm, line, &lineBuilt);
     }));
 
+    // Meshing alone, of the laid-out page and line with their glyphs cached: what the cache's
+    // look-ups cost beside writing the arrays.
+    static TfontContext* meshed[2] = {tfontCreate(0), tfontCreate(0)};
+    static Built meshScratch[3];
+    for (int k = 0; k < 2; ++k) {
+        Page p = pages[k];
+        p.font = tfontAddFile(meshed[k], kMono, 0);
+        p.style.fonts = &p.font;
+        if (p.font < 0 || !build(meshed[k], p, &meshScratch[k])) {
+            std::fputs("the page's arrays failed\n", stderr);
+            return 1;
+        }
+        cases.push_back(cpuCase("page-mesh-warm-" + std::to_string(sizes[k]),
+                                "the page's two mesh calls alone (warm), " + std::to_string(sizes[k]) + " px", 1,
+                                [k] { meshOnly(meshed[k], &meshScratch[k]); }));
+    }
+    static TfontContext* lineMeshed = tfontCreate(0);
+    static Page meshLine = line;
+    meshLine.font = tfontAddFile(lineMeshed, kSans, 0);
+    meshLine.style.fonts = &meshLine.font;
+    if (meshLine.font < 0 || !build(lineMeshed, meshLine, &meshScratch[2])) {
+        std::fputs("the result line failed\n", stderr);
+        return 1;
+    }
+    cases.push_back(cpuCase("line-mesh-warm", "the 47-character line's two mesh calls alone (warm)", 20,
+                            [] { meshOnly(lineMeshed, &meshScratch[2]); }));
+
     runCases(cases, options);
     int missed = printTable(cases, cmp, options);
     for (const PeerCase& c : cases)
-        if (c.key.rfind("line-", 0) == 0)
-            std::printf("%s: %.1f us a line\n", c.key.c_str(), medianSeconds(c) * 1e6);
+        if (c.key.rfind("line-", 0) == 0 || c.key.rfind("page-mesh-", 0) == 0)
+            std::printf("%s: %.1f us a %s\n", c.key.c_str(), medianSeconds(c) * 1e6, c.key[0] == 'l' ? "line" : "page");
     for (int k = 0; k < 2; ++k) {
         TfontCacheStats s;
         tfontGetCacheStats(warm[k], &s);
