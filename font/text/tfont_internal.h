@@ -63,7 +63,9 @@ struct TfontContext {
     std::size_t cacheBytes = 0;
     std::size_t cacheBudget = 0;
     unsigned long builds = 0, hits = 0;
+    unsigned long drops = 0;     // entries dropped or the scratch glyph replaced: held pointers may be stale
     TfontGlyphGeometry scratch;  // a glyph too large to keep
+    std::vector<const TfontGlyphGeometry*> meshGeometry;  // the layout's glyphs, as a mesh call found them
 
     // The last layout.
     bool hasLayout = false;

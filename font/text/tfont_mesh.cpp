@@ -1,7 +1,8 @@
 // tfont_mesh.cpp - the last layout's glyphs as vertex arrays in the caller's buffers.
 //
-// Counting and writing walk the same glyphs in the same order; the second call of the two-call
-// pattern finds the glyphs in the cache when the budget holds them.
+// Counting and writing walk the same glyphs in the same order; the count looks each glyph up in
+// the cache once and the writing uses what it found, and the second call of the two-call pattern
+// finds the glyphs in the cache when the budget holds them.
 #include "tfont_internal.h"
 
 #include <cmath>
@@ -140,11 +141,16 @@ extern "C" int tfontLayoutMesh(TfontContext* ctx, int style, float depth, TfontM
         return TFONT_INVALID;
 
     const TfontStyle* st = &ctx->layoutStyle;
+    auto lookUp = [ctx, st](const TfontGlyph& gl) -> const TfontGlyphGeometry* {
+        if (gl.glyph == TFONT_NO_GLYPH) return nullptr;
+        return tfontGlyphGeometry(ctx, gl.font, gl.glyph, tfontToleranceInFontUnits(ctx, st, gl.font));
+    };
     Counts c;
-    for (const TfontGlyph& gl : ctx->glyphs) {
-        if (gl.glyph == TFONT_NO_GLYPH) continue;
-        const TfontGlyphGeometry* g =
-            tfontGlyphGeometry(ctx, gl.font, gl.glyph, tfontToleranceInFontUnits(ctx, st, gl.font));
+    const unsigned long drops = ctx->drops;
+    ctx->meshGeometry.resize(ctx->glyphs.size());
+    for (std::size_t k = 0; k < ctx->glyphs.size(); ++k) {
+        const TfontGlyphGeometry* g = lookUp(ctx->glyphs[k]);
+        ctx->meshGeometry[k] = g;
         if (g) countGlyph(*g, style, &c);
         if (c.vertices > TFONT_MAX_COUNT || c.indices > TFONT_MAX_COUNT) return TFONT_OVERFLOW;
     }
@@ -158,12 +164,13 @@ extern "C" int tfontLayoutMesh(TfontContext* ctx, int style, float depth, TfontM
     Writer w;
     w.m = mesh;
     w.dims = threeD ? 3 : 2;
+    // What the count found stays valid unless the cache dropped something meanwhile (a budget
+    // smaller than the text's glyphs): then each glyph is looked up, or built, again.
+    const bool held = ctx->drops == drops;
     for (std::size_t k = 0; k < ctx->glyphs.size(); ++k) {
         const TfontGlyph& gl = ctx->glyphs[k];
         if (wantRanges) mesh->glyphFirstIndex[k] = w.i;
-        if (gl.glyph == TFONT_NO_GLYPH) continue;
-        const TfontGlyphGeometry* g =
-            tfontGlyphGeometry(ctx, gl.font, gl.glyph, tfontToleranceInFontUnits(ctx, st, gl.font));
+        const TfontGlyphGeometry* g = held ? ctx->meshGeometry[k] : lookUp(gl);
         if (!g) continue;
         // The counts were made from the same glyphs; a rebuild after an eviction gives the same
         // geometry, so they cannot change. Guard anyway: nothing may pass a capacity.

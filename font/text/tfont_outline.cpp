@@ -345,6 +345,7 @@ const TfontGlyphGeometry* tfontGlyphGeometry(TfontContext* ctx, int font, unsign
         g.bytes = sizeof(TfontCacheEntry) + 64;
     }
     if (g.bytes > ctx->cacheBudget) {
+        ++ctx->drops;
         ctx->scratch = std::move(g);
         return ok ? &ctx->scratch : nullptr;
     }
@@ -352,6 +353,7 @@ const TfontGlyphGeometry* tfontGlyphGeometry(TfontContext* ctx, int font, unsign
         auto old = ctx->cache.find(ctx->lru.front());
         ctx->cacheBytes -= old->second.geometry.bytes;
         ctx->cache.erase(old);
+        ++ctx->drops;
         ctx->lru.pop_front();
     }
     // Glyphs without a shape are cached too (as empty), so a space costs one look-up.
@@ -363,6 +365,7 @@ const TfontGlyphGeometry* tfontGlyphGeometry(TfontContext* ctx, int font, unsign
 }
 
 void tfontCacheClear(TfontContext* ctx) {
+    ++ctx->drops;
     ctx->cache.clear();
     ctx->lru.clear();
     ctx->cacheBytes = 0;
