@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -56,15 +57,19 @@ const ToolInfo TOOL = {
     "textmesh",
     "usage: textmesh [options] FONT TEXT OUT.stl|OUT.obj" OUT_3MF "\n"
     "       textmesh [options] --font NAME [--font NAME]... TEXT OUT\n"
+    "       textmesh [options] --font NAME... --text-file FILE OUT\n"
     "Writes TEXT as a closed 3D mesh: " FORMATS " file, by the\n"
     "output's extension. FONT is a vector font (.glf) or a TrueType, OpenType or collection font\n"
     "(.ttf, .otf, .ttc, variable fonts at their default instance); --font names installed fonts.\n"
     "A vector font (.glf): TEXT is one line; a glyph cell is 2 units high; the solid lies between\n"
     "z = 1 and z = 1 + D, the string centred on the origin.\n"
     "TrueType and OpenType fonts: TEXT is UTF-8 in any script, shaped (kerning, ligatures, marks,\n"
-    "joining, right-to-left), a line feed in it starts a new line; one em is S units, the first\n"
-    "line's baseline lies on y = 0, lines start at x = 0 (or are aligned within the widest line\n"
-    "or --width), and the solid lies between z = 0 and z = D.\n"
+    "joining, right-to-left); \\n in it starts a new line as a line feed does, and \\\\ is a\n"
+    "backslash (a shell passes both unchanged inside double quotes: \"Line one\\nLine two\").\n"
+    "Sizes are millimetres and mean what OpenSCAD's text() means: --size S gives the outline box\n"
+    "of linear_extrude(D) text(TEXT, size=S, spacing=F, halign=H, valign=V). By default the first\n"
+    "line's baseline lies on y = 0 and lines start at x = 0 (or are aligned within the widest\n"
+    "line or --width); the solid stands on z = 0 and is D high.\n"
     "  --depth D        thickness of the glyphs, from 0.001 to 1000 (default 0.2; for TrueType\n"
     "                   and OpenType fonts, a fifth of the size)\n"
     "  --encoding NAME  the font's 8-bit code page (any iconv knows, e.g. CP1251, KOI8-R;\n"
@@ -77,20 +82,30 @@ const ToolInfo TOOL = {
     "                   \"DejaVu Serif:bold\", \"serif\") or a font file; repeat it for a fallback\n"
     "                   chain, first choice first (after FONT when both are given): a\n"
     "                   character a font lacks comes from the next that has it\n"
-    "  --size S         the em in output units (millimetres in a slicer), from 0.01 to 10000\n"
+    "  --size S         the text's size in millimetres as OpenSCAD's text(size=) takes it: the\n"
+    "                   em is S / 0.72, so capitals stand about S high; from 0.01 to 10000\n"
     "                   (default 10)\n"
-    "  --width W        wrap lines longer than W output units at line-break opportunities\n"
+    "  --spacing F      a factor on each character's advance, as text(spacing=): from 0.01 to\n"
+    "                   100 (default 1; like OpenSCAD, the advances are 1000/1024 of the font's\n"
+    "                   own, which --spacing 1.024 restores)\n"
+    "  --halign H       where x = 0 lies: left (the default), center or right of the lines'\n"
+    "                   advances, as text(halign=)\n"
+    "  --valign V       where y = 0 lies: baseline (the first line's; the default), top,\n"
+    "                   center or bottom of the text, as text(valign=)\n"
+    "  --width W        wrap lines longer than W millimetres at line-break opportunities\n"
     "  --align A        left, center, right, start or end of each line (start and end follow\n"
     "                   the paragraph's direction; default start)\n"
     "  --line-spacing F the distance of baselines as a factor of the font's line height, from\n"
     "                   0.01 to 100 (default 1)\n"
-    "  --letter-spacing L  extra advance after each character in output units, from -1000 to\n"
+    "  --letter-spacing L  extra advance after each character in millimetres, from -1000 to\n"
     "                   1000 (default 0)\n"
     "  --direction D    auto (from each paragraph's first strong character; the default), ltr\n"
     "                   or rtl\n"
     "  --language TAG   the text's language as a BCP 47 tag (ar, hi, sr, zh-Hant), for shaping\n"
-    "  --tolerance T    greatest distance of a flattened curve from the font's, in output units,\n"
-    "                   from a hundred-thousandth of the size to 1000 (default the size / 500)\n"
+    "  --tolerance T    the largest distance of the mesh from the true outline, in millimetres,\n"
+    "                   from a hundred-thousandth of the size to 1000 (default 0.01)\n"
+    "  --text-file FILE read the text from FILE (UTF-8, up to 1 MiB, escapes not read; a line\n"
+    "                   feed at its end is dropped) instead of a TEXT argument\n"
     "  --wrap R         bend the text around a cylinder of radius R, at least the depth and at\n"
     "                   most 10000, outward: its axis is the y axis, x runs around it from +z\n"
     "                   towards +x, z away from its surface; chords stay within the tolerance\n"
@@ -118,11 +133,23 @@ const ToolInfo TOOL = {
     "  --version        print the version and exit\n"
     "An option's value may also follow an '=' (--depth=0.5); \"--\" ends the options, so\n"
     "\"textmesh FONT.glf -- -TEXT OUT.stl\" meshes a TEXT beginning with '-'.\n"
-    "TEXT is at most 1000 bytes. Exit status: 0 done, 1 an input or output failed, 2 bad\n"
-    "command line.\n"};
+    "TEXT is at most 1000 bytes for a vector font, 1 MiB for TrueType and OpenType fonts.\n"
+    "Exit status: 0 done, 1 an input or output failed, 2 bad command line.\n"};
 
 // Longest TEXT, in bytes: the mesh of a string grows with it, and a longer line is no sign.
 constexpr std::size_t MAX_TEXT_BYTES = 1000;
+// Longest text in TrueType/OpenType fonts (a page of paragraphs), in bytes: the mesh grows
+// linearly with it and stays well within what the mesh repair takes.
+constexpr std::size_t MAX_TTF_TEXT_BYTES = 1u << 20;
+
+// OpenSCAD's text(size=S) scales the outlines to an em of S / 0.72 (a size in points at
+// 100 dpi) and places them by advances 1000/1024 of that scale; textmesh does the same, so that
+// a model keeps its size and spacing when its text moves from one to the other.
+constexpr double EM_PER_SIZE = 1.0 / 0.72;
+constexpr double LAYOUT_SCALE = 1000.0 / 1024.0;
+// The largest distance of the mesh from the true outline by default, in millimetres: below what
+// a printer's nozzle and layers resolve.
+constexpr double DEFAULT_TOLERANCE = 0.01;
 
 enum {
     OPTION_DEPTH,
@@ -138,6 +165,10 @@ enum {
     OPTION_DIRECTION,
     OPTION_LANGUAGE,
     OPTION_TOLERANCE,
+    OPTION_SPACING,
+    OPTION_HALIGN,
+    OPTION_VALIGN,
+    OPTION_TEXT_FILE,
     // 3MF output
     OPTION_3MF_OBJECTS,
     OPTION_WRAP,
@@ -163,6 +194,10 @@ const ToolOption OPTIONS[] = {
     {OPTION_DIRECTION, "--direction", 0, "--direction needs auto, ltr or rtl"},
     {OPTION_LANGUAGE, "--language", 0, "--language needs a language tag"},
     {OPTION_TOLERANCE, "--tolerance", 0, "--tolerance needs a value"},
+    {OPTION_SPACING, "--spacing", 0, "--spacing needs a value"},
+    {OPTION_HALIGN, "--halign", 0, "--halign needs left, center or right"},
+    {OPTION_VALIGN, "--valign", 0, "--valign needs top, center, baseline or bottom"},
+    {OPTION_TEXT_FILE, "--text-file", 0, "--text-file needs a file"},
     {OPTION_3MF_OBJECTS, "--3mf-objects", 0, "--3mf-objects needs line or single"},
     {OPTION_WRAP, "--wrap", 0, "--wrap needs a radius"},
     {OPTION_OUTSET, "--outset", 0, "--outset needs a value"},
@@ -305,6 +340,10 @@ struct TextSettings {
     double width = 0.0, lineSpacing = 1.0, letterSpacing = 0.0;
     int align = 3, direction = 0;  // start, auto
     std::string language;
+    double spacing = 1.0;
+    int halign = 0;  // left, center, right
+    int valign = 0;  // baseline, top, center, bottom
+    const char* textFile = nullptr;
     bool singleObject = false;  // --3mf-objects single
     bool objectsGiven = false;
     double wrap = 0.0;  // --wrap's radius; 0: flat
@@ -391,6 +430,35 @@ int readTextOption(const ToolArgument& given, TextSettings* t) {
                 return bad("--tolerance", "not a number above 0 and at most 1000");
             t->tolerance = number;
             if (!t->firstGiven) t->firstGiven = "--tolerance";
+            return -1;
+        case OPTION_SPACING:
+            if (!toolParseReal(given.value, 0.0, 100.0, &number) || number < 0.01)
+                return bad("--spacing", "not a number from 0.01 to 100");
+            t->spacing = number;
+            if (!t->firstGiven) t->firstGiven = "--spacing";
+            return -1;
+        case OPTION_HALIGN: {
+            static const char* const names[] = {"left", "center", "right"};
+            int choice = 0;
+            if (!parseChoice(given.value, names, 3, &choice))
+                return bad("--halign", "not left, center or right");
+            t->halign = choice;
+            if (!t->firstGiven) t->firstGiven = "--halign";
+            return -1;
+        }
+        case OPTION_VALIGN: {
+            static const char* const names[] = {"baseline", "top", "center", "bottom"};
+            int choice = 0;
+            if (!parseChoice(given.value, names, 4, &choice))
+                return bad("--valign", "not top, center, baseline or bottom");
+            t->valign = choice;
+            if (!t->firstGiven) t->firstGiven = "--valign";
+            return -1;
+        }
+        case OPTION_TEXT_FILE:
+            if (value.empty()) return toolUsageError(TOOL, "--text-file needs a file");
+            t->textFile = given.value;
+            if (!t->firstGiven) t->firstGiven = "--text-file";
             return -1;
         case OPTION_3MF_OBJECTS: {
             static const char* const names[] = {"line", "single"};
@@ -527,6 +595,52 @@ std::string objectName(const char* text) {
 // Largest --wrap radius: a float still resolves a hundredth of the finest tolerance there.
 constexpr double MAX_WRAP_RADIUS = 10000.0;
 
+// TEXT's escapes for TrueType/OpenType fonts, since a shell passes "\n" inside double quotes
+// as a backslash and an n: "\n" a line feed, "\\" a backslash; any other backslash stays.
+std::string unescapeText(const char* text) {
+    std::string out;
+    for (const char* p = text; *p; ++p) {
+        if (p[0] == '\\' && (p[1] == 'n' || p[1] == '\\')) {
+            out += p[1] == 'n' ? '\n' : '\\';
+            ++p;
+        } else {
+            out += *p;
+        }
+    }
+    return out;
+}
+
+// The text of --text-file: at most `limit` bytes, one line feed at its end dropped (as text
+// files end). Returns false with the reason.
+bool readTextFile(const char* path, std::size_t limit, std::string* text, std::string* reason) {
+    if (!toolCheckInput(path, reason)) return false;
+    std::FILE* f = std::fopen(path, "rb");
+    if (!f) {
+        *reason = toolErrnoReason(errno);
+        return false;
+    }
+    text->clear();
+    char chunk[65536];
+    std::size_t got;
+    while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0) {
+        text->append(chunk, got);
+        if (text->size() > limit) break;
+    }
+    const bool failed = std::ferror(f) != 0;
+    std::fclose(f);
+    if (failed) {
+        *reason = "could not be read";
+        return false;
+    }
+    if (text->size() > limit) {
+        *reason = "longer than " + std::to_string(limit) + " bytes";
+        return false;
+    }
+    if (!text->empty() && text->back() == '\n') text->pop_back();
+    if (!text->empty() && text->back() == '\r') text->pop_back();
+    return true;
+}
+
 #ifdef QB_TEXTMESH_TTF
 
 // One object bent around the --wrap cylinder and checked closed; -1 when done, else the exit
@@ -567,7 +681,7 @@ int wrapMesh(IndexedMesh* mesh, double radius, double tolerance, const std::stri
 }
 
 // The text in TrueType/OpenType fonts: `fontPath` (or null) first, then the --font chain.
-int meshTrueTypeText(const TextSettings& t, const char* fontPath, const char* text,
+int meshTrueTypeText(const TextSettings& t, const char* fontPath, const std::string& text,
                      const char* outPath, Format format, double depth, MissingPolicy missing) {
     TtfTextOptions options;
     if (fontPath) options.fonts.push_back({fontPath, true});
@@ -583,20 +697,37 @@ int meshTrueTypeText(const TextSettings& t, const char* fontPath, const char* te
         }
         options.fonts.push_back({name, isFile});
     }
-    options.size = static_cast<float>(t.size);
+    options.size = static_cast<float>(t.size * EM_PER_SIZE);
     options.depth = static_cast<float>(depth);
     options.width = static_cast<float>(t.width);
     options.align = t.align;
     options.direction = t.direction;
     options.lineSpacing = static_cast<float>(t.lineSpacing);
     options.letterSpacing = static_cast<float>(t.letterSpacing);
+    options.advanceScale = static_cast<float>(t.spacing * LAYOUT_SCALE);
     options.language = t.language;
-    options.tolerance = static_cast<float>(t.tolerance > 0.0 ? t.tolerance : t.size / 500.0);
+    options.tolerance = static_cast<float>(t.tolerance > 0.0 ? t.tolerance : DEFAULT_TOLERANCE);
     options.missing = missing;
     options.finish = t.finish;
 
     std::vector<MeshObject> objects;
     const TtfTextOutcome got = ttfTextMesh(options, text, &objects);
+    // Text of which nothing draws fails in one line that names what is missing.
+    if (got.result == TtfTextResult::noGlyph && !got.missing.empty()) {
+        std::string which;
+        for (std::size_t i = 0; i < got.missing.size() && i < 5; ++i) {
+            char code[16];
+            std::snprintf(code, sizeof code, "' U+%04X", got.missing[i]);
+            which += (i ? ", '" : "'");
+            codepageAppendUtf8(&which, static_cast<std::int32_t>(got.missing[i]));
+            which += code;
+        }
+        if (got.missing.size() > 5) which += ", ...";
+        return toolFailure(TOOL, "nothing to export", options.fonts[0].text.c_str(),
+                           std::string("no character of TEXT has a glyph in ") +
+                               (options.fonts.size() > 1 ? "any of these fonts" : "this font") +
+                               " (" + which + ")");
+    }
     for (std::uint32_t c : got.missing) {
         std::string quoted = "'";
         codepageAppendUtf8(&quoted, static_cast<std::int32_t>(c));
@@ -623,6 +754,15 @@ int meshTrueTypeText(const TextSettings& t, const char* fontPath, const char* te
         case TtfTextResult::failed:
             return toolFailure(TOOL, "no mesh from the text engine",
                                options.fonts[0].text.c_str(), got.reason);
+    }
+    if (t.halign != 0 || t.valign != 0) {
+        ttfPlaceOrigin(got, static_cast<TtfHalign>(t.halign), static_cast<TtfValign>(t.valign),
+                       LAYOUT_SCALE, &objects);
+        for (const MeshObject& object : objects)
+            if (!meshIsClosed(meshCheckEdges(object.mesh)))
+                return toolFailure(TOOL, "cannot make a closed mesh",
+                                   options.fonts[0].text.c_str(),
+                                   "moving the text to its origin merged some of its points");
     }
     if (t.wrap > 0.0)
         for (MeshObject& object : objects)
@@ -675,26 +815,35 @@ int main(int argc, char** argv) {
             }
         }
     }
-    if (line.operands.size() > 3) return toolUsageError(TOOL, "too many arguments");
-    // With --font, FONT may be left out: the operands are then TEXT and OUT.
-    const std::size_t skip = !settings.fonts.empty() && line.operands.size() == 2 ? 1 : 0;
-    const char* fontPath = !skip && line.operands.size() > 0 ? line.operands[0] : nullptr;
-    const char* text = line.operands.size() > 1 - skip ? line.operands[1 - skip] : nullptr;
-    const char* outPath = line.operands.size() > 2 - skip ? line.operands[2 - skip] : nullptr;
+    // FONT TEXT OUT, or FONT OUT with --text-file; with --font, FONT may be left out.
+    const std::size_t wanted = settings.textFile ? 2 : 3;
+    if (line.operands.size() > wanted) return toolUsageError(TOOL, "too many arguments");
+    const std::size_t skip =
+        !settings.fonts.empty() && line.operands.size() == wanted - 1 ? 1 : 0;
+    const std::size_t given = line.operands.size();
+    const char* fontPath = !skip && given > 0 ? line.operands[0] : nullptr;
+    const char* text = settings.textFile ? settings.textFile
+                       : given > 1 - skip ? line.operands[1 - skip]
+                                          : nullptr;
+    const char* outPath = given > wanted - 1 - skip ? line.operands[wanted - 1 - skip] : nullptr;
     if ((!fontPath && settings.fonts.empty()) || !text || !outPath)
-        return toolUsageError(TOOL, "needs a FONT, a TEXT and an OUT file (" OUT_NAMES ")");
+        return toolUsageError(TOOL, settings.textFile
+                                        ? "needs a FONT and an OUT file (" OUT_NAMES ")"
+                                        : "needs a FONT, a TEXT and an OUT file (" OUT_NAMES ")");
     Format format;
     if (!formatOf(outPath, &format))
         return toolUsageError(
             TOOL, std::string("'") + outPath + "': the output's name must end in " OUT_NAMES);
     if (settings.objectsGiven && format != Format::threeMf)
         return toolUsageError(TOOL, "--3mf-objects is for 3MF output (OUT.3mf)");
-    if (text[0] == '\0') return toolUsageError(TOOL, "TEXT is empty");
-    if (std::strlen(text) > MAX_TEXT_BYTES)
-        return toolUsageError(TOOL,
-                              "TEXT is longer than " + std::to_string(MAX_TEXT_BYTES) + " bytes");
+    if (!settings.textFile) {
+        if (text[0] == '\0') return toolUsageError(TOOL, "TEXT is empty");
+        if (std::strlen(text) > MAX_TTF_TEXT_BYTES)
+            return toolUsageError(TOOL, "TEXT is longer than " +
+                                            std::to_string(MAX_TTF_TEXT_BYTES) + " bytes");
+    }
     std::string error;
-    if (!missingValidUtf8(text, &error)) {
+    if (!settings.textFile && !missingValidUtf8(text, &error)) {
         std::fprintf(stderr, "textmesh: %s\n", error.c_str());
         return TOOL_EXIT_FAILURE;
     }
@@ -722,7 +871,20 @@ int main(int argc, char** argv) {
             return toolUsageError(TOOL, "--tolerance: finer than a hundred-thousandth of the "
                                         "size; no printer keeps such detail");
         if (const int status = checkFinish(&settings, textDepth); status >= 0) return status;
-        return meshTrueTypeText(settings, fontPath, text, outPath, format, textDepth, missing);
+        std::string utf8;
+        if (settings.textFile) {
+            if (toolOutputIsInput(outPath, settings.textFile))
+                return toolFailure(TOOL, "cannot write output", outPath, "is the input file");
+            if (!readTextFile(settings.textFile, MAX_TTF_TEXT_BYTES, &utf8, &reason))
+                return toolFailure(TOOL, "cannot read text", settings.textFile, reason);
+            if (utf8.empty())
+                return toolFailure(TOOL, "cannot read text", settings.textFile, "is empty");
+            if (!missingValidUtf8(utf8, &error))
+                return toolFailure(TOOL, "cannot read text", settings.textFile, error);
+        } else {
+            utf8 = unescapeText(text);
+        }
+        return meshTrueTypeText(settings, fontPath, utf8, outPath, format, textDepth, missing);
     }
 #else
     (void)trueType;
@@ -736,6 +898,9 @@ int main(int argc, char** argv) {
         return toolUsageError(TOOL, std::string(settings.firstGiven) +
                                         " is for TrueType and OpenType fonts, not vector fonts "
                                         "(.glf)");
+    if (std::strlen(text) > MAX_TEXT_BYTES)
+        return toolUsageError(TOOL,
+                              "TEXT is longer than " + std::to_string(MAX_TEXT_BYTES) + " bytes");
     vfontInit();
     const int slot = vfontLoad(fontPath);
     if (slot < 0) {

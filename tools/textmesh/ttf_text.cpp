@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <numeric>
 
 namespace {
 
@@ -54,6 +55,80 @@ bool familyInstalled(FcConfig* config, const FcChar8* family) {
     return found;
 }
 
+// The edit distance of two names, letters compared without case.
+std::size_t editDistance(const std::string& a, const std::string& b) {
+    auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    std::vector<std::size_t> row(b.size() + 1);
+    std::iota(row.begin(), row.end(), std::size_t{0});
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        std::size_t diagonal = row[0];
+        row[0] = i;
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            const std::size_t above = row[j];
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1,
+                               diagonal + (fold(a[i - 1]) == fold(b[j - 1]) ? 0 : 1)});
+            diagonal = above;
+        }
+    }
+    return row[b.size()];
+}
+
+// What to offer for a family no installed font has: the installed families nearest to it (a
+// family it begins counts as one edit away), up to three, as "did you mean ..."; when none is
+// near, the family fontconfig's best match for the name would give.
+std::string offerFamilies(FcConfig* config, const std::string& family, FcPattern* pattern) {
+    std::vector<std::pair<std::size_t, std::string>> near;
+    FcPattern* all = FcPatternCreate();
+    FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, static_cast<char*>(nullptr));
+    FcFontSet* set = all && objects ? FcFontList(config, all, objects) : nullptr;
+    const std::size_t limit = std::max<std::size_t>(2, family.size() / 3);
+    for (int f = 0; set && f < set->nfont; ++f) {
+        FcChar8* name = nullptr;
+        for (int i = 0; FcPatternGetString(set->fonts[f], FC_FAMILY, i, &name) == FcResultMatch;
+             ++i) {
+            const std::string candidate = reinterpret_cast<const char*>(name);
+            const std::size_t d =
+                std::min(editDistance(family, candidate),
+                         editDistance(family, candidate.substr(0, family.size())) + 1);
+            if (d <= limit) near.emplace_back(d, candidate);
+        }
+    }
+    if (set) FcFontSetDestroy(set);
+    if (objects) FcObjectSetDestroy(objects);
+    if (all) FcPatternDestroy(all);
+    std::sort(near.begin(), near.end());
+    near.erase(std::unique(near.begin(), near.end(),
+                           [](const auto& x, const auto& y) { return x.second == y.second; }),
+               near.end());
+    if (near.size() > 3) near.resize(3);
+    if (!near.empty()) {
+        std::string offer = "; did you mean ";
+        for (std::size_t i = 0; i < near.size(); ++i) {
+            if (i) offer += i + 1 == near.size() ? " or " : ", ";
+            offer += "\"" + near[i].second + "\"";
+        }
+        return offer + "? (fc-list lists them)";
+    }
+    // Nothing near: what fontconfig itself would have quietly picked.
+    std::string offer = " (fc-list lists them)";
+    FcPattern* query = FcPatternDuplicate(pattern);
+    if (query) {
+        FcConfigSubstitute(config, query, FcMatchPattern);
+        FcDefaultSubstitute(query);
+        FcResult result = FcResultNoMatch;
+        if (FcPattern* match = FcFontMatch(config, query, &result)) {
+            FcChar8* name = nullptr;
+            if (FcPatternGetString(match, FC_FAMILY, 0, &name) == FcResultMatch)
+                offer = " (fontconfig's nearest is \"" +
+                        std::string(reinterpret_cast<const char*>(name)) +
+                        "\"; fc-list lists them)";
+            FcPatternDestroy(match);
+        }
+        FcPatternDestroy(query);
+    }
+    return offer;
+}
+
 // The file and face of the installed font a name or pattern ("DejaVu Sans:bold") means.
 bool resolveName(FcConfig* config, const std::string& name, std::string* file, int* face,
                  std::string* reason) {
@@ -69,8 +144,9 @@ bool resolveName(FcConfig* config, const std::string& name, std::string* file, i
     FcChar8* family = nullptr;
     for (int i = 0; FcPatternGetString(pattern, FC_FAMILY, i, &family) == FcResultMatch; ++i) {
         if (!isGenericFamily(reinterpret_cast<const char*>(family)) && !familyInstalled(config, family)) {
+            *reason = "no installed font has this name" +
+                      offerFamilies(config, reinterpret_cast<const char*>(family), pattern);
             FcPatternDestroy(pattern);
-            *reason = "no installed font has this name (fc-list lists them)";
             return false;
         }
     }
@@ -164,6 +240,32 @@ std::string lineName(const std::string& text, const TfontLine& line) {
 
 }  // namespace
 
+void ttfPlaceOrigin(const TtfTextOutcome& outcome, TtfHalign halign, TtfValign valign,
+                    double layoutScale, std::vector<MeshObject>* objects) {
+    double top = 0.0, bottom = 0.0;  // the highest and lowest y, the baseline included
+    for (const MeshObject& object : *objects)
+        for (std::size_t i = 1; i < object.mesh.positions.size(); i += 3) {
+            top = std::max(top, static_cast<double>(object.mesh.positions[i]));
+            bottom = std::min(bottom, static_cast<double>(object.mesh.positions[i]));
+        }
+    const double ascent = top * layoutScale, descent = -bottom * layoutScale;
+    const double dx = halign == TtfHalign::right    ? -static_cast<double>(outcome.blockRight)
+                      : halign == TtfHalign::center ? -0.5 * (static_cast<double>(outcome.blockLeft) +
+                                                              outcome.blockRight)
+                                                    : -static_cast<double>(outcome.blockLeft);
+    const double dy = valign == TtfValign::top      ? -ascent
+                      : valign == TtfValign::center ? 0.5 * (descent - ascent)
+                      : valign == TtfValign::bottom ? descent
+                                                    : 0.0;
+    if (dx == 0.0 && dy == 0.0) return;
+    for (MeshObject& object : *objects)
+        for (std::size_t i = 0; i + 2 < object.mesh.positions.size(); i += 3) {
+            float* p = &object.mesh.positions[i];
+            p[0] = static_cast<float>(p[0] + dx);
+            p[1] = static_cast<float>(p[1] + dy);
+        }
+}
+
 TtfTextOutcome ttfTextMesh(const TtfTextOptions& options, const std::string& text,
                            std::vector<MeshObject>* objects) {
     TtfTextOutcome out;
@@ -216,6 +318,7 @@ TtfTextOutcome ttfTextMesh(const TtfTextOptions& options, const std::string& tex
     style.direction = options.direction;
     style.lineSpacing = options.lineSpacing;
     style.letterSpacing = options.letterSpacing;
+    style.advanceScale = options.advanceScale;
     style.language = options.language.empty() ? nullptr : options.language.c_str();
     style.missing = options.missing == MissingPolicy::box    ? TFONT_MISSING_NOTDEF
                     : options.missing == MissingPolicy::fail ? TFONT_MISSING_FAIL
@@ -235,6 +338,15 @@ TtfTextOutcome ttfTextMesh(const TtfTextOptions& options, const std::string& tex
         return out;
     }
     out.lines = layout.lineCount;
+    // The advance box: the lines' and, as OpenSCAD counts them, the spaces at their ends.
+    for (unsigned int l = 0; l < layout.lineCount; ++l) {
+        out.blockLeft = l == 0 ? layout.lines[l].left : std::min(out.blockLeft, layout.lines[l].left);
+        out.blockRight = l == 0 ? layout.lines[l].right : std::max(out.blockRight, layout.lines[l].right);
+    }
+    for (unsigned int g = 0; g < layout.glyphCount; ++g) {
+        out.blockLeft = std::min(out.blockLeft, layout.glyphs[g].x);
+        out.blockRight = std::max(out.blockRight, layout.glyphs[g].x + layout.glyphs[g].advance);
+    }
 
     // The glyphs' outlines, united by the engine glyph by glyph, made into one solid per line
     // (or one on a plate) with the finish asked for.

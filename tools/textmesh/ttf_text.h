@@ -29,6 +29,7 @@ struct TtfTextOptions {
     int direction = 0;           // TFONT_DIRECTION_*
     float lineSpacing = 1.0f;
     float letterSpacing = 0.0f;
+    float advanceScale = 1.0f;   // factor on each shaped advance, kerning included
     std::string language;        // empty: none
     float tolerance = 0.02f;     // output units
     MissingPolicy missing = MissingPolicy::gap;
@@ -56,7 +57,13 @@ struct TtfTextOutcome {
     // Byte offsets of the clusters of glyphs a bevel or rounding left without a top face (they
     // keep a flat top at the slope's foot), in glyph order.
     std::vector<unsigned int> flattened;
+    float blockLeft = 0.0f, blockRight = 0.0f;  // the lines' advance box in x, output units
 };
+
+// Where the origin lies against the text, as OpenSCAD's text() puts it: x against the lines'
+// advance box, y against the text's extent above and below the first baseline.
+enum class TtfHalign { left, center, right };
+enum class TtfValign { baseline, top, center, bottom };
 
 // Lays out and meshes `text` (UTF-8, line feeds between lines) into `objects`, one closed and
 // outward solid per line that draws anything, in line order, named by the line's text: the
@@ -64,5 +71,12 @@ struct TtfTextOutcome {
 // z = 0 and the front at z = depth.
 TtfTextOutcome ttfTextMesh(const TtfTextOptions& options, const std::string& text,
                            std::vector<MeshObject>* objects);
+
+// Moves the objects of a ttfTextMesh run so that the origin lies where `halign` and `valign`
+// say. The extents above and below the baseline are the objects' own, taken at `layoutScale`
+// of their size as the advances are (so that top, center and bottom land where a layout made
+// at that scale puts them); left, center and right use the outcome's advance box.
+void ttfPlaceOrigin(const TtfTextOutcome& outcome, TtfHalign halign, TtfValign valign,
+                    double layoutScale, std::vector<MeshObject>* objects);
 
 #endif

@@ -351,7 +351,7 @@ class TextmeshWrapTest : public ::testing::Test {
     std::string dir_;
 };
 
-// Real text from the tool: the default tolerance (size / 500) and a fine one, around a narrow
+// Real text from the tool: the default tolerance (0.01) and a fine one, around a narrow
 // cylinder and a wide one, raised on a plate with a keychain hole (a bracelet) and cut into one;
 // the tool's result is the library's on the tool's flat mesh.
 TEST_F(TextmeshWrapTest, TextBentByTheToolFollowsTheCylinder) {
@@ -368,16 +368,17 @@ TEST_F(TextmeshWrapTest, TextBentByTheToolFollowsTheCylinder) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.text) + " around " + std::to_string(c.radius) +
                      (c.finish.empty() ? "" : " with " + c.finish[0]));
-        std::vector<std::string> args = {"--font", DEJAVU, "--size", "10", "--depth", "2"};
+        // Size 7.2: an em of 10.
+        std::vector<std::string> args = {"--font", DEJAVU, "--size", "7.2", "--depth", "2"};
         args.insert(args.end(), c.finish.begin(), c.finish.end());
         if (c.tolerance > 0) args.insert(args.end(), {"--tolerance", std::to_string(c.tolerance)});
         args.push_back(c.text);
         IndexedMesh flat, bent;
         flatAndBent(args, c.radius, &flat, &bent);
-        expectWrapped(flat, bent, c.radius, c.tolerance > 0 ? c.tolerance : 10.0 / 500);
+        expectWrapped(flat, bent, c.radius, c.tolerance > 0 ? c.tolerance : 0.01);
         IndexedMesh mine;
         const MeshWrapOutcome got =
-            meshWrap(flat, c.radius, c.tolerance > 0 ? c.tolerance : 0.02, &mine);
+            meshWrap(flat, c.radius, c.tolerance > 0 ? c.tolerance : 0.01, &mine);
         ASSERT_EQ(got.result, MeshWrapResult::ok);
         EXPECT_EQ(mine.indices.size(), bent.indices.size());
         EXPECT_EQ(got.refinedTriangles, mine.indices.size() / 3);  // counted as made
@@ -401,11 +402,12 @@ TEST_F(TextmeshWrapTest, BadWrapsFailInOneLineAndWriteNothing) {
         {{"--wrap", "1.5"}, 1,
          "textmesh: nothing written: 'OUT': --wrap 1.5 is smaller than the text's depth, 2\n"},
         {{"--wrap", "6"}, 1,
-         "textmesh: nothing written: 'OUT': 'Quillbrook' is 50.22 wide, more than the "
+         "textmesh: nothing written: 'OUT': 'Quillbrook' is 68.28 wide, more than the "
          "circumference of the --wrap cylinder, 37.7: it would overlap itself\n"},
-        // Eight full blocks make one slab 0.001 thick and 62 m long: a quarter of the depth as
-        // the chord error cuts it into 38 million triangles. Counted, not made.
-        {{"--wrap", "10000", "--size", "10000", "--depth", "0.001"}, 1,
+        // Eight full blocks make one slab 0.001 thick and 62 m long (size 7200: an em of 10 m):
+        // a quarter of the depth as the chord error cuts it into 38 million triangles. Counted,
+        // not made.
+        {{"--wrap", "10000", "--size", "7200", "--depth", "0.001"}, 1,
          "textmesh: nothing written: 'OUT': bending the text around the --wrap cylinder with "
          "chords within 0.00025 needs more than 16777216 triangles\n",
          "\u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2588"},
@@ -445,7 +447,7 @@ TEST_F(TextmeshWrapTest, AdmeshAndTheSlicerAcceptABentText) {
     const std::string stl = dir_ + "/ring.stl";
     for (std::vector<std::string> args : samples) {
         SCOPED_TRACE(args[1]);
-        args.insert(args.begin(), {"--font", DEJAVU});
+        args.insert(args.begin(), {"--font", DEJAVU, "--size", "7.2"});  // an em of 10
         args.push_back(stl);
         const ToolRun t = run(QB_TEXTMESH, args);
         ASSERT_EQ(t.status, 0) << t.err;

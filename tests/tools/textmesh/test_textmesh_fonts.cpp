@@ -269,9 +269,10 @@ TEST_F(TextmeshFontsTest, SizeAndDepthAreOutputUnits) {
     EXPECT_FLOAT_EQ(small.maxZ, 2.0f);
     EXPECT_FLOAT_EQ(large.minZ, 0.0f);
     EXPECT_FLOAT_EQ(large.maxZ, 3.5f);
-    // DejaVu Sans's l stands 1556/2048 em on the baseline, the tallest of the three.
+    // DejaVu Sans's l stands 1556/2048 em on the baseline, the tallest of the three; the em is
+    // the size / 0.72, as OpenSCAD's text() makes it.
     EXPECT_NEAR(small.minY, 0.0f, 1e-4);
-    EXPECT_NEAR(small.maxY, 10.0f * 1556 / 2048, 0.01f);
+    EXPECT_NEAR(small.maxY, 10.0f / 0.72f * 1556 / 2048, 0.01f);
     EXPECT_NEAR((large.maxX - large.minX) / (small.maxX - small.minX), 2.5, 1e-3);
     EXPECT_NEAR(volumeOf(large.mesh) / volumeOf(small.mesh), 2.5 * 2.5 * 3.5 / 2.0, 0.01);
 }
@@ -325,7 +326,7 @@ TEST_F(TextmeshFontsTest, WrappedLinesFollowTheAlignment) {
     // Line spacing scales the distance of the baselines.
     const Stl single = meshChecked({DEJAVU, "H\nH"}, 2);
     const Stl doubled = meshChecked({DEJAVU, "H\nH", "--line-spacing", "2"}, 2);
-    const float h = 7.29f;
+    const float h = 7.29f / 0.72f;  // H at size 10
     EXPECT_NEAR((doubled.maxY - doubled.minY) - h, 2 * ((single.maxY - single.minY) - h), 0.01);
 }
 
@@ -457,8 +458,8 @@ TEST_F(TextmeshFontsTest, BadInputFailsWithOneClearLineAndNoFile) {
         {{"--font", font, "abc", link}, 1, "^textmesh: cannot write output: '.*/link.stl'"},
         {{DEJAVU, "\xf0\x9d\x84\x9e", out},
          1,
-         "has no glyph in this font\ntextmesh: nothing to export: '.*DejaVuSans.ttf': no "
-         "character of TEXT"},
+         "^textmesh: nothing to export: '.*DejaVuSans.ttf': no character of TEXT has a glyph in "
+         "this font \\('\xf0\x9d\x84\x9e' U\\+1D11E\\)\n$"},
         {{DEJAVU, "abc", out, "--encoding", "CP1251"}, 2, "^textmesh: --encoding is for vector"},
         {{dir_ + "/vector.glf", "abc", out, "--size", "5"},
          2,
