@@ -702,6 +702,30 @@ void admeshTable(const std::vector<std::pair<std::string, std::string>>& texts) 
     std::printf("\n");
 }
 
+// The outline boxes of both default exports: the same text, font and size should give the same.
+void boxTable(const std::vector<std::pair<std::string, std::string>>& texts) {
+    std::printf("### Outline boxes (default settings)\n\n");
+    std::printf("| text | textmesh x | textmesh y | OpenSCAD x | OpenSCAD y | width, textmesh / OpenSCAD | height |\n");
+    std::printf("|---|---|---|---|---|---|---|\n");
+    for (const auto& [title, text] : texts) {
+        Box b[2];
+        bool ok = true;
+        for (int os = 0; os < 2 && ok; ++os) {
+            const std::string out = opt.work + "/box.stl";
+            const RunResult r = runChild(exportCommand({"default", os == 1, false}, text, kSize, out, "box"));
+            ok = r.ok && meshBox(out, &b[os]);
+            if (!r.ok) fail("export for the boxes: " + r.error);
+        }
+        if (!ok) continue;
+        std::printf("| %s | %.3f .. %.3f | %.3f .. %.3f | %.3f .. %.3f | %.3f .. %.3f | %.4f | %.4f |\n",
+                    title.c_str(), b[0].lo[0], b[0].hi[0], b[0].lo[1], b[0].hi[1], b[1].lo[0],
+                    b[1].hi[0], b[1].lo[1], b[1].hi[1],
+                    (b[0].hi[0] - b[0].lo[0]) / (b[1].hi[0] - b[1].lo[0]),
+                    (b[0].hi[1] - b[0].lo[1]) / (b[1].hi[1] - b[1].lo[1]));
+    }
+    std::printf("\n");
+}
+
 void growthTable(const std::vector<std::size_t>& lengths, std::size_t openscadUpTo) {
     std::printf("### Growth with the text (paragraphs wrapped at 60 columns)\n\n");
     std::printf("| characters | textmesh wall | per character | peak memory | facets | OpenSCAD wall | peak memory | OpenSCAD / textmesh |\n");
@@ -811,6 +835,7 @@ int main(int argc, char** argv) {
                            {0, 0.1, 0.03, 0.01, 0.003, 0.001});
             deviationTable("1,000-character paragraph", para, "devpara", {16, 32, 64}, {0, 0.01, 0.001});
         }
+        boxTable({{"one line", kOneLine}, {"paragraph", para}});
         admeshTable({{"one line", kOneLine}, {"paragraph", para}});
         if (opt.quick)
             growthTable({10, 100}, 100);
