@@ -34,9 +34,9 @@ constexpr cInt kKeyBias = cInt(1) << 24;
 constexpr std::uint64_t kKeyMask = (std::uint64_t(1) << 25) - 1;
 
 struct Grid {
-    double scale = 1.0;   // grid steps per output unit
-    double arc = 0.25;    // the flattening tolerance of round joins, in grid steps
-    double clean = 1.415; // points this close to their neighbours' chord are dropped
+    double scale = 1.0;    // grid steps per output unit
+    double arc = 0.25;     // the flattening tolerance of round joins, in grid steps
+    double clean = 1.415;  // points this close to their neighbours' chord are dropped
 };
 
 std::uint64_t keyOf(const IntPoint& p, unsigned int level) {
@@ -53,9 +53,9 @@ struct Tri {
 
 void tidy(Paths* paths, const Grid& g) {
     ClipperLib::CleanPolygons(*paths, g.clean);
-    paths->erase(std::remove_if(paths->begin(), paths->end(),
-                                [](const Path& p) { return p.size() < 3; }),
-                 paths->end());
+    paths->erase(
+        std::remove_if(paths->begin(), paths->end(), [](const Path& p) { return p.size() < 3; }),
+        paths->end());
 }
 
 Paths unite(const Paths& loops) {
@@ -215,8 +215,7 @@ bool mendFlat(std::vector<Tri>* tris) {
                 continue;
             }
             for (const auto& e : {std::make_pair(m, p), std::make_pair(p, q), std::make_pair(q, m),
-                                  std::make_pair(q, p), std::make_pair(p, d),
-                                  std::make_pair(d, q)})
+                                  std::make_pair(q, p), std::make_pair(p, d), std::make_pair(d, q)})
                 edges.erase(e);
             (*tris)[t] = {{q, m, d}};
             (*tris)[n] = {{m, p, d}};
@@ -310,8 +309,8 @@ bool tessellate(Tess* t, const std::vector<Contour>& contours, bool flip, std::v
         gluTessBeginContour(t->glu);
         for (std::size_t i = 0; i < p.size(); ++i) {
             const IntPoint& q = p[c.reversed ? p.size() - 1 - i : i];
-            t->vertices.push_back({{static_cast<double>(q.X), static_cast<double>(q.Y), 0.0},
-                                   keyOf(q, c.level)});
+            t->vertices.push_back(
+                {{static_cast<double>(q.X), static_cast<double>(q.Y), 0.0}, keyOf(q, c.level)});
             gluTessVertex(t->glu, t->vertices.back().xyz, &t->vertices.back());
         }
         gluTessEndContour(t->glu);
@@ -324,8 +323,7 @@ bool tessellate(Tess* t, const std::vector<Contour>& contours, bool flip, std::v
         tris.push_back({{t->corners[i]->key, t->corners[i + 1]->key, t->corners[i + 2]->key}});
     if (!mendFlat(&tris)) return false;
     if (band) flipTowardsDelaunay(&tris);
-    for (const Tri& x : tris)
-        out->push_back(flip ? Tri{{x.k[0], x.k[2], x.k[1]}} : x);
+    for (const Tri& x : tris) out->push_back(flip ? Tri{{x.k[0], x.k[2], x.k[1]}} : x);
     return true;
 }
 
@@ -406,8 +404,8 @@ bool closedStandalone(const Group& body, const std::vector<Level>& profile, cons
 // The levels of the profile from the footprint, and the body's triangles: the bottom face, the
 // walls up to the first level, the band between each level and the next lifted level by level,
 // and the last level's face on top. A level an inset empties leaves the level below flat.
-bool buildBody(const Paths& footprint, const std::vector<Level>& profile, const Grid& g,
-               Tess* t, Group* body) {
+bool buildBody(const Paths& footprint, const std::vector<Level>& profile, const Grid& g, Tess* t,
+               Group* body) {
     std::vector<Paths> levels(profile.size());
     levels[0] = footprint;
     for (std::size_t k = 1; k < profile.size() && !levels[k - 1].empty(); ++k) {
@@ -554,7 +552,9 @@ TextShapeOutcome textShapeSolids(const TextOutlines& outlines, double depth, dou
     if (finish.plate) far += 2.0 * finish.plateMargin + finish.hole;
     Grid g;
     g.scale = std::min(kMaxScale, std::exp2(std::floor(std::log2(kGridSpan / far))));
-    g.arc = std::max(0.25, tolerance * g.scale);
+    // Clipper rounds a join's step count to the nearest, so a step can reach 1.5 times the
+    // angle the arc tolerance asks for, and its chord 2.25 times as far from the arc.
+    g.arc = std::max(0.25, tolerance * g.scale / 2.25);
     g.clean = std::max(1.415, 0.1 * tolerance * g.scale);
 
     // Each glyph's loops on the grid, and its box.
@@ -587,9 +587,9 @@ TextShapeOutcome textShapeSolids(const TextOutlines& outlines, double depth, dou
     }
 
     // An engraving's pocket has sharp edges: its body is a plain extrusion.
-    const std::vector<Level> profile =
-        finish.plate && finish.engrave > 0.0 ? std::vector<Level>{{0.0, depth}}
-                                             : profileOf(finish, depth, g);
+    const std::vector<Level> profile = finish.plate && finish.engrave > 0.0
+                                           ? std::vector<Level>{{0.0, depth}}
+                                           : profileOf(finish, depth, g);
     const cInt reach = static_cast<cInt>(std::ceil(finish.outset * g.scale)) + 4;
     Tess tess;
     tess.glu = gluNewTess();
@@ -637,15 +637,15 @@ TextShapeOutcome textShapeSolids(const TextOutlines& outlines, double depth, dou
             triangles += body.bottom.size() + body.rest.size();
             if (triangles > MESH_MAX_TRIANGLES) {
                 out.result = TextShapeResult::tooLarge;
-                out.reason = "too many triangles; a coarser --tolerance or a shorter TEXT makes "
-                             "fewer";
+                out.reason =
+                    "too many triangles; a coarser --tolerance or a shorter TEXT makes "
+                    "fewer";
                 return out;
             }
             ++drawn;
             if (body.topErased) {
                 ++erased;
-                out.flattened.insert(out.flattened.end(), body.glyphs.begin(),
-                                     body.glyphs.end());
+                out.flattened.insert(out.flattened.end(), body.glyphs.begin(), body.glyphs.end());
             }
             bodies[d].push_back(std::move(body));
         }
@@ -729,8 +729,9 @@ TextShapeOutcome textShapeSolids(const TextOutlines& outlines, double depth, dou
                             const bool beyondY = k < 2 ? dy < 0 : dy > 0;
                             if (beyondX && beyondY && std::hypot(dx, dy) >= inside) {
                                 out.result = TextShapeResult::plateCorner;
-                                out.reason = "the plate's rounded corners cut into the text (a "
-                                             "larger margin or a smaller radius)";
+                                out.reason =
+                                    "the plate's rounded corners cut into the text (a "
+                                    "larger margin or a smaller radius)";
                                 return out;
                             }
                         }

@@ -24,7 +24,7 @@ struct TextFinish {
     double bevelHeight = 0.0;  // ...and this far down, less than the depth
     int roundSteps = 0;        // 0: a straight chamfer; N: a quarter circle in N steps (H = W)
     bool plate = false;        // the text on (or in) one plate, one solid
-    double plateMargin = 0.0;     // around the text's ink box, > 0
+    double plateMargin = 0.0;  // around the text's ink box, > 0
     double plateThickness = 0.0;  // the plate's top; raised text stands on it
     double plateRadius = 0.0;     // the corners' radius, at most half the smaller side
     double hole = 0.0;            // a keychain hole's diameter at the left (0: none)

@@ -390,10 +390,11 @@ TtfTextOutcome ttfTextMesh(const TtfTextOptions& options, const std::string& tex
     }
     out.reason.clear();
     for (std::size_t l = 0; l < solids.size(); ++l) {
-        if (solids[l].indices.empty()) continue;  // a line of spaces, or of characters without glyphs
+        if (solids[l].indices.empty()) continue;  // spaces, or characters without glyphs
         MeshObject object;
         // A plate is one object, named by the text's first line.
-        object.name = lineName(text, layout.lines[std::min<std::size_t>(l, layout.lineCount - 1)]);
+        object.name =
+            lineName(text, layout.lines[std::min<std::size_t>(l, layout.lineCount - 1)]);
         object.mesh = std::move(solids[l]);
         objects->push_back(std::move(object));
     }
