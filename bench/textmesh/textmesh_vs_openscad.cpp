@@ -578,12 +578,17 @@ void goal(const std::string& what, double value, double atLeast) {
                 value >= atLeast ? "met" : "MISSED");
 }
 
-void timeTable(const std::string& title, const std::string& text, const std::string& tag) {
+// `matched`: the tolerance at which textmesh's deviation meets OpenSCAD's default one.
+void timeTable(const std::string& title, const std::string& text, const std::string& tag,
+               const std::string& matched) {
     std::printf("### %s (%zu characters, %zu lines)\n\n", title.c_str(), text.size(),
                 linesOf(text).size());
     std::vector<Series> all = {{"textmesh, defaults", {"default", false, false}, {}, {}, {}, 0},
                                {"OpenSCAD, binary STL", {"default", true, false}, {}, {}, {}, 0},
                                {"OpenSCAD, ASCII STL (its default)", {"default", true, true}, {}, {}, {}, 0}};
+    if (!matched.empty())
+        all.push_back({"textmesh --tolerance " + matched + " (OpenSCAD's default deviation)",
+                       {matched, false, false}, {}, {}, {}, 0});
     if (tag == "line") {
         all.push_back({"floor: `true`, a process doing nothing", {"floor", false, false}, {}, {}, {}, 0});
         all.push_back({"floor: `textmesh --help`, its start and libraries", {"help", false, false}, {}, {}, {}, 0});
@@ -593,18 +598,23 @@ void timeTable(const std::string& title, const std::string& text, const std::str
     std::printf("\n");
     if (all[0].error.empty() && all[1].error.empty())
         goal("OpenSCAD's time / textmesh's, " + title, speedup(all[0], all[1]), 10);
+    if (!matched.empty() && all[1].error.empty() && all[3].error.empty())
+        goal("OpenSCAD's time / textmesh's at OpenSCAD's deviation, " + title,
+             speedup(all[3], all[1]), 10);
     std::printf("\n");
 }
 
 // Facets at equal largest deviation: OpenSCAD at its default and several $fn, then textmesh with
 // each of OpenSCAD's measured deviations as its tolerance, then textmesh's own tolerances.
-void deviationTable(const std::string& title, const std::string& text, const std::string& tag,
+// Returns the tolerance matched to OpenSCAD's default ("" when that failed).
+std::string deviationTable(const std::string& title, const std::string& text, const std::string& tag,
                     const std::vector<int>& fns, const std::vector<double>& tolerances) {
     std::printf("### Facets at equal deviation: %s\n\n", title.c_str());
     std::printf("| OpenSCAD | facets | largest deviation | textmesh --tolerance | facets | largest deviation | facets, textmesh / OpenSCAD |\n");
     std::printf("|---|---|---|---|---|---|---|\n");
     const std::string out = opt.work + "/" + tag + "-d.stl";
     bool allFewer = true;
+    std::string matched;
     std::vector<std::string> settings = {"default"};
     for (int fn : fns) settings.push_back("$fn=" + std::to_string(fn));
     for (const std::string& setting : settings) {
@@ -631,6 +641,7 @@ void deviationTable(const std::string& title, const std::string& text, const std
             if (!t.ok || t.dev.largest() <= o.dev.largest()) break;
         }
         if (!r.ok || !t.ok) continue;
+        if (setting == "default") matched = tol;
         const double ratio = static_cast<double>(t.facets) / static_cast<double>(o.facets);
         allFewer = allFewer && t.facets < o.facets && t.dev.largest() <= o.dev.largest() * 1.001;
         std::printf("| %s | %zu | %.4f mm | %s | %zu | %.4f mm | %.2f |\n", setting.c_str(), o.facets,
@@ -657,6 +668,7 @@ void deviationTable(const std::string& title, const std::string& text, const std
     }
     std::printf("\nGoal: fewer facets at the same largest deviation, %s: %s\n\n", title.c_str(),
                 allFewer ? "met" : "MISSED");
+    return matched;
 }
 
 // admesh's findings on each default export.
@@ -826,15 +838,18 @@ int main(int argc, char** argv) {
                 kFontName, fontFile.c_str(), kSize, kDepth, opt.rounds);
     if (probe()) {
         const std::string para = paragraph(opt.quick ? 100 : 1000);
-        timeTable("One line", kOneLine, "line");
-        timeTable(opt.quick ? "Paragraph" : "1,000-character paragraph", para, "para");
+        const std::string paraTitle = opt.quick ? "Paragraph" : "1,000-character paragraph";
+        std::string lineTol, paraTol;
         if (opt.quick) {
-            deviationTable("one line", kOneLine, "devline", {32}, {0.01});
+            lineTol = deviationTable("one line", kOneLine, "devline", {32}, {0.01});
+            paraTol = deviationTable(paraTitle, para, "devpara", {}, {});
         } else {
-            deviationTable("one line", kOneLine, "devline", {8, 16, 32, 64, 128},
-                           {0, 0.1, 0.03, 0.01, 0.003, 0.001});
-            deviationTable("1,000-character paragraph", para, "devpara", {16, 32, 64}, {0, 0.01, 0.001});
+            lineTol = deviationTable("one line", kOneLine, "devline", {8, 16, 32, 64, 128},
+                                     {0, 0.1, 0.03, 0.01, 0.003, 0.001});
+            paraTol = deviationTable(paraTitle, para, "devpara", {16, 32, 64}, {0, 0.01, 0.001});
         }
+        timeTable("One line", kOneLine, "line", lineTol);
+        timeTable(paraTitle, para, "para", paraTol);
         boxTable({{"one line", kOneLine}, {"paragraph", para}});
         admeshTable({{"one line", kOneLine}, {"paragraph", para}});
         if (opt.quick)
