@@ -34,7 +34,7 @@ TEST_PACKAGES=(
   python3-fonttools  # the text engine's hostile fonts (tests/text) and its fuzz seeds, made with fontTools
   lib3mf-dev  # textmesh's 3MF output (and its tests read the files back with it)
   libzip-dev  # textmesh's 3MF: lib3mf's archive repacked as a plain ZIP, which assimp can open too
-  openscad  # bench/textmesh: textmesh side by side with OpenSCAD's linear_extrude() text()
+  openscad  # bench/textmesh and textmesh's tests: textmesh side by side with OpenSCAD's linear_extrude() text()
 )
 # The Windows cross-build of the font library and its tests, run under wine (scripts/windows.sh).
 TEST_PACKAGES+=(mingw-w64 g++-mingw-w64-x86-64-posix wine wine64 googletest)
