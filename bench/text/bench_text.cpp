@@ -36,7 +36,7 @@ const char kMono[] = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
 const char kSans[] = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 const char kResultLine[] = "Barycentric Coordinate = ( 0.50 , 0.25 , 0.25 )";
 // The flattening tolerance in pixels: at 64 pixels an em the one the fidelity test holds; at 12
-// a chord 0.2 pixels off its curve cannot be told from it.
+// a coarser one than that fidelity would take (bench/README.md has both measured).
 float tolerancePixels(int px) { return px >= 64 ? 0.1f : 0.2f; }
 constexpr float kLineTolerance = 0.2f;  // the result line, at 14 pixels
 
