@@ -91,7 +91,8 @@ const ToolInfo TOOL = {
     "  --halign H       where x = 0 lies: left (the default), center or right of the lines'\n"
     "                   advances, as text(halign=)\n"
     "  --valign V       where y = 0 lies: baseline (the first line's; the default), top,\n"
-    "                   center or bottom of the text, as text(valign=)\n"
+    "                   center or bottom of the text (of the plate with --plate or --engrave),\n"
+    "                   as text(valign=)\n"
     "  --width W        wrap lines longer than W millimetres at line-break opportunities\n"
     "  --align A        left, center, right, start or end of each line (start and end follow\n"
     "                   the paragraph's direction; default start)\n"
@@ -109,7 +110,7 @@ const ToolInfo TOOL = {
     "  --wrap R         bend the text around a cylinder of radius R, at least the depth and at\n"
     "                   most 10000, outward: its axis is the y axis, x runs around it from +z\n"
     "                   towards +x, z away from its surface; chords stay within the tolerance\n"
-    "Finishing, for TrueType and OpenType fonts (lengths in output units, each from above 0 to\n"
+    "Finishing, for TrueType and OpenType fonts (lengths in millimetres, each from above 0 to\n"
     "1000):\n"
     "  --outset W       grow every stroke by W, corners rounded, before anything else (thin\n"
     "                   strokes thick enough for a nozzle)\n"
@@ -133,7 +134,8 @@ const ToolInfo TOOL = {
     "  --version        print the version and exit\n"
     "An option's value may also follow an '=' (--depth=0.5); \"--\" ends the options, so\n"
     "\"textmesh FONT.glf -- -TEXT OUT.stl\" meshes a TEXT beginning with '-'.\n"
-    "TEXT is at most 1000 bytes for a vector font, 1 MiB for TrueType and OpenType fonts.\n"
+    "TEXT is at most 1000 bytes for a vector font, 1 MiB for TrueType and OpenType fonts (a\n"
+    "text longer than a command line takes goes in a --text-file).\n"
     "Exit status: 0 done, 1 an input or output failed, 2 bad command line.\n"};
 
 // Longest TEXT, in bytes: the mesh of a string grows with it, and a longer line is no sign.
