@@ -21,156 +21,93 @@ EdgeKey edgeKey(std::uint32_t a, std::uint32_t b) {
     return (static_cast<EdgeKey>(lo) << 32) | hi;
 }
 
-// How a triangle is cut in one round: its corners are points 0, 1, 2 and the midpoints of its
-// edges 0-1, 1-2 and 2-0 points 3, 4 and 5, and the pieces are triples of these in the
-// triangle's winding. Both the refinement and its count beforehand cut by this one rule, so the
-// count is exact.
-struct Cut {
-    int count = 0;
-    std::uint8_t piece[4][3];
+// An edge split into `pieces` equal parts; its inner points are the vertices from `first` on,
+// in order from its lower vertex index to its higher.
+struct SplitEdge {
+    EdgeKey key;
+    std::uint32_t first;
+    std::uint32_t pieces;
 };
 
-// `x` holds the six points' x (the midpoints' only where `split`).
-Cut cutTriangle(const bool split[3], const double x[6]) {
-    Cut cut;
-    auto emit = [&cut](int a, int b, int c) {
-        cut.piece[cut.count][0] = static_cast<std::uint8_t>(a);
-        cut.piece[cut.count][1] = static_cast<std::uint8_t>(b);
-        cut.piece[cut.count][2] = static_cast<std::uint8_t>(c);
-        ++cut.count;
-    };
-    const int splits = split[0] + split[1] + split[2];
-    // Turned so that corner a starts the one split edge (or, with two, b-c is the whole one);
-    // the corners keep their order, so the pieces keep the winding.
-    int s = 0;
-    if (splits == 1)
-        s = split[0] ? 0 : split[1] ? 1 : 2;
-    else if (splits == 2)
-        s = !split[1] ? 0 : !split[2] ? 1 : 2;
-    const int a = s, b = (s + 1) % 3, c = (s + 2) % 3;
-    const int m = 3 + a, p = 3 + b, n = 3 + c;  // the midpoints of a-b, b-c and c-a
-    switch (splits) {
-        case 0:
-            emit(a, b, c);
-            break;
-        case 1:
-            emit(a, m, c);
-            emit(m, b, c);
-            break;
-        case 2:
-            // The corner at a, then the trapezoid m-b-c-n cut along its diagonal of smaller x
-            // span, which is at most half the triangle's largest, so that every round at least
-            // halves the long edges and refining ends.
-            emit(a, m, n);
-            if (std::fabs(x[m] - x[c]) <= std::fabs(x[b] - x[n])) {
-                emit(m, b, c);
-                emit(m, c, n);
-            } else {
-                emit(m, b, n);
-                emit(b, c, n);
-            }
-            break;
-        default:
-            emit(a, m, n);
-            emit(m, b, p);
-            emit(n, p, c);
-            emit(m, p, n);
-            break;
-    }
-    return cut;
-}
-
-// The six points' x and the split edges of a triangle whose corners have x `x0`, `x1`, `x2`.
-void splitsOf(double x0, double x1, double x2, double step, bool split[3], double x[6]) {
-    x[0] = x0;
-    x[1] = x1;
-    x[2] = x2;
-    for (int e = 0; e < 3; ++e) {
-        const double from = x[e], to = x[(e + 1) % 3];
-        split[e] = std::fabs(from - to) > step;
-        x[3 + e] = split[e] ? 0.5 * (from + to) : 0.0;
-    }
-}
-
-// Adds to `*count` the triangles refining a triangle with corners at x0, x1, x2 ends with;
-// stops once the count passes `limit`. The cuts depend on x alone and each edge is split or
-// not by its own span, whoever shares it, so each triangle refines as it would alone and the
-// counts of the triangles add up to the mesh's, without a vertex made.
-void countPieces(double x0, double x1, double x2, double step, std::size_t limit,
-                 std::size_t* count) {
-    bool split[3];
-    double x[6];
-    splitsOf(x0, x1, x2, step, split, x);
-    if (!split[0] && !split[1] && !split[2]) {
-        ++*count;
-        return;
-    }
-    const Cut cut = cutTriangle(split, x);
-    for (int i = 0; i < cut.count && *count <= limit; ++i)
-        countPieces(x[cut.piece[i][0]], x[cut.piece[i][1]], x[cut.piece[i][2]], step, limit,
-                    count);
-}
+// Parts an edge spanning `span` in x is split into so that none spans more than `step`; a
+// double, so that a count past any limit stays a number.
+double piecesOf(double span, double step) { return span > step ? std::ceil(span / step) : 1.0; }
 
 struct Refiner {
     std::vector<double> xyz;  // 3 per vertex
-    std::vector<std::uint32_t> tris;
-    std::vector<EdgeKey> longEdges;  // this round's, sorted
+    std::vector<SplitEdge> edges;  // sorted by key
+    double step = 0.0;
 
     double x(std::uint32_t v) const { return xyz[3 * v]; }
-    // The midpoint vertex of a long edge: the vertices made this round follow the old ones in
-    // the order of their edges.
-    std::uint32_t midpoint(std::uint32_t a, std::uint32_t b, std::uint32_t firstNew) const {
-        const auto it = std::lower_bound(longEdges.begin(), longEdges.end(), edgeKey(a, b));
-        assert(it != longEdges.end() && *it == edgeKey(a, b));
-        return firstNew + static_cast<std::uint32_t>(it - longEdges.begin());
+    const SplitEdge* find(std::uint32_t a, std::uint32_t b) const {
+        const EdgeKey key = edgeKey(a, b);
+        const auto it = std::lower_bound(edges.begin(), edges.end(), key,
+                                         [](const SplitEdge& e, EdgeKey k) { return e.key < k; });
+        return it != edges.end() && it->key == key ? &*it : nullptr;
+    }
+    // Appends the points of the edge from a towards b, a itself but not b.
+    void chain(std::uint32_t a, std::uint32_t b, std::vector<std::uint32_t>* out) const {
+        out->push_back(a);
+        const SplitEdge* e = find(a, b);
+        if (!e) return;
+        for (std::uint32_t k = 1; k < e->pieces; ++k)
+            out->push_back(a < b ? e->first + k - 1 : e->first + e->pieces - 1 - k);
     }
 };
 
-// One round: every edge spanning more than `step` in x split at its midpoint, and each
-// triangle cut by the splits of its edges (shared edges share their midpoint, so the mesh stays
-// conforming). Returns false when no edge was long.
-bool refineRound(Refiner& r, double step) {
-    const std::size_t triCount = r.tris.size() / 3;
-    r.longEdges.clear();
-    std::size_t pieces = 0;
-    for (std::size_t t = 0; t < triCount; ++t) {
-        const std::uint32_t* v = &r.tris[3 * t];
-        for (int e = 0; e < 3; ++e)
-            if (std::fabs(r.x(v[e]) - r.x(v[(e + 1) % 3])) > step) {
-                r.longEdges.push_back(edgeKey(v[e], v[(e + 1) % 3]));
-                ++pieces;
-            }
-        ++pieces;
+// Cuts triangle v (in its winding) along its split edges into a strip: its corners with the
+// least and the greatest x (lo, hi) are joined by its longest edge in x on one side and by the
+// two others through the third corner on the other, both running in x from lo to hi, and the
+// strip zips the two sides together, always taking the next point of least x. A rung so made
+// spans no more x than a side's parts, which span at most the step, and no triangle has all
+// three corners on one side. A triangle with n points on its boundary gives n - 2.
+void cutTriangle(const Refiner& r, const std::uint32_t v[3], std::vector<std::uint32_t>* long_,
+                 std::vector<std::uint32_t>* bent, std::vector<std::uint32_t>* out) {
+    int lo = 0, hi = 0;
+    for (int k = 1; k < 3; ++k) {
+        if (r.x(v[k]) < r.x(v[lo])) lo = k;
+        if (r.x(v[k]) > r.x(v[hi])) hi = k;
     }
-    if (r.longEdges.empty()) return false;
-    std::sort(r.longEdges.begin(), r.longEdges.end());
-    r.longEdges.erase(std::unique(r.longEdges.begin(), r.longEdges.end()), r.longEdges.end());
-
-    const std::uint32_t firstNew = static_cast<std::uint32_t>(r.xyz.size() / 3);
-    r.xyz.reserve(r.xyz.size() + 3 * r.longEdges.size());
-    for (EdgeKey e : r.longEdges) {
-        const std::uint32_t a = static_cast<std::uint32_t>(e >> 32);
-        const std::uint32_t b = static_cast<std::uint32_t>(e & 0xFFFFFFFFu);
-        for (int k = 0; k < 3; ++k) r.xyz.push_back(0.5 * (r.xyz[3 * a + k] + r.xyz[3 * b + k]));
+    if (lo == hi) hi = (lo + 1) % 3;  // all at one x: nothing is split
+    const int mid = 3 - lo - hi;
+    long_->clear();
+    bent->clear();
+    r.chain(v[lo], v[hi], long_);
+    long_->push_back(v[hi]);
+    r.chain(v[lo], v[mid], bent);
+    r.chain(v[mid], v[hi], bent);
+    bent->push_back(v[hi]);
+    const std::vector<std::uint32_t>& P = *long_;
+    const std::vector<std::uint32_t>& Q = *bent;
+    const std::size_t n1 = P.size(), n2 = Q.size();
+    if (n1 == 2 && n2 == 3) {
+        out->insert(out->end(), {v[0], v[1], v[2]});
+        return;
     }
-
-    std::vector<std::uint32_t> next;
-    next.reserve(3 * pieces);
-    for (std::size_t t = 0; t < triCount; ++t) {
-        const std::uint32_t* v = &r.tris[3 * t];
-        bool split[3];
-        double x[6];
-        splitsOf(r.x(v[0]), r.x(v[1]), r.x(v[2]), step, split, x);
-        std::uint32_t id[6] = {v[0], v[1], v[2], 0, 0, 0};
-        for (int e = 0; e < 3; ++e)
-            if (split[e]) id[3 + e] = r.midpoint(v[e], v[(e + 1) % 3], firstNew);
-        const Cut cut = cutTriangle(split, x);
-        for (int i = 0; i < cut.count; ++i)
-            next.insert(next.end(),
-                        {id[cut.piece[i][0]], id[cut.piece[i][1]], id[cut.piece[i][2]]});
+    // The bent side runs with the winding when the middle corner follows lo; the triangles
+    // below are wound for that and turned otherwise.
+    const bool forward = mid == (lo + 1) % 3;
+    auto emit = [&](std::uint32_t a, std::uint32_t b, std::uint32_t c) {
+        if (forward)
+            out->insert(out->end(), {a, b, c});
+        else
+            out->insert(out->end(), {a, c, b});
+    };
+    // The longest side is split whenever another is (its span is theirs added), so P[1] is
+    // not hi, and Q[1] is not hi either.
+    emit(P[0], Q[1], P[1]);
+    std::size_t i = 1, j = 1;
+    while (i < n1 - 2 || j < n2 - 2) {
+        const bool alongLong = j == n2 - 2 || (i < n1 - 2 && r.x(P[i + 1]) <= r.x(Q[j + 1]));
+        if (alongLong) {
+            emit(P[i + 1], P[i], Q[j]);
+            ++i;
+        } else {
+            emit(Q[j], Q[j + 1], P[i]);
+            ++j;
+        }
     }
-    r.tris.swap(next);
-    return true;
+    emit(Q[n2 - 2], P[n1 - 1], P[n1 - 2]);
 }
 
 }  // namespace
@@ -226,22 +163,58 @@ MeshWrapOutcome meshWrap(const IndexedMesh& mesh, double radius, double toleranc
         return fail(MeshWrapResult::tooDeep);
     if (outcome.width >= 2.0 * PI * radius) return fail(MeshWrapResult::tooWide);
 
-    // Counted before anything is made, so that a refinement past the limit costs no memory.
+    // Every edge longer in x than the step is split into equal parts, the points shared by the
+    // two triangles at it, so the mesh stays closed; each triangle becomes a strip between its
+    // edges' points (cutTriangle). Counted before anything is made, so that a refinement past
+    // the limit costs no memory.
     const double step = meshWrapStep(radius, maxZ, maxZ - minZ, tolerance);
     outcome.chordError = std::min(tolerance, 0.25 * (maxZ - minZ));
     const std::size_t limit = std::min(maxTriangles, MESH_MAX_TRIANGLES);
-    for (std::size_t i = 0; i < mesh.indices.size() && outcome.refinedTriangles <= limit; i += 3)
-        countPieces(mesh.positions[3 * mesh.indices[i]], mesh.positions[3 * mesh.indices[i + 1]],
-                    mesh.positions[3 * mesh.indices[i + 2]], step, limit,
-                    &outcome.refinedTriangles);
-    if (outcome.refinedTriangles > limit) return fail(MeshWrapResult::tooLarge);
+    auto xOf = [&mesh](std::uint32_t v) { return static_cast<double>(mesh.positions[3 * v]); };
+    double count = 0.0;
+    for (std::size_t i = 0; i < mesh.indices.size(); i += 3) {
+        const std::uint32_t* v = &mesh.indices[i];
+        for (int k = 0; k < 3; ++k)
+            count += piecesOf(std::fabs(xOf(v[k]) - xOf(v[(k + 1) % 3])), step);
+        count -= 2.0;
+    }
+    if (!(count <= static_cast<double>(limit))) {
+        outcome.refinedTriangles = count > 1e18 ? static_cast<std::size_t>(1e18)
+                                                : static_cast<std::size_t>(count);
+        return fail(MeshWrapResult::tooLarge);
+    }
+    outcome.refinedTriangles = static_cast<std::size_t>(count);
 
     Refiner r;
+    r.step = step;
     r.xyz.assign(mesh.positions.begin(), mesh.positions.end());
-    r.tris = mesh.indices;
-    while (refineRound(r, step)) {
+    for (std::size_t i = 0; i < mesh.indices.size(); i += 3)
+        for (int k = 0; k < 3; ++k) {
+            const std::uint32_t a = mesh.indices[i + k], b = mesh.indices[i + (k + 1) % 3];
+            const double pieces = piecesOf(std::fabs(xOf(a) - xOf(b)), step);
+            if (pieces > 1.0)
+                r.edges.push_back({edgeKey(a, b), 0, static_cast<std::uint32_t>(pieces)});
+        }
+    std::sort(r.edges.begin(), r.edges.end(),
+              [](const SplitEdge& p, const SplitEdge& q) { return p.key < q.key; });
+    r.edges.erase(std::unique(r.edges.begin(), r.edges.end(),
+                              [](const SplitEdge& p, const SplitEdge& q) { return p.key == q.key; }),
+                  r.edges.end());
+    for (SplitEdge& e : r.edges) {
+        e.first = static_cast<std::uint32_t>(r.xyz.size() / 3);
+        const std::uint32_t a = static_cast<std::uint32_t>(e.key >> 32);
+        const std::uint32_t b = static_cast<std::uint32_t>(e.key & 0xFFFFFFFFu);
+        for (std::uint32_t k = 1; k < e.pieces; ++k) {
+            const double t = static_cast<double>(k) / e.pieces;
+            for (int c = 0; c < 3; ++c)
+                r.xyz.push_back(r.xyz[3 * a + c] + (r.xyz[3 * b + c] - r.xyz[3 * a + c]) * t);
+        }
     }
-    assert(r.tris.size() / 3 == outcome.refinedTriangles);
+    std::vector<std::uint32_t> tris, sideA, sideB;
+    tris.reserve(3 * outcome.refinedTriangles);
+    for (std::size_t i = 0; i < mesh.indices.size(); i += 3)
+        cutTriangle(r, &mesh.indices[i], &sideA, &sideB, &tris);
+    assert(tris.size() / 3 == outcome.refinedTriangles);
 
     out->positions.resize(r.xyz.size());
     for (std::size_t v = 0; v < r.xyz.size(); v += 3) {
@@ -250,7 +223,7 @@ MeshWrapOutcome meshWrap(const IndexedMesh& mesh, double radius, double toleranc
         out->positions[v + 1] = static_cast<float>(r.xyz[v + 1]);
         out->positions[v + 2] = static_cast<float>(std::cos(angle) * distance);
     }
-    out->indices.swap(r.tris);
+    out->indices.swap(tris);
     outcome.result = MeshWrapResult::ok;
     return outcome;
 }

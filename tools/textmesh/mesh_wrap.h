@@ -5,8 +5,10 @@
 // The cylinder's axis is the y axis. A vertex (x, y, z) goes to the angle a = x / R from +z
 // towards +x at the distance R + z from the axis: (sin a * (R + z), y, cos a * (R + z)). The
 // mapping keeps lengths along x on the base (z = 0) and turns nothing inside out, so a closed,
-// outward mesh stays closed and outward. Faces stay flat, so the mesh is first refined until
-// no edge spans more x than the chord error allows.
+// outward mesh stays closed and outward. Faces stay flat, so the mesh is first refined: every
+// edge spanning more x than the chord error allows is split into equal parts, its points shared
+// by both faces at it, and each face becomes a strip between its edges' points, so the triangles
+// grow with the x the edges span, not with its square.
 #ifndef QUILLBROOK_TOOLS_TEXTMESH_MESH_WRAP_H
 #define QUILLBROOK_TOOLS_TEXTMESH_MESH_WRAP_H
 

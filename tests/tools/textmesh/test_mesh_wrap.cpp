@@ -230,6 +230,10 @@ TEST(MeshWrap, BoxesStayClosedOnTheCylinderWithinTheTolerance) {
         const MeshWrapOutcome got = meshWrap(flat, c.radius, c.tolerance, &bent);
         ASSERT_EQ(got.result, MeshWrapResult::ok);
         EXPECT_EQ(got.refinedTriangles, bent.indices.size() / 3);
+        // The eight faces along x are cut into strips of at most three triangles per step of x,
+        // not into a grid that grows with its square.
+        const double step = meshWrapStep(c.radius, c.z1, c.z1 - c.z0, c.tolerance);
+        EXPECT_LE(got.refinedTriangles, 4 + 8 * 3 * std::ceil((c.x1 - c.x0) / step));
         EXPECT_NEAR(got.width, c.x1 - c.x0, 1e-5);
         expectWrapped(flat, bent, c.radius, c.tolerance);
         // Refining in place gives the same mesh, vertex for vertex.
@@ -404,12 +408,12 @@ TEST_F(TextmeshWrapTest, BadWrapsFailInOneLineAndWriteNothing) {
         {{"--wrap", "6"}, 1,
          "textmesh: nothing written: 'OUT': 'Quillbrook' is 68.28 wide, more than the "
          "circumference of the --wrap cylinder, 37.7: it would overlap itself\n"},
-        // Eight full blocks make one slab 0.001 thick and 62 m long (size 7200: an em of 10 m):
-        // a quarter of the depth as the chord error cuts it into 38 million triangles. Counted,
-        // not made.
+        // Eight full blocks make one slab 0.001 thick on a cylinder of 10 m (size 7200: an em of
+        // 10 m), where a float's step is as large as the slab: its walls would collapse, so
+        // nothing is written.
         {{"--wrap", "10000", "--size", "7200", "--depth", "0.001"}, 1,
-         "textmesh: nothing written: 'OUT': bending the text around the --wrap cylinder with "
-         "chords within 0.00025 needs more than 16777216 triangles\n",
+         "textmesh: cannot make a closed mesh: 'OUT': bent around the --wrap cylinder, faces "
+         "grow too thin for single precision; a larger --depth keeps them apart\n",
          "\u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2588"},
     };
     const std::string out = dir_ + "/out.stl";
