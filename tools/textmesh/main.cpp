@@ -594,7 +594,8 @@ std::string objectName(const char* text) {
     return name;
 }
 
-// Largest --wrap radius: a float still resolves a hundredth of the finest tolerance there.
+// Largest --wrap radius: a float's step there, a thousandth of a millimetre, is still a tenth of
+// the default tolerance.
 constexpr double MAX_WRAP_RADIUS = 10000.0;
 
 // TEXT's escapes for TrueType/OpenType fonts, since a shell passes "\n" inside double quotes
