@@ -32,6 +32,8 @@ constexpr double kMaxScale = 1048576.0;  // finer than any printer by far
 // Vertex keys: x and y offset into 25 bits each, the level above them.
 constexpr cInt kKeyBias = cInt(1) << 24;
 constexpr std::uint64_t kKeyMask = (std::uint64_t(1) << 25) - 1;
+// The text's points a strip of a plate's top holds before the next gap between bodies cuts it.
+constexpr std::size_t kStripPoints = 2000;
 
 struct Grid {
     double scale = 1.0;    // grid steps per output unit
@@ -705,7 +707,40 @@ TextShapeOutcome textShapeSolids(const TextOutlines& outlines, double depth, dou
             return out;
         }
         const double kQuarter = 1.5707963267948966;
+        // The plate's top is cut across into strips where no body stands, so that no face the
+        // tessellator works on spans a long line: its cost grows with the square of a face's
+        // points (every split walks the face), and a 10,000-character line took a minute.
+        std::vector<cInt> cuts;
+        {
+            std::vector<std::pair<Box, std::size_t>> spans;  // each body's box and points
+            for (const Group& body : bodies[0]) {
+                Box bb{kKeyBias, 0, -kKeyBias, 0};
+                std::size_t points = 0;
+                for (const Path& p : body.footprint) {
+                    points += p.size();
+                    for (const IntPoint& q : p)
+                        bb = {std::min(bb.x0, q.X), 0, std::max(bb.x1, q.X), 0};
+                }
+                spans.push_back({bb, points});
+            }
+            std::sort(spans.begin(), spans.end(),
+                      [](const auto& a, const auto& b) { return a.first.x0 < b.first.x0; });
+            const cInt left = static_cast<cInt>(std::ceil((x0 + r) * s)) + 2;
+            const cInt right = static_cast<cInt>(std::floor((x1 - r) * s)) - 2;
+            std::size_t since = 0;
+            cInt reached = -kKeyBias;
+            for (const auto& span : spans) {
+                const cInt x = reached + (span.first.x0 - reached) / 2;
+                if (since >= kStripPoints && span.first.x0 > reached + 4 && x > left && x < right) {
+                    cuts.push_back(x);
+                    since = 0;
+                }
+                since += span.second;
+                reached = std::max(reached, span.first.x1);
+            }
+        }
         Path plate;
+        std::vector<std::size_t> topCuts, bottomCuts;  // the cuts' points in the plate's loop
         const double cornerX[4] = {x1 - r, x0 + r, x0 + r, x1 - r};
         const double cornerY[4] = {y0 + r, y0 + r, y1 - r, y1 - r};
         for (int c = 0; c < 4; ++c) {
@@ -713,8 +748,41 @@ TextShapeOutcome textShapeSolids(const TextOutlines& outlines, double depth, dou
             const int k = (4 - c) % 4;
             arc(&plate, cornerX[k], cornerY[k], r, kQuarter * (c - 1), kQuarter * c, tolerance,
                 false, g);
+            // The top side runs right to left after the upper right corner, the bottom side
+            // left to right after the lower left one.
+            const cInt side = plate.back().Y;
+            if (c == 1)
+                for (std::size_t i = cuts.size(); i-- > 0;) {
+                    topCuts.push_back(plate.size());
+                    plate.push_back(IntPoint(cuts[i], side));
+                }
+            if (c == 3)
+                for (cInt x : cuts) {
+                    bottomCuts.push_back(plate.size());
+                    plate.push_back(IntPoint(x, side));
+                }
         }
-        closeLoop(&plate);
+        if (cuts.empty()) closeLoop(&plate);
+        std::reverse(topCuts.begin(), topCuts.end());  // by cut, left to right
+        // Strip i lies between cut i - 1 and cut i: the plate's loop from the top cut to the
+        // bottom one, closed along the cuts.
+        Paths strips(cuts.size() + 1);
+        for (std::size_t i = 0; i <= cuts.size(); ++i) {
+            Path& strip = strips[i];
+            if (cuts.empty()) {
+                strip = plate;
+            } else if (i == 0) {
+                strip.assign(plate.begin() + static_cast<long>(topCuts[0]),
+                             plate.begin() + static_cast<long>(bottomCuts[0]) + 1);
+            } else if (i == cuts.size()) {
+                strip.assign(plate.begin() + static_cast<long>(bottomCuts[i - 1]), plate.end());
+                strip.insert(strip.end(), plate.begin(),
+                             plate.begin() + static_cast<long>(topCuts[i - 1]) + 1);
+            } else {
+                strip = {plate[bottomCuts[i - 1]], plate[bottomCuts[i]], plate[topCuts[i]],
+                         plate[topCuts[i - 1]]};
+            }
+        }
         // The rounded rectangle is convex: the text lies within it when its every point does,
         // which only the corners' arcs can deny.
         if (r > 0.0) {
@@ -753,16 +821,28 @@ TextShapeOutcome textShapeSolids(const TextOutlines& outlines, double depth, dou
             for (const Level& l : profile) b.z.push_back(t + l.z);
         b.z.resize(bottomLevel + 1, 0.0);
         std::vector<Tri> plateTris;
-        std::vector<Contour> contours = {{&plate, bottomLevel, false}};
-        if (!hole.empty()) contours.push_back({&hole, bottomLevel, false});
-        bool ok = tessellate(&tess, contours, true, &plateTris);
         Paths rims = {plate};
         if (!hole.empty()) rims.push_back(hole);
         walls(rims, bottomLevel, 0, &plateTris);
-        contours = {{&plate, 0, false}};
-        if (!hole.empty()) contours.push_back({&hole, 0, false});
-        for (const Group& body : bodies[0]) addContours(&contours, body.footprint, 0, true);
-        ok = ok && tessellate(&tess, contours, false, &plateTris);
+        // Each strip's bottom and top, the hole in the first, each body in the strip it
+        // stands in.
+        std::vector<std::vector<const Group*>> standing(strips.size());
+        for (const Group& body : bodies[0]) {
+            const cInt x = body.footprint[0][0].X;
+            standing[static_cast<std::size_t>(std::upper_bound(cuts.begin(), cuts.end(), x) -
+                                              cuts.begin())]
+                .push_back(&body);
+        }
+        bool ok = true;
+        for (std::size_t i = 0; i < strips.size() && ok; ++i) {
+            std::vector<Contour> contours = {{&strips[i], bottomLevel, false}};
+            if (i == 0 && !hole.empty()) contours.push_back({&hole, bottomLevel, false});
+            ok = tessellate(&tess, contours, true, &plateTris);
+            contours = {{&strips[i], 0, false}};
+            if (i == 0 && !hole.empty()) contours.push_back({&hole, 0, false});
+            for (const Group* body : standing[i]) addContours(&contours, body->footprint, 0, true);
+            ok = ok && tessellate(&tess, contours, false, &plateTris);
+        }
         if (!ok) {
             out.result = TextShapeResult::notClosed;
             out.reason = "the plate's top could not be triangulated around the text";

@@ -235,6 +235,8 @@ TEST(TextShape, EveryScriptAndFinishGivesClosedSolidsOfTheRightShape) {
         {"overlapping contours", &INTER, "\xc3\x85\xc3\x98", 0.0f},
         // Pushed into each other: every glyph of the line meets the next.
         {"negative spacing", &DEJAVU, "Quill\nbrook", -2.5f},
+        // Long enough for the plate's top to be cut into strips between the words.
+        {"long line", &DEJAVU, "Quillbrook Quillbrook Quillbrook Quillbrook", 0.0f},
     };
     for (const Sample& s : samples) {
         TextOutlines outlines;
