@@ -758,6 +758,24 @@ int meshTrueTypeText(const TextSettings& t, const char* fontPath, const std::str
             return toolFailure(TOOL, "no mesh from the text engine",
                                options.fonts[0].text.c_str(), got.reason);
     }
+    if (!got.flattened.empty()) {
+        // The characters whose strokes the bevel or rounding met across, each once.
+        std::string which;
+        std::vector<std::string> seen;
+        for (unsigned int at : got.flattened) {
+            std::size_t end = at + 1;
+            while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+                ++end;
+            const std::string c = text.substr(at, end - at);
+            if (std::find(seen.begin(), seen.end(), c) != seen.end()) continue;
+            seen.push_back(c);
+            if (seen.size() <= 12) which += (which.empty() ? "'" : ", '") + c + "'";
+        }
+        if (seen.size() > 12) which += " and " + std::to_string(seen.size() - 12) + " more";
+        std::fprintf(stderr,
+                     "textmesh: the %s is wider than the strokes of %s: they keep a flat top\n",
+                     t.finish.roundSteps > 0 ? "rounding" : "bevel", which.c_str());
+    }
     if (t.halign != 0 || t.valign != 0) {
         ttfPlaceOrigin(got, static_cast<TtfHalign>(t.halign), static_cast<TtfValign>(t.valign),
                        LAYOUT_SCALE, &objects);

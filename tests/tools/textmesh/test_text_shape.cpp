@@ -442,6 +442,14 @@ TEST(TextShapeTool, BadFinishesFailInOneLineAndWriteNothing) {
         EXPECT_TRUE(r.out.empty()) << r.out;
         EXPECT_FALSE(exists(out));
     }
+    // A chamfer wider than some strokes names their characters, once each, and writes the solid.
+    const ToolRun flat =
+        runTool(QB_TEXTMESH, {DEJAVU, "Hill., ok", out, "--size", "20", "--bevel", "1.3"}, dir);
+    EXPECT_EQ(flat.status, 0) << flat.err;
+    EXPECT_EQ(flat.err,
+              "textmesh: the bevel is wider than the strokes of 'i', 'l': they keep a flat top\n");
+    EXPECT_TRUE(exists(out));
+    std::remove(out.c_str());
     // Finishes are for TrueType and OpenType text, not vector fonts.
     const ToolRun glf =
         runTool(QB_TEXTMESH, {dir + "/vector.glf", "abc", out, "--bevel", "0.1"}, dir);
