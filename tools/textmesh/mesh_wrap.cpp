@@ -34,7 +34,7 @@ struct SplitEdge {
 double piecesOf(double span, double step) { return span > step ? std::ceil(span / step) : 1.0; }
 
 struct Refiner {
-    std::vector<double> xyz;  // 3 per vertex
+    std::vector<double> xyz;       // 3 per vertex
     std::vector<SplitEdge> edges;  // sorted by key
     double step = 0.0;
 
@@ -121,13 +121,14 @@ double meshWrapStep(double radius, double height, double depth, double tolerance
     // arc; the outermost vertices stray most.
     const double outer = radius + std::max(height, 0.0);
     const double error = std::min(tolerance, 0.25 * depth);
-    const double angle = error >= outer ? MAX_EDGE_ANGLE
-                                        : std::min(MAX_EDGE_ANGLE, 2.0 * std::acos(1.0 - error / outer));
+    const double angle = error >= outer
+                             ? MAX_EDGE_ANGLE
+                             : std::min(MAX_EDGE_ANGLE, 2.0 * std::acos(1.0 - error / outer));
     return radius * angle;
 }
 
-MeshWrapOutcome meshWrap(const IndexedMesh& mesh, double radius, double tolerance,
-                         IndexedMesh* out, std::size_t maxTriangles) {
+MeshWrapOutcome meshWrap(const IndexedMesh& mesh, double radius, double tolerance, IndexedMesh* out,
+                         std::size_t maxTriangles) {
     MeshWrapOutcome outcome;
     const std::size_t vertexCount = mesh.positions.size() / 3;
     auto fail = [&](MeshWrapResult result) {
@@ -137,11 +138,9 @@ MeshWrapOutcome meshWrap(const IndexedMesh& mesh, double radius, double toleranc
         return outcome;
     };
     if (!(radius > 0.0) || !std::isfinite(radius)) return fail(MeshWrapResult::badRadius);
-    if (!(tolerance > 0.0) || !std::isfinite(tolerance))
-        return fail(MeshWrapResult::badTolerance);
-    if (mesh.indices.empty() || mesh.indices.size() % 3 != 0 ||
-        mesh.positions.size() % 3 != 0 || mesh.indices.size() / 3 > MESH_MAX_TRIANGLES ||
-        mesh.positions.size() / 3 > 0xFFFFFFFFu)
+    if (!(tolerance > 0.0) || !std::isfinite(tolerance)) return fail(MeshWrapResult::badTolerance);
+    if (mesh.indices.empty() || mesh.indices.size() % 3 != 0 || mesh.positions.size() % 3 != 0 ||
+        mesh.indices.size() / 3 > MESH_MAX_TRIANGLES || mesh.positions.size() / 3 > 0xFFFFFFFFu)
         return fail(MeshWrapResult::badMesh);
     for (std::uint32_t i : mesh.indices)
         if (i >= vertexCount) return fail(MeshWrapResult::badMesh);
@@ -179,8 +178,8 @@ MeshWrapOutcome meshWrap(const IndexedMesh& mesh, double radius, double toleranc
         count -= 2.0;
     }
     if (!(count <= static_cast<double>(limit))) {
-        outcome.refinedTriangles = count > 1e18 ? static_cast<std::size_t>(1e18)
-                                                : static_cast<std::size_t>(count);
+        outcome.refinedTriangles =
+            count > 1e18 ? static_cast<std::size_t>(1e18) : static_cast<std::size_t>(count);
         return fail(MeshWrapResult::tooLarge);
     }
     outcome.refinedTriangles = static_cast<std::size_t>(count);
@@ -197,9 +196,10 @@ MeshWrapOutcome meshWrap(const IndexedMesh& mesh, double radius, double toleranc
         }
     std::sort(r.edges.begin(), r.edges.end(),
               [](const SplitEdge& p, const SplitEdge& q) { return p.key < q.key; });
-    r.edges.erase(std::unique(r.edges.begin(), r.edges.end(),
-                              [](const SplitEdge& p, const SplitEdge& q) { return p.key == q.key; }),
-                  r.edges.end());
+    r.edges.erase(
+        std::unique(r.edges.begin(), r.edges.end(),
+                    [](const SplitEdge& p, const SplitEdge& q) { return p.key == q.key; }),
+        r.edges.end());
     for (SplitEdge& e : r.edges) {
         e.first = static_cast<std::uint32_t>(r.xyz.size() / 3);
         const std::uint32_t a = static_cast<std::uint32_t>(e.key >> 32);

@@ -28,8 +28,8 @@ enum class MeshWrapResult {
 
 struct MeshWrapOutcome {
     MeshWrapResult result = MeshWrapResult::badMesh;
-    double width = 0.0;   // the mesh's extent in x
-    double depth = 0.0;   // from z = 0 (or the lowest point below it) to the highest point
+    double width = 0.0;  // the mesh's extent in x
+    double depth = 0.0;  // from z = 0 (or the lowest point below it) to the highest point
     std::size_t refinedTriangles = 0;  // triangles after refining (for tooLarge: past the limit)
     double chordError = 0.0;  // the largest a chord may stray: the tolerance or a quarter depth
 };
@@ -44,7 +44,7 @@ double meshWrapStep(double radius, double height, double depth, double tolerance
 // into `out`, its chords within `tolerance` of the cylinder, refined to at most `maxTriangles`
 // triangles. Deterministic: the same mesh and arguments give the same vertices and triangles in
 // the same order. On failure `out` is empty. `out` may be `&mesh`.
-MeshWrapOutcome meshWrap(const IndexedMesh& mesh, double radius, double tolerance,
-                         IndexedMesh* out, std::size_t maxTriangles = MESH_MAX_TRIANGLES);
+MeshWrapOutcome meshWrap(const IndexedMesh& mesh, double radius, double tolerance, IndexedMesh* out,
+                         std::size_t maxTriangles = MESH_MAX_TRIANGLES);
 
 #endif

@@ -35,9 +35,9 @@ bool exists(const std::string& path) { return std::ifstream(path).good(); }
 IndexedMesh box(double x0, double x1, double y0, double y1, double z0, double z1) {
     IndexedMesh m;
     for (int i = 0; i < 8; ++i)
-        m.positions.insert(m.positions.end(),
-                           {static_cast<float>(i & 1 ? x1 : x0), static_cast<float>(i & 2 ? y1 : y0),
-                            static_cast<float>(i & 4 ? z1 : z0)});
+        m.positions.insert(m.positions.end(), {static_cast<float>(i & 1 ? x1 : x0),
+                                               static_cast<float>(i & 2 ? y1 : y0),
+                                               static_cast<float>(i & 4 ? z1 : z0)});
     m.indices = {0, 2, 1, 1, 2, 3, 4, 5, 6, 5, 7, 6, 0, 1, 4, 1, 5, 4,
                  2, 6, 3, 3, 6, 7, 0, 4, 2, 2, 4, 6, 1, 3, 5, 3, 7, 5};
     return m;
@@ -149,9 +149,10 @@ IndexedMesh unbent(const IndexedMesh& m, double radius, double from) {
 
 // Checks `bent`, made from `flat` around `radius` at `tolerance`: closed and outward; each
 // vertex between the flat mesh's lowest and highest point above the cylinder and, unbent, on
-// the flat mesh's surface (its distance from the axis and its angle right); no edge turning more than the step allows and no chord
-// midpoint sinking more than the tolerance below the cylinder it follows; the bent volume,
-// within what the chords' tolerance can move it; and unbent, the flat mesh's volume.
+// the flat mesh's surface (its distance from the axis and its angle right); no edge turning more
+// than the step allows and no chord midpoint sinking more than the tolerance below the cylinder it
+// follows; the bent volume, within what the chords' tolerance can move it; and unbent, the flat
+// mesh's volume.
 void expectWrapped(const IndexedMesh& flat, const IndexedMesh& bent, double radius,
                    double tolerance) {
     const MeshEdgeCheck check = meshCheckEdges(bent);
@@ -356,19 +357,23 @@ class TextmeshWrapTest : public ::testing::Test {
 };
 
 // Real text from the tool: the default tolerance (0.01) and a fine one, around a narrow
-// cylinder and a wide one, raised on a plate with a keychain hole (a bracelet) and cut into one;
-// the tool's result is the library's on the tool's flat mesh.
+// cylinder and a wide one, raised on a plate with a keychain hole (a bracelet), cut into one,
+// bevelled, and rounded and outset on a plate; the tool's result is the library's on the tool's
+// flat mesh.
 TEST_F(TextmeshWrapTest, TextBentByTheToolFollowsTheCylinder) {
     if (!exists(DEJAVU)) GTEST_SKIP() << "SKIP: " << DEJAVU << " is not installed";
     struct Case {
         double radius, tolerance;  // 0: the default
         const char* text;
         std::vector<std::string> finish;
-    } cases[] = {{9, 0, "Quillbrook", {}},
-                 {40, 0.002, "Quillbrook", {}},
-                 {12, 0, "Привет, 3D", {}},
-                 {14, 0, "Quillbrook", {"--plate", "3:1.5:2", "--hole", "4"}},
-                 {20, 0.01, "Quillbrook", {"--plate", "2:2", "--engrave", "1"}}};
+    } cases[] = {
+        {9, 0, "Quillbrook", {}},
+        {40, 0.002, "Quillbrook", {}},
+        {12, 0, "Привет, 3D", {}},
+        {14, 0, "Quillbrook", {"--plate", "3:1.5:2", "--hole", "4"}},
+        {20, 0.01, "Quillbrook", {"--plate", "2:2", "--engrave", "1"}},
+        {16, 0, "Quillbrook", {"--bevel", "0.3"}},
+        {18, 0.005, "Quillbrook", {"--round", "0.4:4", "--outset", "0.1", "--plate", "2:1.2"}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.text) + " around " + std::to_string(c.radius) +
                      (c.finish.empty() ? "" : " with " + c.finish[0]));
@@ -401,17 +406,21 @@ TEST_F(TextmeshWrapTest, BadWrapsFailInOneLineAndWriteNothing) {
         {{"--wrap", "-4"}, 2, "textmesh: --wrap '-4': not a number above 0 and at most 10000\n"},
         {{"--wrap", "nan"}, 2, "textmesh: --wrap 'nan': not a number above 0 and at most 10000\n"},
         {{"--wrap", "inf"}, 2, "textmesh: --wrap 'inf': not a number above 0 and at most 10000\n"},
-        {{"--wrap", "20000"}, 2,
+        {{"--wrap", "20000"},
+         2,
          "textmesh: --wrap '20000': not a number above 0 and at most 10000\n"},
-        {{"--wrap", "1.5"}, 1,
+        {{"--wrap", "1.5"},
+         1,
          "textmesh: nothing written: 'OUT': --wrap 1.5 is smaller than the text's depth, 2\n"},
-        {{"--wrap", "6"}, 1,
+        {{"--wrap", "6"},
+         1,
          "textmesh: nothing written: 'OUT': 'Quillbrook' is 68.28 wide, more than the "
          "circumference of the --wrap cylinder, 37.7: it would overlap itself\n"},
         // Eight full blocks make one slab 0.001 thick on a cylinder of 10 m (size 7200: an em of
         // 10 m), where a float's step is as large as the slab: its walls would collapse, so
         // nothing is written.
-        {{"--wrap", "10000", "--size", "7200", "--depth", "0.001"}, 1,
+        {{"--wrap", "10000", "--size", "7200", "--depth", "0.001"},
+         1,
          "textmesh: cannot make a closed mesh: 'OUT': bent around the --wrap cylinder, faces "
          "grow too thin for single precision; a larger --depth keeps them apart\n",
          "\u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2588"},
@@ -457,16 +466,15 @@ TEST_F(TextmeshWrapTest, AdmeshAndTheSlicerAcceptABentText) {
         ASSERT_EQ(t.status, 0) << t.err;
         const ToolRun a = run("admesh", {stl});
         EXPECT_EQ(a.status, 0) << a.err;
-        for (const char* zero : {"Degenerate facets", "Edges fixed", "Facets removed",
-                                 "Facets added", "Facets reversed", "Backwards edges",
-                                 "Normals fixed", "Total disconnected facets"})
+        for (const char* zero :
+             {"Degenerate facets", "Edges fixed", "Facets removed", "Facets added",
+              "Facets reversed", "Backwards edges", "Normals fixed", "Total disconnected facets"})
             EXPECT_EQ(numberAfter(a.out, zero), 0) << zero << "\n" << a.out;
         const long parts = numberAfter(a.out, "Number of parts");
-        EXPECT_NE(t.out.find(", " + std::to_string(parts) + " parts"), std::string::npos)
-            << t.out;
+        EXPECT_NE(t.out.find(", " + std::to_string(parts) + " parts"), std::string::npos) << t.out;
         if (!slicer) continue;
-        const ToolRun p = run("sh", {"-c", "HOME=\"$1\" timeout 120 prusa-slicer --info \"$2\"",
-                                     "sh", dir_, stl});
+        const ToolRun p = run(
+            "sh", {"-c", "HOME=\"$1\" timeout 120 prusa-slicer --info \"$2\"", "sh", dir_, stl});
         EXPECT_EQ(p.status, 0) << p.err;
         EXPECT_NE(p.out.find("\nmanifold = yes"), std::string::npos) << p.out;
         const std::size_t at = p.out.find("\nnumber_of_parts =");
