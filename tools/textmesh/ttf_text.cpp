@@ -348,6 +348,17 @@ TtfTextOutcome ttfTextMesh(const TtfTextOptions& options, const std::string& tex
         out.blockRight = std::max(out.blockRight, layout.glyphs[g].x + layout.glyphs[g].advance);
     }
 
+    // Refused before anything is built: outlines with more segments than a quarter of the
+    // triangles the solids may have, since a segment makes about four (two of its wall, one of
+    // each face), so that a page too long fails at once instead of after gigabytes.
+    TfontMesh counted = {};
+    const int count = tfontLayoutMesh(ctx.get(), TFONT_MESH_OUTLINE, options.depth, &counted);
+    if ((count == TFONT_OK || count == TFONT_SHORT) &&
+        counted.indexCount / 2 > MESH_MAX_TRIANGLES / 4) {
+        out.reason = "too many triangles; a coarser --tolerance or a shorter TEXT makes fewer";
+        return out;
+    }
+
     // The glyphs' outlines, united by the engine glyph by glyph, made into one solid per line
     // (or one on a plate) with the finish asked for.
     Geometry outline;

@@ -352,6 +352,10 @@ TEST_F(TextmeshCliTest, BadInputFailsInOneLineAndWritesNothing) {
     std::ofstream(dir_ + "/latin1.txt") << "caf\xe9";
     std::ofstream(dir_ + "/huge.txt") << std::string((1u << 20) + 1, 'a');
     std::ofstream(dir_ + "/ok.txt") << "abc";
+    {
+        std::ofstream page(dir_ + "/page.txt");  // 1 MiB of words: a mesh past the limit
+        for (std::size_t n = 0; n < (1u << 20); n += 16) page << "Quillbrook text\n";
+    }
     const struct {
         std::vector<std::string> args;
         int status;
@@ -398,6 +402,10 @@ TEST_F(TextmeshCliTest, BadInputFailsInOneLineAndWritesNothing) {
         {{DEJAVU, "--text-file", dir_ + "/huge.txt", out},
          1,
          "^textmesh: cannot read text: '.*/huge.txt': longer than 1048576 bytes\n$"},
+        {{DEJAVU, "--text-file", dir_ + "/page.txt", out},
+         1,
+         "^textmesh: no mesh from the text engine: '.*DejaVuSans.ttf': too many triangles; a "
+         "coarser --tolerance or a shorter TEXT makes fewer\n$"},
         {{DEJAVU, "--text-file", dir_ + "/ok.txt", "abc", out}, 2, "^textmesh: too many"},
         {{DEJAVU, "--text-file", dir_ + "/ok.txt", dir_ + "/ok.txt"},
          2,
@@ -421,7 +429,7 @@ TEST_F(TextmeshCliTest, BadInputFailsInOneLineAndWritesNothing) {
     }
     // Nothing but what the test made is left in its folder.
     const ToolRun ls = runTool("ls", {"-A", dir_}, dir_);
-    EXPECT_EQ(ls.out, "empty.txt\nhuge.txt\nlatin1.txt\nok.txt\nstderr\nstdout\n");
+    EXPECT_EQ(ls.out, "empty.txt\nhuge.txt\nlatin1.txt\nok.txt\npage.txt\nstderr\nstdout\n");
 }
 
 }  // namespace
