@@ -35,9 +35,10 @@ constexpr int W = 800, H = 600;
 const char kMono[] = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
 const char kSans[] = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 const char kResultLine[] = "Barycentric Coordinate = ( 0.50 , 0.25 , 0.25 )";
-// The flattening tolerance in pixels: at 64 pixels an em the one the fidelity test holds; at 12
-// a coarser one than that fidelity would take (bench/README.md has both measured).
-float tolerancePixels(int px) { return px >= 64 ? 0.1f : 0.2f; }
+// The flattening tolerance in pixels, the same at every size: the one at which the fidelity test
+// holds its corpus at 64 pixels an em. In font units it grows as the size shrinks, which is the
+// detail matched to the size (bench/README.md has what a finer one costs at 12 px).
+float tolerancePixels(int) { return 0.1f; }
 constexpr float kLineTolerance = 0.2f;  // the result line, at 14 pixels
 
 std::vector<std::string> pageLines() {
