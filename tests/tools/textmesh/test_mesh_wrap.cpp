@@ -401,6 +401,7 @@ TEST_F(TextmeshWrapTest, BadWrapsFailInOneLineAndWriteNothing) {
         int status;
         const char* message;
         const char* text = "Quillbrook";
+        std::string font = DEJAVU;
     } cases[] = {
         {{"--wrap", "0"}, 2, "textmesh: --wrap '0': not a number above 0 and at most 10000\n"},
         {{"--wrap", "-4"}, 2, "textmesh: --wrap '-4': not a number above 0 and at most 10000\n"},
@@ -424,25 +425,40 @@ TEST_F(TextmeshWrapTest, BadWrapsFailInOneLineAndWriteNothing) {
          "textmesh: cannot make a closed mesh: 'OUT': bent around the --wrap cylinder, faces "
          "grow too thin for single precision; a larger --depth keeps them apart\n",
          "\u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2588"},
+        // A vector font's solid stands at z = 1 in cells 2 high: no base to bend.
+        {{"--wrap", "12"},
+         2,
+         "textmesh: --wrap is for TrueType and OpenType fonts, not vector fonts (.glf)\n",
+         "Q",
+         QB_SOURCE_DIR "/fonts/dejavusans-cp1251.glf"},
     };
     const std::string out = dir_ + "/out.stl";
     for (const Case& c : cases) {
         std::vector<std::string> args = {"--depth", "2"};
         args.insert(args.end(), c.args.begin(), c.args.end());
-        args.insert(args.end(), {DEJAVU, c.text, out});
-        const ToolRun r = run(QB_TEXTMESH, args);
-        SCOPED_TRACE(c.args[1]);
-        EXPECT_EQ(r.status, c.status);
+        args.insert(args.end(), {c.font, c.text, out});
         std::string want = c.message;
         if (want.find("'OUT'") != std::string::npos) {
             want.replace(want.find("OUT"), 3, out);
         }
-        EXPECT_EQ(r.err.substr(0, r.err.find('\n') + 1), want);
-        if (c.status == 1) {
-            EXPECT_EQ(r.err, want);  // one line, no usage after it
+        // Without an output file, and over one the user has, which stays as it was.
+        for (const bool existing : {false, true}) {
+            SCOPED_TRACE(c.args[1] + (existing ? " over a file" : ""));
+            if (existing) std::ofstream(out) << "the user's";
+            const ToolRun r = run(QB_TEXTMESH, args);
+            EXPECT_EQ(r.status, c.status);
+            EXPECT_EQ(r.err.substr(0, r.err.find('\n') + 1), want);
+            if (c.status == 1) {
+                EXPECT_EQ(r.err, want);  // one line, no usage after it
+            }
+            EXPECT_TRUE(r.out.empty()) << r.out;
+            if (existing) {
+                EXPECT_EQ(slurp(out), "the user's");
+            } else {
+                EXPECT_FALSE(exists(out));
+            }
         }
-        EXPECT_TRUE(r.out.empty()) << r.out;
-        EXPECT_FALSE(exists(out));
+        std::remove(out.c_str());
     }
 }
 
