@@ -519,10 +519,13 @@ TEST_F(TextmeshFontsTest, HelpDocumentsTheTrueTypeOptions) {
     for (const char* option :
          {"--font NAME", "--size S", "--width W", "--align A", "--line-spacing F",
           "--letter-spacing L", "--direction D", "--language TAG", "--tolerance T",
+          "--spacing F", "--halign H", "--valign V", "--text-file FILE", "\\n in it starts",
+          "OpenSCAD's text(size=)",
           "TrueType, OpenType or collection font", "fallback"})
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
 #ifdef QB_TEXTMESH_3MF
     EXPECT_NE(help.out.find("OUT.3mf"), std::string::npos);
+    EXPECT_NE(help.out.find("--3mf-objects O"), std::string::npos);
 #endif
 }
 
