@@ -538,6 +538,171 @@ void closeLoop(Path* p) {
     while (p->size() > 1 && p->front() == p->back()) p->pop_back();
 }
 
+// A plate's outline, and its top cut into cells where no body stands, so that no face the
+// tessellator works on spans a long line: its cost grows with the square of a face's points
+// (every split walks the face; a 10,000-character line took a minute). Rows are cut across the
+// whole plate between the text's lines, clear of the hole; each row's band is cut up and down
+// between its bodies every kStripPoints points. The cuts' ends lie on the plate's straight sides
+// and, where a band's cut meets a row, on the row's cells on both sides, so the cells meet edge
+// for edge.
+struct PlateCells {
+    Path loop;    // the plate's outline, counter-clockwise, with the cuts' ends on its sides
+    Paths cells;  // counter-clockwise
+    std::vector<std::vector<const Group*>> standing;  // the bodies on each cell
+    std::size_t holeCell = 0;
+};
+
+bool cutPlate(const std::vector<Group>& bodies, double x0, double y0, double x1, double y1,
+              double r, double tolerance, const Path& hole, const Grid& g, PlateCells* out) {
+    struct Span {
+        Box box;
+        std::size_t points;
+        const Group* body;
+    };
+    std::vector<Span> spans;
+    for (const Group& body : bodies) {
+        Span span{{kKeyBias, kKeyBias, -kKeyBias, -kKeyBias}, 0, &body};
+        for (const Path& p : body.footprint) {
+            span.points += p.size();
+            for (const IntPoint& q : p)
+                span.box = {std::min(span.box.x0, q.X), std::min(span.box.y0, q.Y),
+                            std::max(span.box.x1, q.X), std::max(span.box.y1, q.Y)};
+        }
+        spans.push_back(span);
+    }
+    const double s = g.scale;
+    const cInt left = static_cast<cInt>(std::ceil((x0 + r) * s)) + 2;
+    const cInt right = static_cast<cInt>(std::floor((x1 - r) * s)) - 2;
+    const cInt bottom = static_cast<cInt>(std::ceil((y0 + r) * s)) + 2;
+    const cInt top = static_cast<cInt>(std::floor((y1 - r) * s)) - 2;
+    cInt holeBottom = kKeyBias, holeTop = -kKeyBias;
+    for (const IntPoint& q : hole) {
+        holeBottom = std::min(holeBottom, q.Y);
+        holeTop = std::max(holeTop, q.Y);
+    }
+
+    std::vector<cInt> rows;
+    std::sort(spans.begin(), spans.end(),
+              [](const Span& a, const Span& b) { return a.box.y0 < b.box.y0; });
+    cInt reached = -kKeyBias;
+    for (const Span& span : spans) {
+        const cInt y = reached + (span.box.y0 - reached) / 2;
+        if (reached > -kKeyBias && span.box.y0 > reached + 4 && y > bottom && y < top &&
+            (hole.empty() || y < holeBottom - 2 || y > holeTop + 2))
+            rows.push_back(y);
+        reached = std::max(reached, span.box.y1);
+    }
+    const std::size_t bandCount = rows.size() + 1;
+    auto bandOf = [&](cInt y) {
+        return static_cast<std::size_t>(std::upper_bound(rows.begin(), rows.end(), y) -
+                                        rows.begin());
+    };
+    std::vector<std::vector<Span>> bands(bandCount);
+    for (const Span& span : spans) bands[bandOf(span.box.y0)].push_back(span);
+    std::vector<std::vector<cInt>> cuts(bandCount);
+    for (std::size_t j = 0; j < bandCount; ++j) {
+        std::sort(bands[j].begin(), bands[j].end(),
+                  [](const Span& a, const Span& b) { return a.box.x0 < b.box.x0; });
+        std::size_t since = 0;
+        reached = -kKeyBias;
+        for (const Span& span : bands[j]) {
+            const cInt x = reached + (span.box.x0 - reached) / 2;
+            if (since >= kStripPoints && span.box.x0 > reached + 4 && x > left && x < right) {
+                cuts[j].push_back(x);
+                since = 0;
+            }
+            since += span.points;
+            reached = std::max(reached, span.box.x1);
+        }
+    }
+
+    // The outline counter-clockwise from the lower right corner, whose arc runs from -90 to 0
+    // degrees; the rows' ends on the right and left sides, the outer bands' cuts on the top
+    // and bottom.
+    Path& loop = out->loop;
+    const double kQuarter = 1.5707963267948966;
+    const double cornerX[4] = {x1 - r, x0 + r, x0 + r, x1 - r};
+    const double cornerY[4] = {y0 + r, y0 + r, y1 - r, y1 - r};
+    for (int c = 0; c < 4; ++c) {
+        const int k = (4 - c) % 4;
+        arc(&loop, cornerX[k], cornerY[k], r, kQuarter * (c - 1), kQuarter * c, tolerance, false,
+            g);
+        const IntPoint end = loop.back();
+        if (c == 0)
+            for (cInt y : rows) loop.push_back(IntPoint(end.X, y));
+        if (c == 1)
+            for (std::size_t i = cuts.back().size(); i-- > 0;)
+                loop.push_back(IntPoint(cuts.back()[i], end.Y));
+        if (c == 2)
+            for (std::size_t i = rows.size(); i-- > 0;) loop.push_back(IntPoint(end.X, rows[i]));
+        if (c == 3)
+            for (cInt x : cuts.front()) loop.push_back(IntPoint(x, end.Y));
+    }
+    closeLoop(&loop);
+
+    // Where cuts meet row r from the bands on either side.
+    std::vector<std::vector<cInt>> meets(rows.size());
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+        meets[k] = cuts[k];
+        meets[k].insert(meets[k].end(), cuts[k + 1].begin(), cuts[k + 1].end());
+        std::sort(meets[k].begin(), meets[k].end());
+    }
+    for (std::size_t j = 0; j < bandCount; ++j) {
+        // The outer cells reach past the plate, which the intersection then bounds.
+        const cInt ya = j == 0 ? -kKeyBias / 2 : rows[j - 1];
+        const cInt yb = j + 1 == bandCount ? kKeyBias / 2 : rows[j];
+        for (std::size_t i = 0; i <= cuts[j].size(); ++i) {
+            const cInt xa = i == 0 ? -kKeyBias / 2 : cuts[j][i - 1];
+            const cInt xb = i == cuts[j].size() ? kKeyBias / 2 : cuts[j][i];
+            ClipperLib::Clipper clipper;
+            clipper.PreserveCollinear(true);
+            clipper.AddPath(loop, ClipperLib::ptSubject, true);
+            const Path cell = {IntPoint(xa, ya), IntPoint(xb, ya), IntPoint(xb, yb),
+                               IntPoint(xa, yb)};
+            clipper.AddPath(cell, ClipperLib::ptClip, true);
+            Paths piece;
+            if (!clipper.Execute(ClipperLib::ctIntersection, piece, ClipperLib::pftNonZero,
+                                 ClipperLib::pftNonZero) ||
+                piece.size() != 1 || !ClipperLib::Orientation(piece[0]))
+                return false;
+            // The ends of the neighbouring band's cuts on this cell's row sides.
+            Path with;
+            const Path& p = piece[0];
+            for (std::size_t e = 0; e < p.size(); ++e) {
+                const IntPoint& a = p[e];
+                const IntPoint& b = p[e + 1 < p.size() ? e + 1 : 0];
+                with.push_back(a);
+                if (a.Y != b.Y) continue;
+                const auto row = std::lower_bound(rows.begin(), rows.end(), a.Y);
+                if (row == rows.end() || *row != a.Y) continue;
+                const std::vector<cInt>& m = meets[static_cast<std::size_t>(row - rows.begin())];
+                if (a.X < b.X) {
+                    for (cInt x : m)
+                        if (x > a.X && x < b.X) with.push_back(IntPoint(x, a.Y));
+                } else {
+                    for (std::size_t q = m.size(); q-- > 0;)
+                        if (m[q] < a.X && m[q] > b.X) with.push_back(IntPoint(m[q], a.Y));
+                }
+            }
+            if (!hole.empty() && bandOf(hole[0].Y) == j && i == 0)
+                out->holeCell = out->cells.size();
+            out->cells.push_back(std::move(with));
+            out->standing.emplace_back();
+        }
+    }
+    // Each body on its cell: its band by its box's bottom, its strip by its box's left.
+    std::vector<std::size_t> firstCell(bandCount, 0);
+    for (std::size_t j = 1; j < bandCount; ++j)
+        firstCell[j] = firstCell[j - 1] + cuts[j - 1].size() + 1;
+    for (const Span& span : spans) {
+        const std::size_t j = bandOf(span.box.y0);
+        const std::size_t i = static_cast<std::size_t>(
+            std::upper_bound(cuts[j].begin(), cuts[j].end(), span.box.x0) - cuts[j].begin());
+        out->standing[firstCell[j] + i].push_back(span.body);
+    }
+    return true;
+}
+
 }  // namespace
 
 TextShapeOutcome textShapeSolids(const TextOutlines& outlines, double depth, double tolerance,
@@ -707,81 +872,18 @@ TextShapeOutcome textShapeSolids(const TextOutlines& outlines, double depth, dou
             return out;
         }
         const double kQuarter = 1.5707963267948966;
-        // The plate's top is cut across into strips where no body stands, so that no face the
-        // tessellator works on spans a long line: its cost grows with the square of a face's
-        // points (every split walks the face), and a 10,000-character line took a minute.
-        std::vector<cInt> cuts;
-        {
-            std::vector<std::pair<Box, std::size_t>> spans;  // each body's box and points
-            for (const Group& body : bodies[0]) {
-                Box bb{kKeyBias, 0, -kKeyBias, 0};
-                std::size_t points = 0;
-                for (const Path& p : body.footprint) {
-                    points += p.size();
-                    for (const IntPoint& q : p)
-                        bb = {std::min(bb.x0, q.X), 0, std::max(bb.x1, q.X), 0};
-                }
-                spans.push_back({bb, points});
-            }
-            std::sort(spans.begin(), spans.end(),
-                      [](const auto& a, const auto& b) { return a.first.x0 < b.first.x0; });
-            const cInt left = static_cast<cInt>(std::ceil((x0 + r) * s)) + 2;
-            const cInt right = static_cast<cInt>(std::floor((x1 - r) * s)) - 2;
-            std::size_t since = 0;
-            cInt reached = -kKeyBias;
-            for (const auto& span : spans) {
-                const cInt x = reached + (span.first.x0 - reached) / 2;
-                if (since >= kStripPoints && span.first.x0 > reached + 4 && x > left && x < right) {
-                    cuts.push_back(x);
-                    since = 0;
-                }
-                since += span.second;
-                reached = std::max(reached, span.first.x1);
-            }
+        Path hole;
+        if (finish.hole > 0.0) {
+            arc(&hole, cx, cy, finish.hole / 2, 0.0, -4.0 * kQuarter, tolerance, true, g);
+            closeLoop(&hole);
         }
-        Path plate;
-        std::vector<std::size_t> topCuts, bottomCuts;  // the cuts' points in the plate's loop
+        PlateCells plate;
         const double cornerX[4] = {x1 - r, x0 + r, x0 + r, x1 - r};
         const double cornerY[4] = {y0 + r, y0 + r, y1 - r, y1 - r};
-        for (int c = 0; c < 4; ++c) {
-            // Counter-clockwise from the lower right corner: its arc runs from -90 to 0 degrees.
-            const int k = (4 - c) % 4;
-            arc(&plate, cornerX[k], cornerY[k], r, kQuarter * (c - 1), kQuarter * c, tolerance,
-                false, g);
-            // The top side runs right to left after the upper right corner, the bottom side
-            // left to right after the lower left one.
-            const cInt side = plate.back().Y;
-            if (c == 1)
-                for (std::size_t i = cuts.size(); i-- > 0;) {
-                    topCuts.push_back(plate.size());
-                    plate.push_back(IntPoint(cuts[i], side));
-                }
-            if (c == 3)
-                for (cInt x : cuts) {
-                    bottomCuts.push_back(plate.size());
-                    plate.push_back(IntPoint(x, side));
-                }
-        }
-        if (cuts.empty()) closeLoop(&plate);
-        std::reverse(topCuts.begin(), topCuts.end());  // by cut, left to right
-        // Strip i lies between cut i - 1 and cut i: the plate's loop from the top cut to the
-        // bottom one, closed along the cuts.
-        Paths strips(cuts.size() + 1);
-        for (std::size_t i = 0; i <= cuts.size(); ++i) {
-            Path& strip = strips[i];
-            if (cuts.empty()) {
-                strip = plate;
-            } else if (i == 0) {
-                strip.assign(plate.begin() + static_cast<long>(topCuts[0]),
-                             plate.begin() + static_cast<long>(bottomCuts[0]) + 1);
-            } else if (i == cuts.size()) {
-                strip.assign(plate.begin() + static_cast<long>(bottomCuts[i - 1]), plate.end());
-                strip.insert(strip.end(), plate.begin(),
-                             plate.begin() + static_cast<long>(topCuts[i - 1]) + 1);
-            } else {
-                strip = {plate[bottomCuts[i - 1]], plate[bottomCuts[i]], plate[topCuts[i]],
-                         plate[topCuts[i - 1]]};
-            }
+        if (!cutPlate(bodies[0], x0, y0, x1, y1, r, tolerance, hole, g, &plate)) {
+            out.result = TextShapeResult::notClosed;
+            out.reason = "the plate's top could not be cut around the text";
+            return out;
         }
         // The rounded rectangle is convex: the text lies within it when its every point does,
         // which only the corners' arcs can deny.
@@ -804,11 +906,6 @@ TextShapeOutcome textShapeSolids(const TextOutlines& outlines, double depth, dou
                             }
                         }
         }
-        Path hole;
-        if (finish.hole > 0.0) {
-            arc(&hole, cx, cy, finish.hole / 2, 0.0, -4.0 * kQuarter, tolerance, true, g);
-            closeLoop(&hole);
-        }
         // Levels: 0 the plate's top (the raised text's base, the pocket's rim), k + 1 the
         // profile's, and one more for the plate's bottom.
         const double t = finish.plateThickness;
@@ -821,26 +918,20 @@ TextShapeOutcome textShapeSolids(const TextOutlines& outlines, double depth, dou
             for (const Level& l : profile) b.z.push_back(t + l.z);
         b.z.resize(bottomLevel + 1, 0.0);
         std::vector<Tri> plateTris;
-        Paths rims = {plate};
+        Paths rims = {plate.loop};
         if (!hole.empty()) rims.push_back(hole);
         walls(rims, bottomLevel, 0, &plateTris);
-        // Each strip's bottom and top, the hole in the first, each body in the strip it
-        // stands in.
-        std::vector<std::vector<const Group*>> standing(strips.size());
-        for (const Group& body : bodies[0]) {
-            const cInt x = body.footprint[0][0].X;
-            standing[static_cast<std::size_t>(std::upper_bound(cuts.begin(), cuts.end(), x) -
-                                              cuts.begin())]
-                .push_back(&body);
-        }
+        // Each cell's bottom and top, the hole in its cell, each body in the cell it stands in.
         bool ok = true;
-        for (std::size_t i = 0; i < strips.size() && ok; ++i) {
-            std::vector<Contour> contours = {{&strips[i], bottomLevel, false}};
-            if (i == 0 && !hole.empty()) contours.push_back({&hole, bottomLevel, false});
+        for (std::size_t i = 0; i < plate.cells.size() && ok; ++i) {
+            const bool holed = i == plate.holeCell && !hole.empty();
+            std::vector<Contour> contours = {{&plate.cells[i], bottomLevel, false}};
+            if (holed) contours.push_back({&hole, bottomLevel, false});
             ok = tessellate(&tess, contours, true, &plateTris);
-            contours = {{&strips[i], 0, false}};
-            if (i == 0 && !hole.empty()) contours.push_back({&hole, 0, false});
-            for (const Group* body : standing[i]) addContours(&contours, body->footprint, 0, true);
+            contours = {{&plate.cells[i], 0, false}};
+            if (holed) contours.push_back({&hole, 0, false});
+            for (const Group* body : plate.standing[i])
+                addContours(&contours, body->footprint, 0, true);
             ok = ok && tessellate(&tess, contours, false, &plateTris);
         }
         if (!ok) {

@@ -235,8 +235,12 @@ TEST(TextShape, EveryScriptAndFinishGivesClosedSolidsOfTheRightShape) {
         {"overlapping contours", &INTER, "\xc3\x85\xc3\x98", 0.0f},
         // Pushed into each other: every glyph of the line meets the next.
         {"negative spacing", &DEJAVU, "Quill\nbrook", -2.5f},
-        // Long enough for the plate's top to be cut into strips between the words.
-        {"long line", &DEJAVU, "Quillbrook Quillbrook Quillbrook Quillbrook", 0.0f},
+        // Long enough for a plate's top to be cut between the lines and between the words, the
+        // lines' cuts meeting the row between them at different places.
+        {"long lines", &DEJAVU,
+         "Quillbrook Quillbrook Quillbrook Quillbrook\nbrook Quill brook Quill brook Quill brook "
+         "Quill",
+         0.0f},
     };
     for (const Sample& s : samples) {
         TextOutlines outlines;
