@@ -129,6 +129,105 @@ std::string offerFamilies(FcConfig* config, const std::string& family, FcPattern
     return offer;
 }
 
+// The nearest of `names` to `word` by edit distance, when it is near (at most a third of the
+// word's letters, and two, apart); empty otherwise.
+std::string nearestOf(const std::string& word, const std::vector<std::string>& names) {
+    std::string best;
+    std::size_t bestDistance = std::max<std::size_t>(2, word.size() / 3) + 1;
+    for (const std::string& n : names) {
+        const std::size_t d = editDistance(word, n);
+        if (d < bestDistance) {
+            bestDistance = d;
+            best = n;
+        }
+    }
+    return best;
+}
+
+// fontconfig drops what it cannot read in a pattern without a word ("DejaVu Sans:bolld" is
+// DejaVu Sans), so each ":" element after the family is checked here: a constant it knows
+// ("bold", "italic") or a property of its own ("style=Bold"). Returns false with the reason.
+bool patternElementsKnown(const std::string& name, std::string* reason) {
+    std::vector<std::string> elements;
+    std::string element;
+    for (std::size_t i = 0; i <= name.size(); ++i) {
+        if (i == name.size() || (name[i] == ':' && (i == 0 || name[i - 1] != '\\'))) {
+            elements.push_back(element);
+            element.clear();
+        } else {
+            element += name[i];
+        }
+    }
+    static const std::vector<std::string> styles = {
+        "thin",      "extralight", "ultralight", "light",     "demilight", "semilight",
+        "book",      "regular",    "medium",     "demibold",  "semibold",  "bold",
+        "extrabold", "ultrabold",  "black",      "heavy",     "roman",     "italic",
+        "oblique",   "condensed",  "semicondensed", "expanded", "semiexpanded", "mono"};
+    for (std::size_t e = 1; e < elements.size(); ++e) {
+        const std::string& el = elements[e];
+        if (el.empty()) continue;
+        const std::size_t equals = el.find('=');
+        if (equals != std::string::npos) {
+            // fontconfig hands out a type for any name; an unknown one has no type of value.
+            const FcObjectType* type = FcNameGetObjectType(el.substr(0, equals).c_str());
+            if (type && type->type != FcTypeUnknown) continue;
+            *reason = "'" + el.substr(0, equals) + "' is not a property fontconfig knows (style, " +
+                      "weight, slant, width, ...)";
+            return false;
+        }
+        int value = 0;
+        if (FcNameConstant(reinterpret_cast<const FcChar8*>(el.c_str()), &value)) continue;
+        const std::string near = nearestOf(el, styles);
+        *reason = "'" + el + "' is not a style fontconfig knows" +
+                  (near.empty() ? std::string(" (bold, italic, light, condensed, ...)")
+                                : "; did you mean '" + near + "'?");
+        return false;
+    }
+    return true;
+}
+
+// A style asked for by name ("DejaVu Sans:style=Bolt") that the family lacks: fontconfig would
+// quietly give another. Returns false with the family's styles, the nearest first.
+bool styleInstalled(FcConfig* config, FcPattern* pattern, std::string* reason) {
+    FcChar8* style = nullptr;
+    FcChar8* family = nullptr;
+    if (FcPatternGetString(pattern, FC_STYLE, 0, &style) != FcResultMatch ||
+        FcPatternGetString(pattern, FC_FAMILY, 0, &family) != FcResultMatch ||
+        isGenericFamily(reinterpret_cast<const char*>(family)))
+        return true;
+    FcPattern* query = FcPatternCreate();
+    FcObjectSet* objects = FcObjectSetBuild(FC_STYLE, static_cast<char*>(nullptr));
+    FcFontSet* set = nullptr;
+    if (query && objects && FcPatternAddString(query, FC_FAMILY, family))
+        set = FcFontList(config, query, objects);
+    std::vector<std::string> names;
+    bool found = set == nullptr;  // fontconfig failing here is no reason to refuse the name
+    for (int f = 0; set && f < set->nfont && !found; ++f) {
+        FcChar8* s = nullptr;
+        for (int i = 0; FcPatternGetString(set->fonts[f], FC_STYLE, i, &s) == FcResultMatch; ++i) {
+            if (FcStrCmpIgnoreCase(s, style) == 0) found = true;
+            if (i == 0 &&
+                std::find(names.begin(), names.end(), reinterpret_cast<const char*>(s)) ==
+                    names.end())
+                names.emplace_back(reinterpret_cast<const char*>(s));
+        }
+    }
+    if (set) FcFontSetDestroy(set);
+    if (objects) FcObjectSetDestroy(objects);
+    if (query) FcPatternDestroy(query);
+    if (found) return true;
+    const std::string wanted = reinterpret_cast<const char*>(style);
+    std::stable_sort(names.begin(), names.end(), [&](const std::string& a, const std::string& b) {
+        return editDistance(wanted, a) < editDistance(wanted, b);
+    });
+    std::string list;
+    for (std::size_t i = 0; i < names.size() && i < 6; ++i) list += (i ? ", " : "") + names[i];
+    *reason = "no installed \"" + std::string(reinterpret_cast<const char*>(family)) +
+              "\" has the style \"" + wanted + "\"" +
+              (names.empty() ? std::string() : "; its styles: " + list);
+    return false;
+}
+
 // The file and face of the installed font a name or pattern ("DejaVu Sans:bold") means.
 bool resolveName(FcConfig* config, const std::string& name, std::string* file, int* face,
                  std::string* reason) {
@@ -136,6 +235,7 @@ bool resolveName(FcConfig* config, const std::string& name, std::string* file, i
         *reason = "an empty font name";
         return false;
     }
+    if (!patternElementsKnown(name, reason)) return false;
     FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(name.c_str()));
     if (!pattern) {
         *reason = "not a font name or pattern fontconfig can read";
@@ -149,6 +249,10 @@ bool resolveName(FcConfig* config, const std::string& name, std::string* file, i
             FcPatternDestroy(pattern);
             return false;
         }
+    }
+    if (!styleInstalled(config, pattern, reason)) {
+        FcPatternDestroy(pattern);
+        return false;
     }
     FcConfigSubstitute(config, pattern, FcMatchPattern);
     FcDefaultSubstitute(pattern);

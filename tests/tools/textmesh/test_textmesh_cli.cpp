@@ -369,6 +369,18 @@ TEST_F(TextmeshCliTest, BadInputFailsInOneLineAndWritesNothing) {
          1,
          "^textmesh: cannot load font: 'Qwxyzzy Plonk': no installed font has this name "
          "\\(fontconfig's nearest is \"[^\"]+\"; fc-list lists them\\)\n$"},
+        {{"--font", "DejaVu Sans:bolld", "abc", out},
+         1,
+         "^textmesh: cannot load font: 'DejaVu Sans:bolld': 'bolld' is not a style fontconfig "
+         "knows; did you mean 'bold'\\?\n$"},
+        {{"--font", "DejaVu Sans:style=Bolt", "abc", out},
+         1,
+         "^textmesh: cannot load font: 'DejaVu Sans:style=Bolt': no installed \"DejaVu Sans\" "
+         "has the style \"Bolt\"; its styles: Bold, [^\n]*Book[^\n]*\n$"},
+        {{"--font", "DejaVu Sans:colour=red", "abc", out},
+         1,
+         "^textmesh: cannot load font: 'DejaVu Sans:colour=red': 'colour' is not a property "
+         "fontconfig knows"},
         {{"--font", DEJAVU, "--font", DEJAVU, "\xe4\xbd\xa0\xe5\xa5\xbd", out},
          1,
          "^textmesh: nothing to export: '.*DejaVuSans.ttf': no character of TEXT has a glyph "
