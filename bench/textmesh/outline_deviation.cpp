@@ -4,8 +4,8 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
-#include <hb-ft.h>
 #include <hb.h>
+#include <clipper.hpp>
 
 #include <algorithm>
 #include <cmath>
@@ -28,8 +28,11 @@ struct Pt {
 
 // ---- the font's outline ----
 
+// Contours in nanometres, for Clipper's integer union.
+constexpr double kNanometres = 1e6;
+
 struct Flattener {
-    std::vector<OutlineSegment>* out;
+    ClipperLib::Paths* out;
     double scale;  // millimetres a font unit
     double dx, dy;  // the glyph's origin, millimetres
     double flat;  // font units
@@ -38,9 +41,15 @@ struct Flattener {
 
 Pt place(const Flattener& f, double x, double y) { return {f.dx + x * f.scale, f.dy + y * f.scale}; }
 
+void addPoint(Flattener& f, Pt p) {
+    const Pt q = place(f, p.x, p.y);
+    const ClipperLib::IntPoint i(static_cast<ClipperLib::cInt>(std::llround(q.x * kNanometres)),
+                                 static_cast<ClipperLib::cInt>(std::llround(q.y * kNanometres)));
+    if (f.out->back().empty() || !(f.out->back().back() == i)) f.out->back().push_back(i);
+}
+
 void lineTo(Flattener& f, Pt to) {
-    const Pt a = place(f, f.at.x, f.at.y), b = place(f, to.x, to.y);
-    if (a.x != b.x || a.y != b.y) f.out->push_back({a.x, a.y, b.x, b.y});
+    addPoint(f, to);
     f.at = to;
 }
 
@@ -77,7 +86,10 @@ void cubicTo(Flattener& f, Pt p1, Pt p2, Pt p3, int depth) {
 Pt pt(const FT_Vector* v) { return {static_cast<double>(v->x), static_cast<double>(v->y)}; }
 
 int ftMove(const FT_Vector* to, void* user) {
-    static_cast<Flattener*>(user)->at = pt(to);
+    Flattener* f = static_cast<Flattener*>(user);
+    f->out->emplace_back();
+    f->at = pt(to);
+    addPoint(*f, f->at);
     return 0;
 }
 int ftLine(const FT_Vector* to, void* user) {
@@ -297,6 +309,7 @@ bool fontOutline(const OutlineLayout& layout, std::vector<OutlineSegment>* segme
     hb_font_t* hbFont = hb_font_create(hbFace);
     hb_buffer_t* buf = hb_buffer_create();
     segments->clear();
+    ClipperLib::Paths contours;
     const std::vector<std::string> lines = splitLines(layout.text);
     bool ok = true;
     for (std::size_t li = 0; li < lines.size() && ok; ++li) {
@@ -316,7 +329,7 @@ bool fontOutline(const OutlineLayout& layout, std::vector<OutlineSegment>* segme
                 ok = false;
                 break;
             }
-            Flattener fl{segments, scale,
+            Flattener fl{&contours, scale,
                          (pen + pos[g].x_offset * layout.advanceScale) * scale,
                          baseline + pos[g].y_offset * layout.advanceScale * scale,
                          layout.flatness / scale};
@@ -331,7 +344,23 @@ bool fontOutline(const OutlineLayout& layout, std::vector<OutlineSegment>* segme
     hb_font_destroy(hbFont);
     hb_face_destroy(hbFace);
     hb_blob_destroy(blob);
-    return ok;
+    if (!ok) return false;
+    // The union of all glyphs under the nonzero rule, as a mesh of the text has it: where two
+    // glyphs (or two contours of one) overlap, neither outline runs inside the other.
+    ClipperLib::Clipper clipper;
+    clipper.AddPaths(contours, ClipperLib::ptSubject, true);
+    ClipperLib::Paths united;
+    clipper.Execute(ClipperLib::ctUnion, united, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+    for (const ClipperLib::Path& path : united)
+        for (std::size_t i = 0; i < path.size(); ++i) {
+            const ClipperLib::IntPoint& a = path[i];
+            const ClipperLib::IntPoint& b = path[(i + 1) % path.size()];
+            segments->push_back({static_cast<double>(a.X) / kNanometres,
+                                 static_cast<double>(a.Y) / kNanometres,
+                                 static_cast<double>(b.X) / kNanometres,
+                                 static_cast<double>(b.Y) / kNanometres});
+        }
+    return true;
 }
 
 OutlineDeviation outlineDeviation(const std::vector<OutlineSegment>& mesh,

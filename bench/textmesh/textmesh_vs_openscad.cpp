@@ -11,7 +11,8 @@
 //
 // Options: --rounds N (default 7), --quick (one round, short texts: the smoke test), --work DIR
 // (kept; default a fresh folder under TMPDIR, removed at the end), --textmesh PATH,
-// --openscad PATH, --admesh PATH. Exit status: 0 done (goals are reported, not enforced), 1 a run
+// --openscad PATH, --admesh PATH, --font NAME (default "DejaVu Sans"), --tables LIST (of
+// deviation, time, boxes, admesh, growth; default all). Exit status: 0 done (goals are reported, not enforced), 1 a run
 // or a check failed, 77 OpenSCAD or admesh is missing.
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -36,13 +37,14 @@ namespace {
 constexpr double kSize = 10;   // OpenSCAD's size=
 constexpr double kDepth = 2;   // millimetres
 constexpr int kTimeoutSeconds = 300;
-const char kFontName[] = "DejaVu Sans";
 const char kOneLine[] = "The quick brown fox jumps over the lazy dog";
 
 struct Options {
     int rounds = 7;
     bool quick = false;
     std::string work, textmesh, openscad = "openscad", admesh = "admesh";
+    std::string font = "DejaVu Sans";  // a fontconfig name both programs resolve alike
+    std::string tables = "deviation,time,boxes,admesh,growth";
 };
 
 Options opt;
@@ -317,7 +319,7 @@ std::string scadFor(const std::string& text, double size, const std::string& set
         std::snprintf(buf, sizeof buf, "translate([0, %.9g]) text(", -static_cast<double>(i) * linePitch);
         s += buf;
         std::snprintf(buf, sizeof buf, ", size=%g, font=\"%s\", halign=\"left\", valign=\"baseline\");\n",
-                      size, kFontName);
+                      size, opt.font.c_str());
         s += scadString(lines[i]) + buf;
     }
     return s + "}\n";
@@ -347,7 +349,7 @@ std::vector<std::string> exportCommand(const Export& e, const std::string& text,
         if (!writeFile(scad, scadFor(text, size, e.setting))) fail("cannot write " + scad);
         return {opt.openscad, "--export-format", e.ascii ? "asciistl" : "binstl", "-o", out, scad};
     }
-    std::vector<std::string> args = {opt.textmesh, "--font", kFontName, "--size",
+    std::vector<std::string> args = {opt.textmesh, "--font", opt.font, "--size",
                                      fmtNumber(size * textmeshSizeFactor), "--depth",
                                      fmtNumber(kDepth)};
     if (e.setting != "default") {
@@ -770,6 +772,11 @@ void growthTable(const std::vector<std::size_t>& lengths, std::size_t openscadUp
     std::printf("\n");
 }
 
+bool wanted(const std::string& table) {
+    const std::string list = "," + opt.tables + ",";
+    return list.find("," + table + ",") != std::string::npos;
+}
+
 bool parseOptions(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -788,6 +795,8 @@ bool parseOptions(int argc, char** argv) {
         } else if (a == "--textmesh" && value(&opt.textmesh)) {
         } else if (a == "--openscad" && value(&opt.openscad)) {
         } else if (a == "--admesh" && value(&opt.admesh)) {
+        } else if (a == "--font" && value(&opt.font)) {
+        } else if (a == "--tables" && value(&opt.tables)) {
         } else {
             std::fprintf(stderr, "bench_textmesh_openscad: bad option %s (see the source's head)\n", a.c_str());
             return false;
@@ -802,7 +811,9 @@ int main(int argc, char** argv) {
     if (!parseOptions(argc, argv)) return 2;
     if (opt.textmesh.empty()) {
         // The textmesh built beside this program.
-        const std::string self = argv[0];
+        char exe[4096];
+        const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+        const std::string self = n > 0 ? std::string(exe, static_cast<std::size_t>(n)) : argv[0];
         const std::size_t slash = self.rfind('/');
         opt.textmesh = (slash == std::string::npos ? std::string(".") : self.substr(0, slash)) +
                        "/../../tools/textmesh/textmesh";
@@ -812,9 +823,9 @@ int main(int argc, char** argv) {
             std::printf("SKIP: %s is not installed (scripts/deps.sh installs it)\n", p.c_str());
             return 77;
         }
-    fontFile = capture(std::string("fc-match -f '%{file}' '") + kFontName + "'");
+    fontFile = capture("fc-match -f '%{file}' '" + opt.font + "'");
     if (fontFile.empty()) {
-        std::printf("SKIP: fontconfig finds no %s (fonts-dejavu-core)\n", kFontName);
+        std::printf("SKIP: fontconfig finds no %s (fonts-dejavu-core)\n", opt.font.c_str());
         return 77;
     }
     const bool ownWork = opt.work.empty();
@@ -835,12 +846,13 @@ int main(int argc, char** argv) {
     }
     std::printf("textmesh: %s\nOpenSCAD: %s\nFont: %s (%s)\nSize %g, depth %g mm, %d rounds\n\n",
                 opt.textmesh.c_str(), capture("'" + opt.openscad + "' --version 2>&1 | tr -d '\\n'").c_str(),
-                kFontName, fontFile.c_str(), kSize, kDepth, opt.rounds);
+                opt.font.c_str(), fontFile.c_str(), kSize, kDepth, opt.rounds);
     if (probe()) {
         const std::string para = paragraph(opt.quick ? 100 : 1000);
         const std::string paraTitle = opt.quick ? "Paragraph" : "1,000-character paragraph";
         std::string lineTol, paraTol;
-        if (opt.quick) {
+        if (!wanted("deviation")) {
+        } else if (opt.quick) {
             lineTol = deviationTable("one line", kOneLine, "devline", {32}, {0.01});
             paraTol = deviationTable(paraTitle, para, "devpara", {}, {});
         } else {
@@ -848,14 +860,18 @@ int main(int argc, char** argv) {
                                      {0, 0.1, 0.03, 0.01, 0.003, 0.001});
             paraTol = deviationTable(paraTitle, para, "devpara", {16, 32, 64}, {0, 0.01, 0.001});
         }
-        timeTable("One line", kOneLine, "line", lineTol);
-        timeTable(paraTitle, para, "para", paraTol);
-        boxTable({{"one line", kOneLine}, {"paragraph", para}});
-        admeshTable({{"one line", kOneLine}, {"paragraph", para}});
-        if (opt.quick)
+        if (wanted("time")) {
+            timeTable("One line", kOneLine, "line", lineTol);
+            timeTable(paraTitle, para, "para", paraTol);
+        }
+        if (wanted("boxes")) boxTable({{"one line", kOneLine}, {"paragraph", para}});
+        if (wanted("admesh")) admeshTable({{"one line", kOneLine}, {"paragraph", para}});
+        if (!wanted("growth")) {
+        } else if (opt.quick) {
             growthTable({10, 100}, 100);
-        else
+        } else {
             growthTable({10, 100, 1000, 10000}, 10000);
+        }
     }
     stopSpawner();
     if (ownWork) capture("rm -rf '" + opt.work + "'");
