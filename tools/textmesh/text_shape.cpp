@@ -779,7 +779,29 @@ TextShapeOutcome textShapeSolids(const TextOutlines& outlines, double depth, dou
     } closer{tess.glu};
 
     // The bodies of each domain (a line, or the whole text on a plate).
-    std::vector<std::vector<Group>> bodies(domains.size());
+    // The solids, each body's triangles gathered as soon as it is made: one per line, each
+    // from z = 0, or one plate whose top (level 0) is the raised text's base and an
+    // engraving's rim, with its bottom as one more level.
+    const double t = finish.plateThickness;
+    const unsigned int bottomLevel = static_cast<unsigned int>(profile.size() + 1);
+    solids->resize(finish.plate ? 1 : outlines.lineCount);
+    std::vector<Builder> builders;
+    for (IndexedMesh& mesh : *solids) {
+        builders.push_back({&mesh, &g, {finish.plate ? t : 0.0}, {}});
+        Builder& b = builders.back();
+        if (finish.plate && finish.engrave > 0.0)
+            b.z.push_back(t - finish.engrave);  // the pocket's floor; its walls hang from the rim
+        else
+            for (const Level& l : profile) b.z.push_back((finish.plate ? t : 0.0) + l.z);
+        if (finish.plate) b.z.resize(bottomLevel + 1, 0.0);
+    }
+    auto fail = [&](TextShapeResult result, const char* reason) {
+        out.result = result;
+        out.reason = reason;
+        solids->clear();
+        return out;
+    };
+    std::vector<std::vector<Group>> bodies(domains.size());  // kept for a plate's top
     std::size_t triangles = 0, drawn = 0, erased = 0;
     for (std::size_t d = 0; d < domains.size(); ++d) {
         for (std::vector<unsigned int>& members : groupsOf(domains[d], boxes, reach)) {
@@ -796,19 +818,21 @@ TextShapeOutcome textShapeSolids(const TextOutlines& outlines, double depth, dou
             if (footprint.empty()) continue;
             Group body;
             body.glyphs = std::move(members);
-            if (!makeBody(std::move(footprint), profile, g, &tess, &body)) {
-                out.result = TextShapeResult::notClosed;
-                out.reason = "the outlines of glyphs that meet could not be united";
-                return out;
-            }
+            if (!makeBody(std::move(footprint), profile, g, &tess, &body))
+                return fail(TextShapeResult::notClosed,
+                            "the outlines of glyphs that meet could not be united");
             triangles += body.bottom.size() + body.rest.size();
-            if (triangles > MESH_MAX_TRIANGLES) {
-                out.result = TextShapeResult::tooLarge;
-                out.reason =
-                    "too many triangles; a coarser --tolerance or a shorter TEXT makes "
-                    "fewer";
-                return out;
-            }
+            if (triangles > MESH_MAX_TRIANGLES)
+                return fail(TextShapeResult::tooLarge,
+                            "too many triangles; a coarser --tolerance or a shorter TEXT makes "
+                            "fewer");
+            // On a plate the plate's top takes the bottom face's place; an engraving's pocket
+            // is the body's walls and top face with the rim above the floor, which turns the
+            // walls to face into the pocket and leaves the floor facing up.
+            if (!finish.plate) builders[d].add(body.bottom);
+            builders[d].add(body.rest);
+            std::vector<Tri>().swap(body.bottom);
+            std::vector<Tri>().swap(body.rest);
             ++drawn;
             if (body.topErased) {
                 ++erased;
@@ -818,32 +842,17 @@ TextShapeOutcome textShapeSolids(const TextOutlines& outlines, double depth, dou
         }
     }
     std::sort(out.flattened.begin(), out.flattened.end());
-    if (drawn == 0) {
-        out.result = TextShapeResult::empty;
-        out.reason = "no character of TEXT draws anything in these fonts";
-        return out;
-    }
-    if (erased == drawn) {
-        out.result = TextShapeResult::erased;
-        out.reason = finish.roundSteps > 0
-                         ? "the rounding is wider than every stroke of the text: no top face is "
-                           "left (a smaller W)"
-                         : "the bevel is wider than every stroke of the text: no top face is "
-                           "left (a smaller W)";
-        return out;
-    }
+    if (drawn == 0)
+        return fail(TextShapeResult::empty, "no character of TEXT draws anything in these fonts");
+    if (erased == drawn)
+        return fail(TextShapeResult::erased,
+                    finish.roundSteps > 0
+                        ? "the rounding is wider than every stroke of the text: no top face is "
+                          "left (a smaller W)"
+                        : "the bevel is wider than every stroke of the text: no top face is "
+                          "left (a smaller W)");
 
-    if (!finish.plate) {
-        solids->resize(outlines.lineCount);
-        for (std::size_t d = 0; d < bodies.size(); ++d) {
-            Builder b{&(*solids)[d], &g, {0.0}, {}};
-            for (const Level& l : profile) b.z.push_back(l.z);
-            for (const Group& body : bodies[d]) {
-                b.add(body.bottom);
-                b.add(body.rest);
-            }
-        }
-    } else {
+    if (finish.plate) {
         // The plate: the text's ink box and the margin around it, grown on the left for the
         // hole, its corners rounded.
         Box ink{kKeyBias, kKeyBias, -kKeyBias, -kKeyBias};
@@ -867,9 +876,7 @@ TextShapeOutcome textShapeSolids(const TextOutlines& outlines, double depth, dou
                           "the corner radius %g is more than half the plate's smaller side (the "
                           "plate is %.4g by %.4g)",
                           r, x1 - x0, y1 - y0);
-            out.result = TextShapeResult::plateRadius;
-            out.reason = what;
-            return out;
+            return fail(TextShapeResult::plateRadius, what);
         }
         const double kQuarter = 1.5707963267948966;
         Path hole;
@@ -881,9 +888,8 @@ TextShapeOutcome textShapeSolids(const TextOutlines& outlines, double depth, dou
         const double cornerX[4] = {x1 - r, x0 + r, x0 + r, x1 - r};
         const double cornerY[4] = {y0 + r, y0 + r, y1 - r, y1 - r};
         if (!cutPlate(bodies[0], x0, y0, x1, y1, r, tolerance, hole, g, &plate)) {
-            out.result = TextShapeResult::notClosed;
-            out.reason = "the plate's top could not be cut around the text";
-            return out;
+            return fail(TextShapeResult::notClosed,
+                        "the plate's top could not be cut around the text");
         }
         // The rounded rectangle is convex: the text lies within it when its every point does,
         // which only the corners' arcs can deny.
@@ -898,25 +904,14 @@ TextShapeOutcome textShapeSolids(const TextOutlines& outlines, double depth, dou
                             const bool beyondX = k == 0 || k == 3 ? dx > 0 : dx < 0;
                             const bool beyondY = k < 2 ? dy < 0 : dy > 0;
                             if (beyondX && beyondY && std::hypot(dx, dy) >= inside) {
-                                out.result = TextShapeResult::plateCorner;
-                                out.reason =
-                                    "the plate's rounded corners cut into the text (a "
-                                    "larger margin or a smaller radius)";
-                                return out;
+                                return fail(TextShapeResult::plateCorner,
+                                            "the plate's rounded corners cut into the text (a "
+                                            "larger margin or a smaller radius)");
                             }
                         }
         }
         // Levels: 0 the plate's top (the raised text's base, the pocket's rim), k + 1 the
         // profile's, and one more for the plate's bottom.
-        const double t = finish.plateThickness;
-        const unsigned int bottomLevel = static_cast<unsigned int>(profile.size() + 1);
-        solids->resize(1);
-        Builder b{&(*solids)[0], &g, {t}, {}};
-        if (finish.engrave > 0.0)
-            b.z.push_back(t - finish.engrave);  // the pocket's floor; its walls hang from the rim
-        else
-            for (const Level& l : profile) b.z.push_back(t + l.z);
-        b.z.resize(bottomLevel + 1, 0.0);
         std::vector<Tri> plateTris;
         Paths rims = {plate.loop};
         if (!hole.empty()) rims.push_back(hole);
@@ -935,20 +930,15 @@ TextShapeOutcome textShapeSolids(const TextOutlines& outlines, double depth, dou
             ok = ok && tessellate(&tess, contours, false, &plateTris);
         }
         if (!ok) {
-            out.result = TextShapeResult::notClosed;
-            out.reason = "the plate's top could not be triangulated around the text";
-            return out;
+            return fail(TextShapeResult::notClosed,
+                        "the plate's top could not be triangulated around the text");
         }
         triangles += plateTris.size();
         if (triangles > MESH_MAX_TRIANGLES) {
-            out.result = TextShapeResult::tooLarge;
-            out.reason = "too many triangles; a coarser --tolerance or a shorter TEXT makes fewer";
-            return out;
+            return fail(TextShapeResult::tooLarge,
+                        "too many triangles; a coarser --tolerance or a shorter TEXT makes fewer");
         }
-        b.add(plateTris);
-        // An engraving's pocket: the body's walls and top face with the rim above the floor,
-        // which turns the walls to face into the pocket and leaves the floor facing up.
-        for (const Group& body : bodies[0]) b.add(body.rest);
+        builders[0].add(plateTris);
     }
 
     for (const IndexedMesh& mesh : *solids) {
