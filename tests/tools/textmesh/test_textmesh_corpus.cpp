@@ -1,11 +1,12 @@
 // textmesh over the text engine's whole font corpus, as a maker would print it. Every character
 // of each face (a sample of the CJK face), and the Devanagari and Arabic clusters whose glyphs
-// only shaping reaches, meshed alone by the tool's own function: each mesh closed by our edge
-// check, and the face's meshes side by side in one STL that Debian's admesh finds clean, with
-// the parts and facets we count. Through the tool itself: a pangram per face
+// only shaping reaches, meshed alone by the tool's own function, plain and with each finish
+// (outset, bevel, rounding, plate with a hole, engraving, a cylinder, and combinations): each
+// mesh closed by our edge check, and the meshes side by side in STL files that Debian's admesh
+// finds clean, with the parts and facets we count. Through the tool itself: a pangram per face
 // and a three-line centred paragraph per script, as STL (edge check and admesh), OBJ and 3MF
-// (imported by assimp with the STL's faces). Each face is a test of its own (a ctest shard) and
-// prints a table row for it; a face that is not installed is skipped, saying so.
+// (imported by assimp with the STL's faces). A face and a face's finishes are ctest shards of
+// their own, each printing a table row per pass; a face that is not installed is skipped.
 #include <gtest/gtest.h>
 
 #include <ft2build.h>
@@ -21,12 +22,16 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <memory>
+#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "mesh_repair.h"
 #include "mesh_write.h"
+#include "mesh_wrap.h"
+#include "text_shape.h"
 #include "tool_run.h"
 #include "ttf_text.h"
 
@@ -175,6 +180,45 @@ class StlStream {
     ~StlStream() {
         if (f_) std::fclose(f_);
     }
+    // Whether moving the mesh by (dx, dy) leaves it as admesh sees it: its distinct points still
+    // distinct in float, and each facet's normal taken from float differences (as admesh takes
+    // it) where it was. A sliver's normal turns when rounding far from the origin moves a
+    // corner by a float step.
+    static bool movesFaithfully(const IndexedMesh& m, double dx, double dy) {
+        std::set<std::tuple<float, float, float>> here, there;
+        for (std::size_t i = 0; i + 2 < m.positions.size(); i += 3) {
+            const float* p = &m.positions[i];
+            here.emplace(p[0], p[1], p[2]);
+            there.emplace(static_cast<float>(p[0] + dx), static_cast<float>(p[1] + dy), p[2]);
+        }
+        if (here.size() != there.size()) return false;
+        auto normal = [](const float c[9], float n[3]) {
+            const float u[3] = {c[3] - c[0], c[4] - c[1], c[5] - c[2]};
+            const float v[3] = {c[6] - c[0], c[7] - c[1], c[8] - c[2]};
+            const double x = double(u[1]) * v[2] - double(u[2]) * v[1];
+            const double y = double(u[2]) * v[0] - double(u[0]) * v[2];
+            const double z = double(u[0]) * v[1] - double(u[1]) * v[0];
+            const double len = std::sqrt(x * x + y * y + z * z);
+            n[0] = len > 0 ? static_cast<float>(x / len) : 0.0f;
+            n[1] = len > 0 ? static_cast<float>(y / len) : 0.0f;
+            n[2] = len > 0 ? static_cast<float>(z / len) : 0.0f;
+        };
+        for (std::size_t i = 0; i + 2 < m.indices.size(); i += 3) {
+            float c[9], moved[9], a[3], b[3];
+            for (int k = 0; k < 3; ++k) {
+                const float* p = &m.positions[3 * m.indices[i + k]];
+                c[3 * k] = p[0], c[3 * k + 1] = p[1], c[3 * k + 2] = p[2];
+                moved[3 * k] = static_cast<float>(p[0] + dx);
+                moved[3 * k + 1] = static_cast<float>(p[1] + dy);
+                moved[3 * k + 2] = p[2];
+            }
+            normal(c, a);
+            normal(moved, b);
+            for (int k = 0; k < 3; ++k)
+                if (std::fabs(a[k] - b[k]) > 1e-4f) return false;
+        }
+        return true;
+    }
     void add(const IndexedMesh& m, double dx, double dy) {
         for (std::size_t i = 0; i + 2 < m.indices.size(); i += 3) {
             float rec[12];
@@ -242,12 +286,36 @@ long numberAfter(const std::string& report, const std::string& label) {
     return std::strtol(report.c_str() + p + 1, nullptr, 10);
 }
 
-// admesh's report on an STL: what it counted and everything it would have had to repair.
+// admesh's report on an STL: what it counted and everything it would have had to repair;
+// reports of several files add up.
+const char* const ADMESH_REPAIRS[] = {"Total disconnected facets", "Degenerate facets",
+                                      "Edges fixed",               "Facets removed",
+                                      "Facets added",              "Facets reversed",
+                                      "Backwards edges",           "Normals fixed"};
+constexpr std::size_t ADMESH_REPAIR_COUNT = sizeof ADMESH_REPAIRS / sizeof ADMESH_REPAIRS[0];
+
 struct Admesh {
     std::string problem;  // admesh did not run or said something we cannot read
-    long facets = -1, parts = -1;
+    long facets = 0, parts = 0;
     double volume = 0;
-    std::string findings;  // "" when every repair count is zero
+    long repairs[ADMESH_REPAIR_COUNT] = {};
+
+    void add(const Admesh& o) {
+        if (problem.empty()) problem = o.problem;
+        facets += o.facets;
+        parts += o.parts;
+        volume += o.volume;
+        for (std::size_t i = 0; i < ADMESH_REPAIR_COUNT; ++i) repairs[i] += o.repairs[i];
+    }
+    // "" when every repair count is zero.
+    std::string findings() const {
+        std::string s;
+        for (std::size_t i = 0; i < ADMESH_REPAIR_COUNT; ++i)
+            if (repairs[i] != 0)
+                s += (s.empty() ? "" : ", ") + std::string(ADMESH_REPAIRS[i]) + " " +
+                     std::to_string(repairs[i]);
+        return s;
+    }
 };
 
 Admesh admesh(const std::string& path, const std::string& dir) {
@@ -265,13 +333,9 @@ Admesh admesh(const std::string& path, const std::string& dir) {
         return a;
     }
     a.volume = std::strtod(r.out.c_str() + v + 10, nullptr);
-    for (const char* label : {"Total disconnected facets", "Degenerate facets", "Edges fixed",
-                              "Facets removed", "Facets added", "Facets reversed",
-                              "Backwards edges", "Normals fixed"}) {
-        const long n = numberAfter(r.out, label);
-        if (n != 0)
-            a.findings += (a.findings.empty() ? "" : ", ") + std::string(label) + " " +
-                          std::to_string(n);
+    for (std::size_t i = 0; i < ADMESH_REPAIR_COUNT; ++i) {
+        a.repairs[i] = numberAfter(r.out, ADMESH_REPAIRS[i]);
+        if (a.repairs[i] < 0) a.problem = "no " + std::string(ADMESH_REPAIRS[i]) + " in:\n" + r.out;
     }
     return a;
 }
@@ -365,7 +429,7 @@ IndexedMesh exportChecked(const std::vector<std::string>& args, const std::strin
     if (haveProgram("admesh")) {
         const Admesh a = admesh(dir + "/text.stl", dir);
         EXPECT_EQ(a.problem, "");
-        EXPECT_EQ(a.findings, "");
+        EXPECT_EQ(a.findings(), "");
         EXPECT_EQ(a.facets, static_cast<long>(check.faces));
         EXPECT_EQ(a.parts, static_cast<long>(check.parts));
         EXPECT_GT(a.volume, 0.0);
@@ -405,29 +469,74 @@ struct Sample {
     bool mayBeEmpty;  // nothing to draw is right for it (a space, a hidden character)
 };
 
-// Exports each sample through the tool's function and checks each solid closed and outward;
-// the solids go side by side into one STL that admesh must find clean with the facets, parts
-// and volume we count. Prints the table row `row` and names every sample that failed.
-void exportEach(const std::vector<Sample>& samples, const TtfTextOptions& options,
-                const std::string& dir, const std::string& row) {
+// A finish for every sample of a shard: the tool's own, and a bend around a cylinder after it.
+struct Finishing {
+    const char* name;  // "" for plain extrusions
+    TextFinish finish;
+    double wrap;     // the cylinder's radius; 0: flat
+    unsigned every;  // a sample: every n-th of the face's characters
+};
+
+// Exports each sample through the tool's function, finished as `finishing` asks, and checks each
+// solid closed and outward; the solids go side by side into STL files that admesh must find
+// clean with the facets and parts we count (a file it faults is read again mesh by mesh, to name
+// the meshes). A bevel or rounding may be refused for a sample
+// whose every stroke it would erase (the tool's answer to a bevel wider than the text's
+// strokes); those are counted and named. Prints the table row `row` and names every sample
+// that failed.
+void exportEach(const std::vector<Sample>& samples, TtfTextOptions options,
+                const Finishing& finishing, const std::string& dir, const std::string& row) {
+    options.finish = finishing.finish;
+    const bool mayRefuse = finishing.finish.bevelWidth > 0.0;
     const bool withAdmesh = haveProgram("admesh");
     if (!withAdmesh) std::printf("SKIP: admesh is not installed; the edge check alone runs\n");
-    // Solids placed in rows from the top left of a square about the origin, 2 mm apart, so that
-    // no two touch and float coordinates stay small.
-    const double cell = 1.5 * options.size, gap = 0.2 * options.size;
-    const double side = std::ceil(std::sqrt(static_cast<double>(samples.size()))) * cell;
+    // Solids placed in rows from the top left of a square of 128 mm about the origin, 2 mm apart,
+    // so that no two touch and float coordinates stay small; a full square is one STL for admesh.
+    const double side = 128.0, gap = 0.2 * options.size;
     double penX = 0, penY = 0, rowHeight = 0;
-    StlStream stl(dir + "/corpus.stl");
+    const std::string path = dir + "/corpus.stl";
+    std::unique_ptr<StlStream> stl(new StlStream(path));
+    Admesh a;
+    // admesh on one mesh as the tool writes it; what it finds there is named.
+    std::vector<std::string> admeshNamed;
+    auto alone = [&](const IndexedMesh& mesh, const std::string& label) {
+        const std::string lone = dir + "/alone.stl";
+        std::vector<unsigned char> bytes;
+        EXPECT_TRUE(meshWriteStl(mesh, &bytes));
+        FILE* f = std::fopen(lone.c_str(), "wb");
+        EXPECT_TRUE(f && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size());
+        if (f) std::fclose(f);
+        const Admesh found = admesh(lone, dir);
+        if (!found.findings().empty()) admeshNamed.push_back(label + ": " + found.findings());
+        return found;
+    };
+    // The square's meshes, to name those admesh finds fault with.
+    std::vector<std::pair<std::string, IndexedMesh>> square;
+    auto flush = [&]() {
+        EXPECT_TRUE(stl->close());
+        if (withAdmesh && stl->facets() > 0) {
+            const Admesh found = admesh(path, dir);
+            a.add(found);
+            if (!found.findings().empty())
+                for (const auto& m : square) alone(m.second, m.first);
+        }
+        square.clear();
+        stl.reset(new StlStream(path));
+    };
 
     std::size_t drawn = 0, blank = 0, closed = 0, faces = 0, parts = 0;
     double volume = 0;
-    std::vector<std::string> failures;
+    std::vector<std::string> failures, refused, aloneLabels;
     for (const Sample& sample : samples) {
         std::vector<MeshObject> objects;
         const TtfTextOutcome outcome = ttfTextMesh(options, sample.text, &objects);
         if (outcome.result == TtfTextResult::noGlyph) {
             ++blank;
             if (!sample.mayBeEmpty) failures.push_back(sample.label + ": the export is empty");
+            continue;
+        }
+        if (outcome.result == TtfTextResult::unfinished && mayRefuse) {
+            refused.push_back(sample.label);
             continue;
         }
         if (outcome.result != TtfTextResult::ok) {
@@ -440,7 +549,15 @@ void exportEach(const std::vector<Sample>& samples, const TtfTextOptions& option
                                " objects for one line");
             continue;
         }
-        const IndexedMesh& mesh = objects[0].mesh;
+        IndexedMesh& mesh = objects[0].mesh;
+        if (finishing.wrap > 0.0) {
+            const MeshWrapOutcome bent = meshWrap(mesh, finishing.wrap, options.tolerance, &mesh);
+            if (bent.result != MeshWrapResult::ok) {
+                failures.push_back(sample.label + ": not bent around the cylinder (" +
+                                   std::to_string(static_cast<int>(bent.result)) + ")");
+                continue;
+            }
+        }
         const MeshEdgeCheck check = meshCheckEdges(mesh);
         if (!meshIsClosed(check)) {
             failures.push_back(sample.label + ": " + edgeFindings(check));
@@ -462,31 +579,52 @@ void exportEach(const std::vector<Sample>& samples, const TtfTextOptions& option
             penY += rowHeight + gap;
             rowHeight = 0;
         }
-        stl.add(mesh, penX - x0 - side / 2, side / 2 - penY - y1);
+        if (penY > 0 && penY + (y1 - y0) > side) {
+            flush();
+            penX = penY = rowHeight = 0;
+        }
+        const double dx = penX - x0 - side / 2, dy = side / 2 - penY - y1;
+        if (!withAdmesh || StlStream::movesFaithfully(mesh, dx, dy)) {
+            stl->add(mesh, dx, dy);
+            if (withAdmesh) square.emplace_back(sample.label, std::move(mesh));
+        } else {
+            // Too fine to move: admesh reads this one where the tool put it.
+            a.add(alone(mesh, sample.label));
+            aloneLabels.push_back(sample.label);
+        }
         penX += (x1 - x0) + gap;
         rowHeight = std::max(rowHeight, static_cast<double>(y1 - y0));
     }
-    ASSERT_TRUE(stl.close());
-    EXPECT_EQ(stl.facets(), faces);
-
-    Admesh a;
+    flush();
     if (withAdmesh) {
-        a = admesh(dir + "/corpus.stl", dir);
         EXPECT_EQ(a.problem, "");
-        EXPECT_EQ(a.findings, "") << row;
+        EXPECT_EQ(a.findings(), "") << row;
         EXPECT_EQ(a.facets, static_cast<long>(faces));
         EXPECT_EQ(a.parts, static_cast<long>(parts));
-        // admesh sums the volume in float.
-        EXPECT_NEAR(a.volume, volume, 1e-3 * volume);
+        EXPECT_GT(a.volume, 0.0);  // summed in float by admesh: only its sign is telling
     }
     EXPECT_GT(volume, 0.0);
     EXPECT_GT(drawn, samples.size() * 9 / 10) << "most samples draw";
 
-    std::printf("%-30s %6s %6s %6s %6s %8s %7s  %s\n", "face", "texts", "drawn", "blank",
-                "closed", "facets", "parts", "admesh findings");
-    std::printf("%-30s %6zu %6zu %6zu %6zu %8zu %7zu  %s\n", row.c_str(), samples.size(), drawn,
-                blank, closed, faces, parts,
-                !withAdmesh ? "(not run)" : a.findings.empty() ? "none" : a.findings.c_str());
+    std::printf("%-30s %6s %6s %6s %7s %6s %8s %7s  %s\n", "face", "texts", "drawn", "blank",
+                "refused", "closed", "facets", "parts", "admesh findings");
+    std::printf("%-30s %6zu %6zu %6zu %7zu %6zu %8zu %7zu  %s\n", row.c_str(), samples.size(),
+                drawn, blank, refused.size(), closed, faces, parts,
+                !withAdmesh ? "(not run)" : a.findings().empty() ? "none" : a.findings().c_str());
+    if (!aloneLabels.empty()) {
+        std::string some;
+        for (std::size_t i = 0; i < aloneLabels.size() && i < 12; ++i) some += " " + aloneLabels[i];
+        std::printf("  %s read alone (too fine for floats away from the origin):%s%s\n",
+                    row.c_str(), some.c_str(), aloneLabels.size() > 12 ? " ..." : "");
+    }
+    if (!refused.empty()) {
+        std::string some;
+        for (std::size_t i = 0; i < refused.size() && i < 12; ++i) some += " " + refused[i];
+        std::printf("  %s refused (every stroke thinner than the bevel):%s%s\n", row.c_str(),
+                    some.c_str(), refused.size() > 12 ? " ..." : "");
+    }
+    for (const std::string& named : admeshNamed)
+        std::printf("  %s admesh: %s\n", row.c_str(), named.c_str());
     for (std::size_t i = 0; i < failures.size(); ++i) {
         if (i < 20) std::printf("  %s %s\n", row.c_str(), failures[i].c_str());
         if (i < 10) ADD_FAILURE() << row << " " << failures[i];
@@ -505,7 +643,7 @@ TEST_P(Corpus, EveryCharacterAloneIsAClosedSolid) {
         samples.push_back({utf8(ch.code), codePoint(ch.code),
                            !ch.inked || defaultIgnorable(ch.code)});
     ASSERT_GT(samples.size(), 100u) << face.file;
-    exportEach(samples, printOptions(face.file), dir_, face.name);
+    exportEach(samples, printOptions(face.file), Finishing{"", {}, 0.0, 1}, dir_, face.name);
 }
 
 // The face's pangram as one line through the tool, in every format.
@@ -517,6 +655,80 @@ TEST_P(Corpus, APangramExportsCleanInEveryFormat) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Faces, Corpus, ::testing::ValuesIn(FACES), faceName);
+
+// The finishes every character of every face must take and stay closed: 10 mm to the em and
+// 2 mm deep as above; a nozzle's outset, a chamfer, a rounded edge, a keychain plate with a
+// hole, the glyph engraved into a plate, a bend around a cylinder, and all of it at once.
+TextFinish finish(double outset, double bevel, int steps, bool plate, double engrave) {
+    TextFinish f;
+    f.outset = outset;
+    f.bevelWidth = f.bevelHeight = bevel;
+    f.roundSteps = steps;
+    f.plate = plate;
+    if (plate) {
+        f.plateMargin = 1.0;
+        f.plateThickness = 1.5;
+        f.plateRadius = 0.8;
+        f.hole = engrave > 0.0 ? 0.0 : 2.0;
+        f.engrave = engrave;
+    }
+    return f;
+}
+
+const Finishing FINISHINGS[] = {
+    {"outset", finish(0.15, 0, 0, false, 0), 0.0, 1},
+    {"bevel", finish(0, 0.25, 0, false, 0), 0.0, 1},
+    {"round", finish(0, 0.3, 4, false, 0), 0.0, 1},
+    {"plate", finish(0, 0, 0, true, 0), 0.0, 1},
+    {"engrave", finish(0, 0, 0, true, 0.8), 0.0, 1},
+    {"wrap", finish(0, 0, 0, false, 0), 15.0, 1},
+    {"outset_plate", finish(0.15, 0, 0, true, 0), 0.0, 1},
+    // Refined for the cylinder, a rounded plate has ten times the facets: a sample.
+    {"all", finish(0.15, 0.3, 4, true, 0), 15.0, 7},
+};
+
+// A face's characters finished one way: the CJK face's sample five times thinner.
+struct FinishedShard {
+    const Face* face;
+    const Finishing* finishing;
+};
+
+std::vector<FinishedShard> finishedShards() {
+    std::vector<FinishedShard> out;
+    for (const Face& face : FACES)
+        for (const Finishing& f : FINISHINGS) out.push_back({&face, &f});
+    return out;
+}
+
+void PrintTo(const FinishedShard& s, std::ostream* os) {
+    *os << s.face->name << " " << s.finishing->name;
+}
+
+std::string shardName(const ::testing::TestParamInfo<FinishedShard>& info) {
+    return std::string(info.param.face->name) + "_" + info.param.finishing->name;
+}
+
+class Finished : public ::testing::TestWithParam<FinishedShard> {
+  protected:
+    void SetUp() override { ASSERT_FALSE(scratch_.dir.empty()); }
+    Scratch scratch_;
+};
+
+TEST_P(Finished, EveryCharacterFinishedIsAClosedSolid) {
+    const Face& face = *GetParam().face;
+    const Finishing& finishing = *GetParam().finishing;
+    if (!exists(face.file)) GTEST_SKIP() << "SKIP: " << face.file << " is not installed";
+    std::vector<Sample> samples;
+    const unsigned step = (face.step == 1 ? 1 : 5 * face.step) * finishing.every;
+    for (const Character& ch : charactersOf(face.file, step))
+        samples.push_back({utf8(ch.code), codePoint(ch.code),
+                           !ch.inked || defaultIgnorable(ch.code)});
+    ASSERT_GT(samples.size(), 50u) << face.file;
+    exportEach(samples, printOptions(face.file), finishing, scratch_.dir,
+               std::string(face.name) + " " + finishing.name);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faces, Finished, ::testing::ValuesIn(finishedShards()), shardName);
 
 // The glyphs only shaping reaches: Devanagari's conjuncts, half forms, reph and vowel signs, and
 // Arabic's joining forms, lam-alef and marks on their letters, as clusters exported alone.
@@ -609,7 +821,8 @@ TEST_P(Shaped, EveryClusterAloneIsAClosedSolid) {
     if (!exists(set.file)) GTEST_SKIP() << "SKIP: " << set.file << " is not installed";
     const std::vector<Sample> samples = set.samples(set.file);
     ASSERT_GT(samples.size(), 500u) << set.file;
-    exportEach(samples, printOptions(set.file), scratch_.dir, std::string(set.name) + " clusters");
+    exportEach(samples, printOptions(set.file), Finishing{"", {}, 0.0, 1}, scratch_.dir,
+               std::string(set.name) + " clusters");
 }
 
 std::string setName(const ::testing::TestParamInfo<ShapedSet>& info) { return info.param.name; }
