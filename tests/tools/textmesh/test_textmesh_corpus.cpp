@@ -403,11 +403,11 @@ struct Scratch {
 
 // The text through the tool into STL, OBJ and 3MF: the STL closed by our edge check and clean
 // by admesh with the tool's faces and parts, the OBJ and the 3MF imported by assimp with the
-// STL's faces and one mesh per line of the text. Returns the STL's mesh (empty on failure).
+// STL's faces and one mesh per line of the text (or one for all, as a plate makes it). Returns the STL's mesh (empty on failure).
 IndexedMesh exportChecked(const std::vector<std::string>& args, const std::string& text,
-                          const std::string& dir) {
+                          const std::string& dir, bool oneObject = false) {
     IndexedMesh stl;
-    const long lines = 1 + std::count(text.begin(), text.end(), '\n');
+    const long objects = oneObject ? 1 : 1 + std::count(text.begin(), text.end(), '\n');
     auto textmesh = [&](const std::string& out) {
         std::vector<std::string> a = args;
         a.push_back(text);
@@ -448,7 +448,7 @@ IndexedMesh exportChecked(const std::vector<std::string>& args, const std::strin
         const ToolRun a = runTool("assimp", {"info", out}, dir);
         EXPECT_EQ(a.status, 0) << a.out << a.err;
         EXPECT_EQ(numberAfter(a.out, "Faces"), static_cast<long>(check.faces)) << a.out;
-        EXPECT_EQ(numberAfter(a.out, "Meshes"), lines) << a.out;
+        EXPECT_EQ(numberAfter(a.out, "Meshes"), objects) << a.out;
     }
     return stl;
 }
@@ -879,6 +879,67 @@ TEST(CorpusScripts, AThreeLineCentredParagraphPerScriptExportsClean) {
         EXPECT_GT(widest - narrowest, 8.0f);
     }
     if (!skipped.empty()) GTEST_SKIP() << "SKIP: these scripts' fonts are not installed:" << skipped;
+}
+
+// Each finish and combinations of them through the tool, on two lines of Latin and Cyrillic and
+// on a line of joined Arabic and Devanagari: clean in every format, standing on z = 0 as high
+// as the finish makes it (a plate's thickness and the text's depth; an engraving the plate's).
+TEST(CorpusOptions, EachFinishAndCombinationsExportClean) {
+    const struct {
+        const char* name;
+        std::vector<std::string> fonts;
+        const char* text;
+    } texts[] = {
+        {"Latin and Cyrillic", {"--font", "DejaVu Sans"}, "Quillbrook 3D\nПривет, мир"},
+        {"Arabic and Devanagari", {"--font", "KacstOne", "--font", "Lohit Devanagari"},
+         "مرحبا بالعالم नमस्ते"},
+    };
+    for (const char* family : {"DejaVu Sans", "KacstOne", "Lohit Devanagari"})
+        if (runTool("fc-list", {family}, "/tmp").out.empty())
+            GTEST_SKIP() << "SKIP: the font '" << family << "' is not installed";
+    const double none = std::nan("");  // a bent solid has no one height
+    const struct {
+        std::vector<std::string> args;
+        bool plate;  // one solid for all the lines
+        double top;
+    } finishes[] = {
+        {{}, false, 2.0},
+        {{"--outset", "0.15"}, false, 2.0},
+        {{"--bevel", "0.3"}, false, 2.0},
+        {{"--bevel", "0.3:0.6"}, false, 2.0},
+        {{"--round", "0.4:4"}, false, 2.0},
+        {{"--plate", "2:1.5"}, true, 3.5},
+        {{"--plate", "2:1.5:1", "--hole", "3"}, true, 3.5},
+        {{"--plate", "2:1.5:1", "--engrave", "0.6"}, true, 1.5},
+        {{"--engrave", "0.6"}, true, 2.0},
+        {{"--wrap", "20"}, false, none},
+        {{"--outset", "0.15", "--bevel", "0.3"}, false, 2.0},
+        {{"--outset", "0.15", "--round", "0.4:4", "--plate", "2:1.5:1", "--hole", "3"}, true, 3.5},
+        {{"--bevel", "0.3", "--plate", "2:1.5:1", "--wrap", "30"}, true, none},
+        {{"--round", "0.4:4", "--wrap", "20"}, false, none},
+        {{"--engrave", "0.6", "--plate", "2:2:1", "--hole", "3", "--wrap", "25"}, true, none},
+    };
+    Scratch scratch;
+    ASSERT_FALSE(scratch.dir.empty());
+    for (const auto& t : texts) {
+        for (const auto& f : finishes) {
+            std::vector<std::string> args = t.fonts;
+            args.insert(args.end(), {"--size", "10", "--depth", "2"});
+            args.insert(args.end(), f.args.begin(), f.args.end());
+            std::string said = t.name;
+            for (const std::string& a : f.args) said += " " + a;
+            SCOPED_TRACE(said);
+            const IndexedMesh stl = exportChecked(args, t.text, scratch.dir, f.plate);
+            if (stl.positions.empty() || std::isnan(f.top)) continue;
+            float low = HUGE_VALF, high = -HUGE_VALF;
+            for (std::size_t i = 2; i < stl.positions.size(); i += 3) {
+                low = std::min(low, stl.positions[i]);
+                high = std::max(high, stl.positions[i]);
+            }
+            EXPECT_FLOAT_EQ(low, 0.0f);
+            EXPECT_NEAR(high, f.top, 1e-5);
+        }
+    }
 }
 
 }  // namespace
