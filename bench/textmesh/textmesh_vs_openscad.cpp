@@ -22,6 +22,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -744,6 +745,8 @@ void growthTable(const std::vector<std::size_t>& lengths, std::size_t openscadUp
     std::printf("### Growth with the text (paragraphs wrapped at 60 columns)\n\n");
     std::printf("| characters | textmesh wall | per character | peak memory | facets | OpenSCAD wall | peak memory | OpenSCAD / textmesh |\n");
     std::printf("|---|---|---|---|---|---|---|---|\n");
+    // textmesh's (characters, seconds, kilobytes) at each length, for the marginal costs.
+    std::vector<std::array<double, 3>> points;
     for (std::size_t n : lengths) {
         const std::string text = paragraph(n);
         std::vector<Series> all = {{"textmesh", {"default", false, false}, {}, {}, {}, 0}};
@@ -752,6 +755,7 @@ void growthTable(const std::vector<std::size_t>& lengths, std::size_t openscadUp
         timeSeries(all, text, "grow", rounds);
         const Series& t = all[0];
         std::printf("| %zu |", n);
+        if (t.error.empty()) points.push_back({static_cast<double>(n), median(t.seconds), median(t.rssKb)});
         if (t.error.empty())
             std::printf(" %s | %s | %s | %zu |", ms(median(t.seconds)).c_str(),
                         us(median(t.seconds) / static_cast<double>(n)).c_str(),
@@ -770,6 +774,27 @@ void growthTable(const std::vector<std::size_t>& lengths, std::size_t openscadUp
         std::printf("\n");
     }
     std::printf("\n");
+    // Linear growth: each decade's further characters cost about what the decade before's did;
+    // marginal costs leave the fixed start out.
+    if (points.size() >= 3) {
+        double lo[2] = {1e300, 1e300}, hi[2] = {0, 0};
+        std::printf("Marginal cost a character, textmesh:");
+        for (std::size_t i = 1; i < points.size(); ++i) {
+            const double dn = points[i][0] - points[i - 1][0];
+            const double dt = (points[i][1] - points[i - 1][1]) / dn;
+            const double dm = (points[i][2] - points[i - 1][2]) / dn;
+            std::printf(" %g-%g: %s, %.1f KB;", points[i - 1][0], points[i][0], us(dt).c_str(), dm);
+            if (i >= 2) {  // the first step's few characters weigh little against the start's noise
+                lo[0] = std::min(lo[0], dt), hi[0] = std::max(hi[0], dt);
+                lo[1] = std::min(lo[1], dm), hi[1] = std::max(hi[1], dm);
+            }
+        }
+        std::printf("\n");
+        const double spread = std::max(hi[0] / lo[0], hi[1] / lo[1]);
+        std::printf("Goal: time and peak memory linear in the text (largest / smallest marginal cost "
+                    "from 100 characters on): %.2f (goal <= 1.50) %s\n\n",
+                    spread, spread <= 1.5 ? "met" : "MISSED");
+    }
 }
 
 bool wanted(const std::string& table) {
