@@ -345,6 +345,11 @@ std::vector<std::string> exportCommand(const Export& e, const std::string& text,
     // Floors: a process that does nothing, and textmesh loading its libraries and stopping.
     if (e.setting == "floor") return {"true"};
     if (e.setting == "help") return {opt.textmesh, "--help"};
+    if (e.setting == "cube") {
+        const std::string scad = opt.work + "/cube.scad";
+        if (!writeFile(scad, "cube(1);\n")) fail("cannot write " + scad);
+        return {opt.openscad, "--export-format", "binstl", "-o", out, scad};
+    }
     if (e.openscad) {
         const std::string scad = opt.work + "/" + tag + ".scad";
         if (!writeFile(scad, scadFor(text, size, e.setting))) fail("cannot write " + scad);
@@ -535,7 +540,7 @@ void timeSeries(std::vector<Series>& all, const std::string& text, const std::st
         }
         std::vector<OutlineSegment> edges;
         std::string error;
-        const bool floor = s.e.setting == "floor" || s.e.setting == "help";
+        const bool floor = s.e.setting == "floor" || s.e.setting == "help" || s.e.setting == "cube";
         if (!s.e.ascii && !floor && !stlTopOutline(out, &edges, &s.facets, &error)) s.error = error;
     }
     for (int round = 0; round < rounds; ++round)
@@ -595,6 +600,7 @@ void timeTable(const std::string& title, const std::string& text, const std::str
     if (tag == "line") {
         all.push_back({"floor: `true`, a process doing nothing", {"floor", false, false}, {}, {}, {}, 0});
         all.push_back({"floor: `textmesh --help`, its start and libraries", {"help", false, false}, {}, {}, {}, 0});
+        all.push_back({"floor: OpenSCAD exporting `cube(1);`", {"cube", false, false}, {}, {}, {}, 0});
     }
     timeSeries(all, text, tag, opt.rounds);
     printSeries(all);
