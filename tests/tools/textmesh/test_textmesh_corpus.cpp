@@ -918,6 +918,8 @@ TEST(CorpusOptions, EachFinishAndCombinationsExportClean) {
         {{"--bevel", "0.3", "--plate", "2:1.5:1", "--wrap", "30"}, true, none},
         {{"--round", "0.4:4", "--wrap", "20"}, false, none},
         {{"--engrave", "0.6", "--plate", "2:2:1", "--hole", "3", "--wrap", "25"}, true, none},
+        // A keychain around a cylinder, smaller (a later --size wins).
+        {{"--plate", "2:1.5:1", "--hole", "3", "--wrap", "30", "--size", "8"}, true, none},
     };
     Scratch scratch;
     ASSERT_FALSE(scratch.dir.empty());
