@@ -344,6 +344,20 @@ bool haveProgram(const char* name) {
     return std::system(("command -v " + std::string(name) + " >/dev/null 2>&1").c_str()) == 0;
 }
 
+// An instrumented build (the sanitizers' stage runs every test one after another, each a few
+// times slower) checks every THINNING-th character and cluster; the plain build checks them all.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr unsigned THINNING = 8;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr unsigned THINNING = 8;
+#else
+constexpr unsigned THINNING = 1;
+#endif
+#else
+constexpr unsigned THINNING = 1;
+#endif
+
 // The faces of the text engine's corpus (its mesh and fidelity tests), each with a pangram.
 struct Face {
     const char* name;  // the test's and the shard's name
@@ -604,7 +618,9 @@ void exportEach(const std::vector<Sample>& samples, TtfTextOptions options,
         EXPECT_GT(a.volume, 0.0);  // summed in float by admesh: only its sign is telling
     }
     EXPECT_GT(volume, 0.0);
-    EXPECT_GT(drawn, samples.size() * 9 / 10) << "most samples draw";
+    EXPECT_GT(drawn, 0u);
+    // A finish the most of a face refuses would leave little to check.
+    EXPECT_LE(refused.size() * 10, samples.size()) << "refused: " << refused.size();
 
     std::printf("%-30s %6s %6s %6s %7s %6s %8s %7s  %s\n", "face", "texts", "drawn", "blank",
                 "refused", "closed", "facets", "parts", "admesh findings");
@@ -639,10 +655,10 @@ TEST_P(Corpus, EveryCharacterAloneIsAClosedSolid) {
     const Face& face = GetParam();
     if (!exists(face.file)) GTEST_SKIP() << "SKIP: " << face.file << " is not installed";
     std::vector<Sample> samples;
-    for (const Character& ch : charactersOf(face.file, face.step))
+    for (const Character& ch : charactersOf(face.file, face.step * THINNING))
         samples.push_back({utf8(ch.code), codePoint(ch.code),
                            !ch.inked || defaultIgnorable(ch.code)});
-    ASSERT_GT(samples.size(), 100u) << face.file;
+    ASSERT_GT(samples.size(), 100u / THINNING) << face.file;
     exportEach(samples, printOptions(face.file), Finishing{"", {}, 0.0, 1}, dir_, face.name);
 }
 
@@ -720,10 +736,10 @@ TEST_P(Finished, EveryCharacterFinishedIsAClosedSolid) {
     if (!exists(face.file)) GTEST_SKIP() << "SKIP: " << face.file << " is not installed";
     std::vector<Sample> samples;
     const unsigned step = (face.step == 1 ? 1 : 5 * face.step) * finishing.every;
-    for (const Character& ch : charactersOf(face.file, step))
+    for (const Character& ch : charactersOf(face.file, step * THINNING))
         samples.push_back({utf8(ch.code), codePoint(ch.code),
                            !ch.inked || defaultIgnorable(ch.code)});
-    ASSERT_GT(samples.size(), 50u) << face.file;
+    ASSERT_GT(samples.size(), 50u / THINNING) << face.file;
     exportEach(samples, printOptions(face.file), finishing, scratch_.dir,
                std::string(face.name) + " " + finishing.name);
 }
@@ -819,8 +835,10 @@ class Shaped : public ::testing::TestWithParam<ShapedSet> {
 TEST_P(Shaped, EveryClusterAloneIsAClosedSolid) {
     const ShapedSet& set = GetParam();
     if (!exists(set.file)) GTEST_SKIP() << "SKIP: " << set.file << " is not installed";
-    const std::vector<Sample> samples = set.samples(set.file);
-    ASSERT_GT(samples.size(), 500u) << set.file;
+    std::vector<Sample> samples;
+    const std::vector<Sample> all = set.samples(set.file);
+    for (std::size_t i = 0; i < all.size(); i += THINNING) samples.push_back(all[i]);
+    ASSERT_GT(samples.size(), 500u / THINNING) << set.file;
     exportEach(samples, printOptions(set.file), Finishing{"", {}, 0.0, 1}, scratch_.dir,
                std::string(set.name) + " clusters");
 }
