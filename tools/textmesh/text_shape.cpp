@@ -757,6 +757,17 @@ TextShapeOutcome textShapeSolids(const TextOutlines& outlines, double depth, dou
     const std::vector<Level> profile = finish.plate && finish.engrave > 0.0
                                            ? std::vector<Level>{{0.0, depth}}
                                            : profileOf(finish, depth, g);
+    // Each outline point gives about two face triangles and two wall triangles, and two more
+    // for each band of the profile: a text far past the limit is refused before any work.
+    std::size_t points = 0;
+    for (const Paths& paths : glyphPaths)
+        for (const Path& p : paths) points += p.size();
+    if (static_cast<double>(points) * (2.0 + 2.0 * static_cast<double>(profile.size())) >
+        1.5 * static_cast<double>(MESH_MAX_TRIANGLES)) {
+        out.result = TextShapeResult::tooLarge;
+        out.reason = "too many triangles; a coarser --tolerance or a shorter TEXT makes fewer";
+        return out;
+    }
     const cInt reach = static_cast<cInt>(std::ceil(finish.outset * g.scale)) + 4;
     Tess tess;
     tess.glu = gluNewTess();
@@ -839,6 +850,11 @@ TextShapeOutcome textShapeSolids(const TextOutlines& outlines, double depth, dou
                 out.flattened.insert(out.flattened.end(), body.glyphs.begin(), body.glyphs.end());
             }
             bodies[d].push_back(std::move(body));
+        }
+        // A line is done: its vertices' keys are needed no more (a plate's still are).
+        if (!finish.plate) {
+            decltype(builders[d].ids)().swap(builders[d].ids);
+            std::vector<Group>().swap(bodies[d]);
         }
     }
     std::sort(out.flattened.begin(), out.flattened.end());
