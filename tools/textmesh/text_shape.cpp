@@ -526,10 +526,17 @@ void arc(Path* out, double cx, double cy, double r, double a0, double a1, double
     if (r > tolerance) n = std::ceil(std::fabs(a1 - a0) / (2.0 * std::acos(1.0 - tolerance / r)));
     n = std::max(1.0, std::min(n, 1024.0));
     const double reach = outside ? r / std::cos(std::fabs(a1 - a0) / (2.0 * n)) : r;
+    // At a multiple of a right angle the cosine or sine is taken as exactly 0 or 1: a circle's
+    // end then falls on its start and a corner's end level with the next corner's start, where
+    // a rounding either way would leave a sliver one grid step long.
+    auto exact = [](double v) {
+        return std::fabs(v) < 1e-9 ? 0.0 : std::fabs(v) > 1.0 - 1e-15 ? std::copysign(1.0, v) : v;
+    };
     for (int i = 0; i <= static_cast<int>(n); ++i) {
         const double a = a0 + (a1 - a0) * i / n;
-        const IntPoint p(static_cast<cInt>(std::llround((cx + reach * std::cos(a)) * g.scale)),
-                         static_cast<cInt>(std::llround((cy + reach * std::sin(a)) * g.scale)));
+        const IntPoint p(
+            static_cast<cInt>(std::llround((cx + reach * exact(std::cos(a))) * g.scale)),
+            static_cast<cInt>(std::llround((cy + reach * exact(std::sin(a))) * g.scale)));
         if (out->empty() || !(out->back() == p)) out->push_back(p);
     }
 }
@@ -768,7 +775,8 @@ TextShapeOutcome textShapeSolids(const TextOutlines& outlines, double depth, dou
         out.reason = "too many triangles; a coarser --tolerance or a shorter TEXT makes fewer";
         return out;
     }
-    const cInt reach = static_cast<cInt>(std::ceil(finish.outset * g.scale)) + 4;
+    // Glyphs whose boxes come within twice the outset grow into each other.
+    const cInt reach = 2 * static_cast<cInt>(std::ceil(finish.outset * g.scale)) + 4;
     Tess tess;
     tess.glu = gluNewTess();
     if (!tess.glu) {

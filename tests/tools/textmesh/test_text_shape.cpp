@@ -327,6 +327,48 @@ TEST(TextShape, AChamferWiderThanAStrokeLeavesItFlat) {
     EXPECT_NE(got.reason.find("bevel is wider than every stroke"), std::string::npos);
 }
 
+// Two unit squares as glyphs 0.2 apart: an outset of 0.15 grows them into one body (apart, each
+// grown body would cut into the other), on a plate too. The plate's hole is centred half a grid
+// step off the grid below the axis here, where a circle's last point once rounded one step away
+// from its first and left a sliver.
+TEST(TextShape, GlyphsAnOutsetJoinsBecomeOneBody) {
+    TextOutlines outlines;
+    outlines.lineCount = 1;
+    const double tiny = std::ldexp(1.0, -20);  // the grid step for this text
+    for (double x : {0.0, 1.2}) {
+        outlines.glyphs.push_back({outlines.loops.size(), 1, 0});
+        outlines.loops.push_back({x, -1 - tiny, x + 1, -1 - tiny, x + 1, 0, x, 0});
+    }
+    const double w = 0.15;
+    // Both squares grown, less where they overlap: a strip 2 w - 0.2 wide, a little taller
+    // than the squares where their rounded corners still meet.
+    const double area = 2 * (1 + 4 * w + M_PI * w * w) - (2 * w - 0.2) * (1 + 2 * 0.07);
+    for (const double margin : {0.0, 1.0}) {
+        SCOPED_TRACE(margin > 0 ? "plate" : "alone");
+        TextFinish f = finishOf(w, 0, 0, 0, margin, 1.0, 0.5, margin > 0 ? 1.0 : 0, 0);
+        std::vector<IndexedMesh> solids;
+        const TextShapeOutcome got = textShapeSolids(outlines, kDepth, kTolerance, f, &solids);
+        ASSERT_EQ(got.result, TextShapeResult::ok) << got.reason;
+        ASSERT_EQ(solids.size(), 1u);
+        const MeshEdgeCheck check = meshCheckEdges(solids[0]);
+        EXPECT_TRUE(meshIsClosed(check));
+        EXPECT_EQ(check.parts, 1u);
+        if (margin == 0) {
+            EXPECT_NEAR(volumeOf(solids[0]), area * kDepth, 0.003 * area * kDepth);
+        }
+        // No edge anywhere near the grid step: the squares' and the arcs' edges are all long.
+        double shortest = 1e30;
+        const IndexedMesh& m = solids[0];
+        for (std::size_t i = 0; i < m.indices.size(); ++i) {
+            const float* a = &m.positions[3 * m.indices[i]];
+            const float* b = &m.positions[3 * m.indices[i % 3 == 2 ? i - 2 : i + 1]];
+            shortest = std::min(shortest, std::hypot(double(a[0] - b[0]), double(a[1] - b[1]),
+                                                     double(a[2] - b[2])));
+        }
+        EXPECT_GT(shortest, 1e-3);
+    }
+}
+
 // A sample of the finishes written as STL: admesh finds nothing to repair.
 TEST(TextShape, AdmeshFindsNothingToRepair) {
     if (!exists(KACST) || !exists(DEJAVU))
