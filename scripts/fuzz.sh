@@ -4,7 +4,7 @@
 # an allocation above the limits; the input that failed is copied into fuzz/corpus/<target>/ so
 # that it stays in the regression set once committed.
 #
-# usage: scripts/fuzz.sh [TARGET...]        targets: glf bmf sgi geometry text (default: all five)
+# usage: scripts/fuzz.sh [TARGET...]        targets: glf bmf sgi geometry text textmesh (default: all)
 # environment:
 #   FUZZ_SECONDS     fuzzing time per target, in seconds (default 60; 0 = corpus replay only)
 #   FUZZ_BUILD_DIR   build folder (default build-fuzz in the source tree)
@@ -16,7 +16,7 @@ ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=${FUZZ_BUILD_DIR:-$ROOT/build-fuzz}
 SECONDS_EACH=${FUZZ_SECONDS:-60}
 TARGETS=("$@")
-[ ${#TARGETS[@]} -gt 0 ] || TARGETS=(glf bmf sgi geometry text)
+[ ${#TARGETS[@]} -gt 0 ] || TARGETS=(glf bmf sgi geometry text textmesh)
 
 # Limits of every run: 256 MB of resident memory, no single allocation above 256 MB, 25 s for
 # any one input (a loaded machine included).
@@ -26,8 +26,9 @@ LIMITS=(-rss_limit_mb=256 -malloc_limit_mb=256 -timeout=25 ${FUZZ_FLAGS:-})
 export ASAN_OPTIONS=${ASAN_OPTIONS:-quarantine_size_mb=16:detect_leaks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 # Longest input the mutator makes: room for a few glyphs, or a ".bmf" header and a picture, or
-# an outline of 512 points with 32-bit coordinates, or a font of a few glyphs and its text.
-declare -A MAX_LEN=([glf]=8192 [bmf]=16384 [sgi]=16384 [geometry]=4096 [text]=16384)
+# an outline of 512 points with 32-bit coordinates, or a font of a few glyphs and its text (and
+# for textmesh, its finishing recipe).
+declare -A MAX_LEN=([glf]=8192 [bmf]=16384 [sgi]=16384 [geometry]=4096 [text]=16384 [textmesh]=16384)
 
 CC=${CC:-clang-14} CXX=${CXX:-clang++-14} cmake -S "$ROOT" -B "$BUILD" -DQB_BUILD_FUZZ=ON \
     -DQB_BUILD_TESTS=OFF -DQB_BUILD_BENCH=OFF -DQB_BUILD_TOOLS=OFF >/dev/null
