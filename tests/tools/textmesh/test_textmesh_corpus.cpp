@@ -72,10 +72,10 @@ std::string codePoint(std::uint32_t c) {
 // (a soft hyphen, the joiners, the direction marks).
 bool defaultIgnorable(std::uint32_t c) {
     static const std::uint32_t ranges[][2] = {
-        {0x00AD, 0x00AD}, {0x034F, 0x034F}, {0x061C, 0x061C},   {0x115F, 0x1160},
-        {0x17B4, 0x17B5}, {0x180B, 0x180F}, {0x200B, 0x200F},   {0x202A, 0x202E},
-        {0x2060, 0x206F}, {0x3164, 0x3164}, {0xFE00, 0xFE0F},   {0xFEFF, 0xFEFF},
-        {0xFFA0, 0xFFA0}, {0xFFF0, 0xFFF8}, {0x1BCA0, 0x1BCA3}, {0x1D173, 0x1D17A},
+        {0x00AD, 0x00AD},  {0x034F, 0x034F}, {0x061C, 0x061C},   {0x115F, 0x1160},
+        {0x17B4, 0x17B5},  {0x180B, 0x180F}, {0x200B, 0x200F},   {0x202A, 0x202E},
+        {0x2060, 0x206F},  {0x3164, 0x3164}, {0xFE00, 0xFE0F},   {0xFEFF, 0xFEFF},
+        {0xFFA0, 0xFFA0},  {0xFFF0, 0xFFF8}, {0x1BCA0, 0x1BCA3}, {0x1D173, 0x1D17A},
         {0xE0000, 0xE0FFF}};
     for (const auto& r : ranges)
         if (c >= r[0] && c <= r[1]) return true;
@@ -100,10 +100,11 @@ std::vector<Character> charactersOf(const std::string& file, unsigned step) {
         for (FT_ULong c = FT_Get_First_Char(face, &gid); gid != 0;
              c = FT_Get_Next_Char(face, c, &gid)) {
             if (k++ % step != 0) continue;
-            const bool inked = FT_Load_Glyph(face, gid, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING |
-                                                            FT_LOAD_NO_BITMAP) == 0 &&
-                               face->glyph->format == FT_GLYPH_FORMAT_OUTLINE &&
-                               face->glyph->outline.n_contours > 0;
+            const bool inked =
+                FT_Load_Glyph(face, gid,
+                              FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) == 0 &&
+                face->glyph->format == FT_GLYPH_FORMAT_OUTLINE &&
+                face->glyph->outline.n_contours > 0;
             out.push_back({static_cast<std::uint32_t>(c), inked});
         }
         FT_Done_Face(face);
@@ -161,9 +162,12 @@ std::string edgeFindings(const MeshEdgeCheck& c) {
     const struct {
         std::size_t n;
         const char* what;
-    } items[] = {{c.openEdges, "open edges"},           {c.overusedEdges, "overused edges"},
-                 {c.misorientedEdges, "misoriented edges"}, {c.degenerateFaces, "degenerate faces"},
-                 {c.badIndexes, "bad indexes"},         {c.inwardParts, "inward parts"}};
+    } items[] = {{c.openEdges, "open edges"},
+                 {c.overusedEdges, "overused edges"},
+                 {c.misorientedEdges, "misoriented edges"},
+                 {c.degenerateFaces, "degenerate faces"},
+                 {c.badIndexes, "bad indexes"},
+                 {c.inwardParts, "inward parts"}};
     for (const auto& i : items)
         if (i.n) s += (s.empty() ? "" : ", ") + std::to_string(i.n) + " " + i.what;
     return s;
@@ -288,10 +292,14 @@ long numberAfter(const std::string& report, const std::string& label) {
 
 // admesh's report on an STL: what it counted and everything it would have had to repair;
 // reports of several files add up.
-const char* const ADMESH_REPAIRS[] = {"Total disconnected facets", "Degenerate facets",
-                                      "Edges fixed",               "Facets removed",
-                                      "Facets added",              "Facets reversed",
-                                      "Backwards edges",           "Normals fixed"};
+const char* const ADMESH_REPAIRS[] = {"Total disconnected facets",
+                                      "Degenerate facets",
+                                      "Edges fixed",
+                                      "Facets removed",
+                                      "Facets added",
+                                      "Facets reversed",
+                                      "Backwards edges",
+                                      "Normals fixed"};
 constexpr std::size_t ADMESH_REPAIR_COUNT = sizeof ADMESH_REPAIRS / sizeof ADMESH_REPAIRS[0];
 
 struct Admesh {
@@ -374,8 +382,8 @@ const Face FACES[] = {
      "Съешь же ещё этих мягких французских булок, да выпей чаю"},
     {"LiberationSans", "/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf", 1,
      "Portez ce vieux whisky au juge blond qui fume"},
-    {"LiberationSerifItalic", "/usr/share/fonts/truetype/liberation/LiberationSerif-Italic.ttf",
-     1, "Zwölf Boxkämpfer jagen Viktor quer über den großen Sylter Deich"},
+    {"LiberationSerifItalic", "/usr/share/fonts/truetype/liberation/LiberationSerif-Italic.ttf", 1,
+     "Zwölf Boxkämpfer jagen Viktor quer über den großen Sylter Deich"},
     {"EBGaramond", "/usr/share/fonts/opentype/ebgaramond/EBGaramond12-Regular.otf", 1,
      "Sphinx of black quartz, judge my vow: office affluence"},
     {"WenQuanYiMicroHei", "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc", 5,
@@ -417,7 +425,8 @@ struct Scratch {
 
 // The text through the tool into STL, OBJ and 3MF: the STL closed by our edge check and clean
 // by admesh with the tool's faces and parts, the OBJ and the 3MF imported by assimp with the
-// STL's faces and one mesh per line of the text (or one for all, as a plate makes it). Returns the STL's mesh (empty on failure).
+// STL's faces and one mesh per line of the text (or one for all, as a plate makes it). Returns the
+// STL's mesh (empty on failure).
 IndexedMesh exportChecked(const std::vector<std::string>& args, const std::string& text,
                           const std::string& dir, bool oneObject = false) {
     IndexedMesh stl;
@@ -626,16 +635,20 @@ void exportEach(const std::vector<Sample>& samples, TtfTextOptions options,
                 "refused", "closed", "facets", "parts", "admesh findings");
     std::printf("%-30s %6zu %6zu %6zu %7zu %6zu %8zu %7zu  %s\n", row.c_str(), samples.size(),
                 drawn, blank, refused.size(), closed, faces, parts,
-                !withAdmesh ? "(not run)" : a.findings().empty() ? "none" : a.findings().c_str());
+                !withAdmesh            ? "(not run)"
+                : a.findings().empty() ? "none"
+                                       : a.findings().c_str());
     if (!aloneLabels.empty()) {
         std::string some;
-        for (std::size_t i = 0; i < aloneLabels.size() && i < 12; ++i) some += " " + aloneLabels[i];
+        for (std::size_t i = 0; i < aloneLabels.size() && i < 12; ++i)
+            some += (i ? ", " : " ") + aloneLabels[i];
         std::printf("  %s read alone (too fine for floats away from the origin):%s%s\n",
                     row.c_str(), some.c_str(), aloneLabels.size() > 12 ? " ..." : "");
     }
     if (!refused.empty()) {
         std::string some;
-        for (std::size_t i = 0; i < refused.size() && i < 12; ++i) some += " " + refused[i];
+        for (std::size_t i = 0; i < refused.size() && i < 12; ++i)
+            some += (i ? ", " : " ") + refused[i];
         std::printf("  %s refused (every stroke thinner than the bevel):%s%s\n", row.c_str(),
                     some.c_str(), refused.size() > 12 ? " ..." : "");
     }
@@ -645,8 +658,8 @@ void exportEach(const std::vector<Sample>& samples, TtfTextOptions options,
         if (i < 20) std::printf("  %s %s\n", row.c_str(), failures[i].c_str());
         if (i < 10) ADD_FAILURE() << row << " " << failures[i];
     }
-    EXPECT_EQ(failures.size(), 0u) << row << ": " << failures.size() << " of " << samples.size()
-                                   << " texts";
+    EXPECT_EQ(failures.size(), 0u)
+        << row << ": " << failures.size() << " of " << samples.size() << " texts";
 }
 
 // Every character alone, as a print of one glyph: a character FreeType inks comes out as a
@@ -656,8 +669,8 @@ TEST_P(Corpus, EveryCharacterAloneIsAClosedSolid) {
     if (!exists(face.file)) GTEST_SKIP() << "SKIP: " << face.file << " is not installed";
     std::vector<Sample> samples;
     for (const Character& ch : charactersOf(face.file, face.step * THINNING))
-        samples.push_back({utf8(ch.code), codePoint(ch.code),
-                           !ch.inked || defaultIgnorable(ch.code)});
+        samples.push_back(
+            {utf8(ch.code), codePoint(ch.code), !ch.inked || defaultIgnorable(ch.code)});
     ASSERT_GT(samples.size(), 100u / THINNING) << face.file;
     exportEach(samples, printOptions(face.file), Finishing{"", {}, 0.0, 1}, dir_, face.name);
 }
@@ -737,8 +750,8 @@ TEST_P(Finished, EveryCharacterFinishedIsAClosedSolid) {
     std::vector<Sample> samples;
     const unsigned step = (face.step == 1 ? 1 : 5 * face.step) * finishing.every;
     for (const Character& ch : charactersOf(face.file, step * THINNING))
-        samples.push_back({utf8(ch.code), codePoint(ch.code),
-                           !ch.inked || defaultIgnorable(ch.code)});
+        samples.push_back(
+            {utf8(ch.code), codePoint(ch.code), !ch.inked || defaultIgnorable(ch.code)});
     ASSERT_GT(samples.size(), 50u / THINNING) << face.file;
     exportEach(samples, printOptions(face.file), finishing, scratch_.dir,
                std::string(face.name) + " " + finishing.name);
@@ -746,8 +759,9 @@ TEST_P(Finished, EveryCharacterFinishedIsAClosedSolid) {
 
 INSTANTIATE_TEST_SUITE_P(Faces, Finished, ::testing::ValuesIn(finishedShards()), shardName);
 
-// The glyphs only shaping reaches: Devanagari's conjuncts, half forms, reph and vowel signs, and
-// Arabic's joining forms, lam-alef and marks on their letters, as clusters exported alone.
+// The glyphs only shaping reaches: Devanagari's conjuncts, half forms, reph and vowel signs,
+// Arabic's joining forms, lam-alef and marks on their letters, Latin letters with marks and
+// Latin ligatures, as clusters exported alone.
 struct ShapedSet {
     const char* name;  // the face's shard
     const char* file;
@@ -755,7 +769,8 @@ struct ShapedSet {
 };
 
 // The code points of `wanted` the face maps.
-std::vector<std::uint32_t> mapped(const std::string& file, const std::vector<std::uint32_t>& wanted) {
+std::vector<std::uint32_t> mapped(const std::string& file,
+                                  const std::vector<std::uint32_t>& wanted) {
     std::vector<std::uint32_t> out;
     FT_Library lib;
     if (FT_Init_FreeType(&lib) != 0) return out;
@@ -818,7 +833,31 @@ std::vector<Sample> arabicClusters(const std::string& file) {
     return out;
 }
 
+// Every Latin letter with each combining mark, placed on it by the font's mark positioning.
+std::vector<Sample> latinWithMarks(const std::string& file) {
+    std::vector<std::uint32_t> letters = span('A', 'Z');
+    for (std::uint32_t c : span('a', 'z')) letters.push_back(c);
+    const std::vector<std::uint32_t> marks = mapped(file, span(0x0300, 0x036F));
+    std::vector<Sample> out;
+    for (std::uint32_t a : letters)
+        for (std::uint32_t m : marks) out.push_back(cluster({a, m}));
+    return out;
+}
+
+// Every pair of lower-case letters (kerned, or a ligature: fi, ff, st, ct...) and the
+// three-letter ligatures.
+std::vector<Sample> latinPairs(const std::string&) {
+    std::vector<Sample> out;
+    for (std::uint32_t a : span('a', 'z'))
+        for (std::uint32_t b : span('a', 'z')) out.push_back(cluster({a, b}));
+    for (const char* l : {"ffi", "ffl", "fft", "ffj", "ffb", "ffh", "ffk"})
+        out.push_back(cluster({std::uint32_t(l[0]), std::uint32_t(l[1]), std::uint32_t(l[2])}));
+    return out;
+}
+
 const ShapedSet SHAPED[] = {
+    {"DejaVuSans", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", latinWithMarks},
+    {"EBGaramond", "/usr/share/fonts/opentype/ebgaramond/EBGaramond12-Regular.otf", latinPairs},
     {"LohitDevanagari", "/usr/share/fonts/truetype/lohit-devanagari/Lohit-Devanagari.ttf",
      devanagariClusters},
     {"KacstOne", "/usr/share/fonts/truetype/kacst-one/KacstOne.ttf", arabicClusters},
@@ -896,7 +935,8 @@ TEST(CorpusScripts, AThreeLineCentredParagraphPerScriptExportsClean) {
         }
         EXPECT_GT(widest - narrowest, 8.0f);
     }
-    if (!skipped.empty()) GTEST_SKIP() << "SKIP: these scripts' fonts are not installed:" << skipped;
+    if (!skipped.empty())
+        GTEST_SKIP() << "SKIP: these scripts' fonts are not installed:" << skipped;
 }
 
 // Each finish and combinations of them through the tool, on two lines of Latin and Cyrillic and
@@ -909,7 +949,8 @@ TEST(CorpusOptions, EachFinishAndCombinationsExportClean) {
         const char* text;
     } texts[] = {
         {"Latin and Cyrillic", {"--font", "DejaVu Sans"}, "Quillbrook 3D\nПривет, мир"},
-        {"Arabic and Devanagari", {"--font", "KacstOne", "--font", "Lohit Devanagari"},
+        {"Arabic and Devanagari",
+         {"--font", "KacstOne", "--font", "Lohit Devanagari"},
          "مرحبا بالعالم नमस्ते"},
     };
     for (const char* family : {"DejaVu Sans", "KacstOne", "Lohit Devanagari"})
