@@ -9,7 +9,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <numeric>
 #include <unordered_map>
 
 #ifndef CALLBACK
@@ -32,7 +31,7 @@ constexpr double kMaxScale = 1048576.0;  // finer than any printer by far
 // Vertex keys: x and y offset into 25 bits each, the level above them.
 constexpr cInt kKeyBias = cInt(1) << 24;
 constexpr std::uint64_t kKeyMask = (std::uint64_t(1) << 25) - 1;
-// The text's points a strip of a plate's top holds before the next gap between bodies cuts it.
+// The text's points a cell of a plate's top holds before the next gap between bodies cuts it.
 constexpr std::size_t kStripPoints = 2000;
 
 struct Grid {
