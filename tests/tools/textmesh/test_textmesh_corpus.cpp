@@ -953,7 +953,7 @@ TEST(CorpusOptions, EachFinishAndCombinationsExportClean) {
          {"--font", "KacstOne", "--font", "Lohit Devanagari"},
          "مرحبا بالعالم नमस्ते"},
     };
-    for (const char* family : {"DejaVu Sans", "KacstOne", "Lohit Devanagari"})
+    for (const char* family : {"DejaVu Sans", "DejaVu Serif", "KacstOne", "Lohit Devanagari"})
         if (runTool("fc-list", {family}, "/tmp").out.empty())
             GTEST_SKIP() << "SKIP: the font '" << family << "' is not installed";
     const double none = std::nan("");  // a bent solid has no one height
@@ -1000,6 +1000,22 @@ TEST(CorpusOptions, EachFinishAndCombinationsExportClean) {
             EXPECT_FLOAT_EQ(low, 0.0f);
             EXPECT_NEAR(high, f.top, 1e-5);
         }
+    }
+
+    // Every finish at once (the corpus's "all", 10 mm to the em, which it takes on a sample of
+    // each face) on glyphs the whole corpus singles out.
+    const struct {
+        const char* font;
+        const char* text;
+    } glyphs[] = {
+        {"DejaVu Serif:bold", "¤"},
+    };
+    for (const auto& g : glyphs) {
+        SCOPED_TRACE(std::string(g.font) + " " + g.text);
+        exportChecked(
+            {"--font", g.font, "--size", "7.2", "--depth", "2", "--tolerance", "0.01", "--outset",
+             "0.15", "--round", "0.3:4", "--plate", "1:1.5:0.8", "--hole", "2", "--wrap", "15"},
+            g.text, scratch.dir, true);
     }
 }
 
