@@ -458,6 +458,8 @@ IndexedMesh exportChecked(const std::vector<std::string>& args, const std::strin
         EXPECT_GT(a.volume, 0.0);
     }
     const bool withAssimp = haveProgram("assimp");
+    if (!withAssimp)
+        std::printf("SKIP: assimp is not installed (assimp-utils); the OBJ and 3MF go unread\n");
     std::vector<std::string> formats = {"obj"};
 #ifdef QB_TEXTMESH_3MF
     formats.push_back("3mf");
