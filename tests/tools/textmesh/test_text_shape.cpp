@@ -415,9 +415,10 @@ TEST(TextShape, AdmeshFindsNothingToRepair) {
     std::system(("rm -rf " + shellQuoted(dir)).c_str());
 }
 
-// The finishing options' bad input through the tool: one line (then the usage for a bad command
-// line), the tools' exit status, no file.
-TEST(TextShapeTool, BadFinishesFailInOneLineAndWriteNothing) {
+// The finishing options through the tool: bad input refused in one line (then the usage for a
+// bad command line) with the tools' exit status and no file; an engraving's own plate; the
+// characters a chamfer flattens named.
+TEST(TextShapeTool, FinishingOptionsThroughTheTool) {
     if (!exists(DEJAVU)) GTEST_SKIP() << "SKIP: " << DEJAVU << " is not installed";
     char pattern[] = "/tmp/qb_text_shape_tool_XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
@@ -488,6 +489,37 @@ TEST(TextShapeTool, BadFinishesFailInOneLineAndWriteNothing) {
         EXPECT_TRUE(r.out.empty()) << r.out;
         EXPECT_FALSE(exists(out));
     }
+    // An engraving without --plate: a plate as thick as the depth, reaching a quarter of the
+    // size beyond the text's ink, the text cut into its top.
+    auto boxOfStl = [](const std::string& path) {
+        const std::string bytes = slurp(path);
+        Box3 b;
+        for (std::size_t at = 84; at + 50 <= bytes.size(); at += 50)
+            for (int k = 1; k < 4; ++k) {
+                float p[3];
+                std::memcpy(p, bytes.data() + at + 12 * k, sizeof p);
+                b = {std::min(b.x0, double(p[0])), std::min(b.y0, double(p[1])),
+                     std::min(b.z0, double(p[2])), std::max(b.x1, double(p[0])),
+                     std::max(b.y1, double(p[1])), std::max(b.z1, double(p[2]))};
+            }
+        return b;
+    };
+    const std::string plain = dir + "/plain.stl";
+    ASSERT_EQ(
+        runTool(QB_TEXTMESH, {DEJAVU, "Hi", plain, "--size", "8", "--depth", "1.2"}, dir).status,
+        0);
+    const ToolRun cut = runTool(
+        QB_TEXTMESH, {DEJAVU, "Hi", out, "--size", "8", "--depth", "1.2", "--engrave", "0.4"}, dir);
+    ASSERT_EQ(cut.status, 0) << cut.err;
+    EXPECT_NE(cut.out.find(", 1 parts"), std::string::npos) << cut.out;
+    const Box3 ink = boxOfStl(plain), plate = boxOfStl(out);
+    EXPECT_NEAR(plate.x0, ink.x0 - 2.0, 1e-3);
+    EXPECT_NEAR(plate.x1, ink.x1 + 2.0, 1e-3);
+    EXPECT_NEAR(plate.y0, ink.y0 - 2.0, 1e-3);
+    EXPECT_NEAR(plate.y1, ink.y1 + 2.0, 1e-3);
+    EXPECT_EQ(plate.z0, 0.0);
+    EXPECT_NEAR(plate.z1, 1.2, 1e-6);
+    std::remove(out.c_str());
     // A chamfer wider than some strokes names their characters, once each, and writes the solid.
     const ToolRun flat =
         runTool(QB_TEXTMESH, {DEJAVU, "Hill., ok", out, "--size", "20", "--bevel", "1.3"}, dir);
