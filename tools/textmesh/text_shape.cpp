@@ -292,6 +292,24 @@ void flipTowardsDelaunay(std::vector<Tri>* tris) {
     }
 }
 
+// Whether a flat face has a triangle so thin that a reader computing its normal in single
+// precision gets another one (an angle below a twentieth of a degree: admesh then "fixes" it,
+// and bending the face around a cylinder makes it thinner still).
+bool hasSliver(const std::vector<Tri>& tris) {
+    for (const Tri& x : tris) {
+        const double area = std::fabs(static_cast<double>(area2(x.k[0], x.k[1], x.k[2])));
+        double longest = 0;
+        for (int i = 0; i < 3; ++i) {
+            const double dx = static_cast<double>(keyX(x.k[(i + 1) % 3]) - keyX(x.k[i]));
+            const double dy = static_cast<double>(keyY(x.k[(i + 1) % 3]) - keyY(x.k[i]));
+            longest = std::max(longest, dx * dx + dy * dy);
+        }
+        // Twice the area over the longest edge squared bounds the smallest angle's sine.
+        if (area < 1e-3 * longest) return true;
+    }
+    return false;
+}
+
 // Triangulates the region of winding number above zero, counter-clockwise seen from +z (turned
 // over when `flip`), and appends it as vertex keys. False when the tessellator failed or had to
 // add a point.
@@ -323,7 +341,7 @@ bool tessellate(Tess* t, const std::vector<Contour>& contours, bool flip, std::v
     for (std::size_t i = 0; i < t->corners.size(); i += 3)
         tris.push_back({{t->corners[i]->key, t->corners[i + 1]->key, t->corners[i + 2]->key}});
     if (!mendFlat(&tris)) return false;
-    if (band) flipTowardsDelaunay(&tris);
+    if (band || hasSliver(tris)) flipTowardsDelaunay(&tris);
     for (const Tri& x : tris) out->push_back(flip ? Tri{{x.k[0], x.k[2], x.k[1]}} : x);
     return true;
 }
