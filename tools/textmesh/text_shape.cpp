@@ -367,11 +367,16 @@ struct Level {
 
 std::vector<Level> profileOf(const TextFinish& f, double depth, const Grid& g) {
     if (f.bevelWidth <= 0.0) return {{0.0, depth}};
+    // A chamfer narrower than twice the distance the clean-up moves a loop (a tenth of the
+    // tolerance) could cross its own foot: it lies within the tolerance of a sharp edge.
+    if (f.roundSteps <= 0 && f.bevelWidth * g.scale < 4.0 * g.clean) return {{0.0, depth}};
     if (f.roundSteps <= 0) return {{0.0, depth - f.bevelHeight}, {f.bevelWidth, depth}};
     // A quarter circle of radius W about (W, depth - W): level i at angle i/N of a right angle.
     // Levels closer than a few grid steps to the last one kept add nothing and would let the
-    // offsets' rounding make neighbouring loops touch.
-    const double w = f.bevelWidth, minStep = 8.0 / g.scale;
+    // offsets' rounding make neighbouring loops touch; nor closer than twice the distance the
+    // clean-up moves a loop (a tenth of the tolerance), which would let them cross (in 32 or more
+    // steps, most letters' corners failed to close).
+    const double w = f.bevelWidth, minStep = std::max(8.0, 4.0 * g.clean) / g.scale;
     const double kQuarter = 1.5707963267948966;
     std::vector<Level> levels = {{0.0, depth - w}};
     for (int i = 1; i <= f.roundSteps; ++i) {

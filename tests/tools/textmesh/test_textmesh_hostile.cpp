@@ -1,0 +1,425 @@
+// textmesh on hostile fonts and at the ends of its options' ranges, through the tool itself: a
+// font FreeType rejects, a truncated one, a glyph count its tables do not hold, a glyf table of
+// random bytes, glyphs of 32,000 and 60,000 points, CFF subroutines that nest and recurse, each
+// with every finish; then the smallest and largest sizes, the finest tolerance on a plate,
+// rounding in 64 steps, a bevel wider than any stroke, the smallest cylinder, huge outsets and
+// plates, and a 100 KB text file. Every run must end in exit status 0 and a closed mesh, or in
+// 1 or 2 with one line that says why, the user's file at OUT as it was and nothing else left in
+// its folder; within a time limit and 2 GiB of address space (peak resident memory under
+// AddressSanitizer, whose shadow needs far more address space than that).
+//
+// The hostile fonts are written at test time by tests/text/make_hostile_fonts.py
+// (python3-fonttools); the other cases use Debian's DejaVu Sans.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <tuple>
+#include <vector>
+
+#include "mesh_repair.h"
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAsan = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAsan = true;
+#else
+constexpr bool kAsan = false;
+#endif
+#else
+constexpr bool kAsan = false;
+#endif
+
+// Every run's bounds. The sanitizers run the tool a few times slower, and their shadow memory
+// counts as resident.
+constexpr double kSeconds = kAsan ? 300.0 : 90.0;
+constexpr long kAddressSpace = 2L << 30;
+constexpr long kPeakMbUnderAsan = 3072;
+
+const char* const DEJAVU = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+const char* const USERS_FILE = "the user's own file, which a failed run must leave alone\n";
+
+bool exists(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0;
+}
+
+std::string slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void spit(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::vector<std::string> entries(const std::string& dir) {
+    std::vector<std::string> names;
+    if (DIR* d = opendir(dir.c_str())) {
+        while (dirent* e = readdir(d))
+            if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
+                names.push_back(e->d_name);
+        closedir(d);
+    }
+    return names;
+}
+
+// A temporary folder, removed with what is in it (one level deep).
+struct TempDir {
+    std::string path;
+    explicit TempDir(const char* name) {
+        std::string tmpl = "/tmp/" + std::string(name) + "-XXXXXX";
+        if (mkdtemp(&tmpl[0])) path = tmpl;
+    }
+    ~TempDir() {
+        if (path.empty()) return;
+        for (const std::string& n : entries(path)) unlink((path + "/" + n).c_str());
+        rmdir(path.c_str());
+    }
+};
+
+struct Run {
+    int status = -1;  // exit status; -1 for a signal or the time limit
+    bool timedOut = false;
+    int signal = 0;
+    double seconds = 0.0;
+    long peakMb = 0;
+    std::string err;
+};
+
+// Runs textmesh with `args` in the folder `dir` (its streams there), under the limits.
+Run runTextmesh(const std::vector<std::string>& args, const std::string& dir) {
+    const std::string errPath = dir + "/.stderr", outPath = dir + "/.stdout";
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(126);
+        if (!kAsan) {
+            const rlimit as = {static_cast<rlim_t>(kAddressSpace),
+                               static_cast<rlim_t>(kAddressSpace)};
+            setrlimit(RLIMIT_AS, &as);
+        }
+        std::vector<char*> argv;
+        std::string program = QB_TEXTMESH;
+        argv.push_back(&program[0]);
+        std::vector<std::string> copies = args;
+        for (std::string& a : copies) argv.push_back(&a[0]);
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    Run run;
+    if (pid < 0) return run;
+    int raw = 0;
+    rusage usage{};
+    for (;;) {
+        const pid_t done = wait4(pid, &raw, WNOHANG, &usage);
+        run.seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (done == pid) break;
+        if (run.seconds > kSeconds && !run.timedOut) {
+            run.timedOut = true;
+            kill(pid, SIGKILL);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    run.status = WIFEXITED(raw) && !run.timedOut ? WEXITSTATUS(raw) : -1;
+    run.signal = WIFSIGNALED(raw) ? WTERMSIG(raw) : 0;
+    run.peakMb = usage.ru_maxrss / 1024;
+    run.err = slurp(errPath);
+    unlink(errPath.c_str());
+    unlink(outPath.c_str());
+    return run;
+}
+
+// A binary STL's triangles, corners welded where they are equal.
+IndexedMesh readStl(const std::string& bytes) {
+    IndexedMesh m;
+    if (bytes.size() < 84) return m;
+    std::uint32_t count;
+    std::memcpy(&count, bytes.data() + 80, 4);
+    if (bytes.size() != 84 + 50ull * count) return m;
+    std::map<std::tuple<float, float, float>, std::uint32_t> ids;
+    for (std::uint32_t t = 0; t < count; ++t) {
+        float v[12];
+        std::memcpy(v, bytes.data() + 84 + 50ull * t, sizeof v);
+        for (int k = 1; k < 4; ++k) {
+            const float* p = v + 3 * k;
+            auto it = ids.emplace(std::make_tuple(p[0], p[1], p[2]),
+                                  static_cast<std::uint32_t>(ids.size()));
+            if (it.second) m.positions.insert(m.positions.end(), {p[0], p[1], p[2]});
+            m.indices.push_back(it.first->second);
+        }
+    }
+    return m;
+}
+
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+// The notes a successful or failed run may print besides its one line of failure.
+bool isNote(const std::string& line) {
+    return line.find("has no glyph in") != std::string::npos ||
+           line.find("they keep a flat top") != std::string::npos;
+}
+
+enum class Expect { any, ok, refused };
+
+// Runs one case into a folder of its own, OUT there holding the user's file, and checks the
+// outcome as the header says; `what` names the case in messages.
+void expectClean(const std::string& what, std::vector<std::string> args, Expect expect,
+                 Run* ran = nullptr) {
+    TempDir dir("textmesh-hostile");
+    ASSERT_FALSE(dir.path.empty());
+    const std::string out = dir.path + "/out.stl";
+    spit(out, USERS_FILE);
+    args.push_back(out);
+    const Run run = runTextmesh(args, dir.path);
+    if (ran) *ran = run;
+    SCOPED_TRACE(what + " (" + std::to_string(run.seconds) + " s, " +
+                 std::to_string(run.peakMb) + " MB)\n" + run.err);
+    EXPECT_FALSE(run.timedOut) << "still running after " << kSeconds << " s";
+    EXPECT_EQ(run.signal, 0) << "ended by a signal (out of memory, or a crash)";
+    if (kAsan) {
+        EXPECT_LE(run.peakMb, kPeakMbUnderAsan);
+    }
+    ASSERT_TRUE(run.status >= 0 && run.status <= 2) << "exit status " << run.status;
+    const std::vector<std::string> lines = linesOf(run.err);
+    for (const std::string& name : entries(dir.path))
+        EXPECT_EQ(name, "out.stl") << "left behind in the output's folder";
+    if (run.status == 0) {
+        EXPECT_NE(expect, Expect::refused) << "made a mesh where a refusal was due";
+        for (const std::string& line : lines) EXPECT_TRUE(isNote(line)) << line;
+        const IndexedMesh mesh = readStl(slurp(out));
+        ASSERT_FALSE(mesh.indices.empty()) << "no binary STL at OUT";
+        const MeshEdgeCheck check = meshCheckEdges(mesh);
+        EXPECT_TRUE(meshIsClosed(check))
+            << check.openEdges << " open, " << check.overusedEdges << " overused, "
+            << check.misorientedEdges << " misoriented edges, " << check.degenerateFaces
+            << " degenerate faces, " << check.inwardParts << " inward parts";
+        return;
+    }
+    EXPECT_NE(expect, Expect::ok) << "refused a text it should mesh";
+    EXPECT_EQ(slurp(out), USERS_FILE) << "the user's file at OUT was changed";
+    ASSERT_FALSE(lines.empty()) << "refused without a word";
+    if (run.status == 2) {
+        // A bad command line: its line, then the usage.
+        EXPECT_EQ(lines[0].rfind("textmesh: ", 0), 0u) << lines[0];
+        ASSERT_GE(lines.size(), 2u);
+        EXPECT_EQ(lines[1].rfind("usage: ", 0), 0u) << lines[1];
+        return;
+    }
+    std::size_t failures = 0;
+    for (const std::string& line : lines) {
+        EXPECT_EQ(line.rfind("textmesh: ", 0), 0u) << line;
+        if (!isNote(line)) ++failures;
+    }
+    EXPECT_EQ(failures, 1u) << "not one line of failure";
+}
+
+// The hostile fonts, once per run, beside a truncated one and one FreeType rejects.
+struct HostileFonts {
+    TempDir dir{"textmesh-hostile-fonts"};
+    std::string skip;
+    HostileFonts() {
+        const std::string source = QB_SOURCE_DIR;
+        const std::string script = source + "/tests/text/make_hostile_fonts.py";
+        if (std::system("/usr/bin/python3 -c 'import fontTools' >/dev/null 2>&1") != 0) {
+            skip = "python3-fonttools is not installed (bash scripts/deps.sh test installs it)";
+            return;
+        }
+        if (dir.path.empty() ||
+            std::system(("/usr/bin/python3 " + script + " " + dir.path + " >/dev/null").c_str()) !=
+                0) {
+            skip = "make_hostile_fonts.py could not write the fonts";
+            return;
+        }
+        // Cut within the tables FreeType reads first, and a file with a font's first bytes
+        // and nothing a font holds after them.
+        const std::string many = slurp(path("many-points.ttf"));
+        spit(path("truncated.ttf"), many.substr(0, many.size() / 3));
+        spit(path("cut-in-directory.ttf"), many.substr(0, 40));
+        spit(path("rejected.otf"), "OTTO" + std::string(300, '\x7f'));
+    }
+    std::string path(const char* name) const { return dir.path + "/" + name; }
+};
+
+const HostileFonts& hostileFonts() {
+    static const HostileFonts fonts;
+    return fonts;
+}
+
+// The finishes every hostile font goes through.
+const std::vector<std::vector<std::string>>& finishes() {
+    static const std::vector<std::vector<std::string>> all = {
+        {},
+        {"--outset", "0.3"},
+        {"--bevel", "0.5"},
+        {"--round", "0.5:8"},
+        {"--plate", "2:1.5:1", "--hole", "3"},
+        {"--engrave", "0.5"},
+        {"--wrap", "20"},
+        {"--outset", "0.2", "--round", "0.3:4", "--plate", "2:1:1", "--hole", "3", "--wrap", "30"},
+    };
+    return all;
+}
+
+std::string joined(const std::vector<std::string>& words) {
+    std::string s;
+    for (const std::string& w : words) s += (s.empty() ? "" : " ") + w;
+    return s;
+}
+
+void hostileFontWithEveryFinish(const char* font, const char* text, Expect expect) {
+    const HostileFonts& fonts = hostileFonts();
+    if (!fonts.skip.empty()) GTEST_SKIP() << "SKIP: " << fonts.skip;
+    for (const std::vector<std::string>& finish : finishes()) {
+        std::vector<std::string> args = {fonts.path(font), text};
+        args.insert(args.end(), finish.begin(), finish.end());
+        expectClean(std::string(font) + " '" + text + "' " + joined(finish), args, expect);
+    }
+}
+
+// Fonts that cannot be opened, whatever the finish: one line each.
+TEST(TextmeshHostile, UnreadableFonts) {
+    for (const char* font : {"rejected.otf", "truncated.ttf", "cut-in-directory.ttf"})
+        hostileFontWithEveryFinish(font, "Aa", Expect::refused);
+}
+
+// 65,535 glyphs claimed for 4: 'X' maps past the tables, 'Y' to the first glyph beyond them.
+TEST(TextmeshHostile, HugeGlyphCount) {
+    hostileFontWithEveryFinish("huge-count.ttf", "ABXYa", Expect::ok);
+}
+
+// Glyph records of random bytes: nothing draws, or what draws is closed.
+TEST(TextmeshHostile, GarbageGlyphs) {
+    hostileFontWithEveryFinish("garbage-glyf.ttf", "ABCDa", Expect::any);
+}
+
+// Subroutines 30 deep and one that calls itself, beside a charstring of 10,000 curves.
+TEST(TextmeshHostile, CffSubroutines) {
+    hostileFontWithEveryFinish("cff-hostile.otf", "ABCa", Expect::any);
+}
+
+// 300 overlapping circles and 16,000 conic arcs with every finish; one contour of 32,000 points
+// plain and on a plate (a bevel on it takes 45 s: GLU's sweep over one band of 64,000 points);
+// 60,000 points, more than FreeType's outlines hold.
+TEST(TextmeshHostile, ManyPoints) {
+    hostileFontWithEveryFinish("many-points.ttf", "BCa", Expect::ok);
+    const HostileFonts& fonts = hostileFonts();
+    expectClean("a contour of 32,000 points", {fonts.path("many-points.ttf"), "A"}, Expect::ok);
+    expectClean("a contour of 32,000 points on a plate",
+                {fonts.path("many-points.ttf"), "Aa", "--plate", "1:1:1", "--hole", "2"},
+                Expect::ok);
+    expectClean("60,000 points", {fonts.path("many-points.ttf"), "D", "--round", "0.5:8"},
+                Expect::refused);
+}
+
+// The ends of the options' ranges on a real face.
+TEST(TextmeshHostile, ExtremeValues) {
+    if (!exists(DEJAVU)) GTEST_SKIP() << "SKIP: " << DEJAVU << " is not installed";
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        Expect expect;
+        const char* text = "Quillbrook\\nAVAWAY";
+    } cases[] = {
+        {"the smallest size", {"--size", "0.01"}, Expect::ok},
+        {"the largest size", {"--size", "10000"}, Expect::ok},
+        {"the largest size rounded", {"--size", "10000", "--round", "500:64"}, Expect::ok},
+        {"the finest tolerance on a plate",
+         {"--tolerance", "0.0001", "--plate", "1:1:1", "--hole", "3"}, Expect::ok},
+        {"the finest tolerance at the largest size", {"--size", "10000", "--tolerance", "0.1"},
+         Expect::ok},
+        {"rounding in 64 steps", {"--round", "0.5:64"}, Expect::ok},
+        {"rounding in 64 steps at the finest tolerance",
+         {"--round", "0.5:64", "--tolerance", "0.0001"}, Expect::ok},
+        {"a bevel narrower than the tolerance", {"--bevel", "0.001"}, Expect::ok},
+        {"a bevel wider than some strokes", {"--bevel", "0.6:1"}, Expect::ok},
+        {"a bevel far wider than any stroke", {"--bevel", "1000:1"}, Expect::refused},
+        {"a rounding far wider than any stroke", {"--round", "999:64", "--depth", "1000"},
+         Expect::refused},
+        {"the smallest cylinder", {"--depth", "2", "--wrap", "2"}, Expect::ok, "i."},
+        {"a cylinder smaller than the depth", {"--depth", "2", "--wrap", "1.99"},
+         Expect::refused, "i."},
+        {"a cylinder the text goes round", {"--wrap", "5"}, Expect::refused},
+        {"the largest cylinder", {"--wrap", "10000", "--plate", "1:1"}, Expect::ok},
+        {"the largest outset", {"--outset", "1000"}, Expect::ok},
+        {"the largest plate and hole", {"--plate", "1000:1000:1000", "--hole", "1000"},
+         Expect::ok},
+        {"an engraving a hair from the plate's bottom", {"--plate", "1:1000", "--engrave", "999"},
+         Expect::ok},
+        {"letters pushed through each other", {"--letter-spacing", "-1000", "--plate", "1:1"},
+         Expect::ok},
+        {"a break at every opportunity, lines on top of each other",
+         {"--width", "0.01", "--line-spacing", "0.01", "--plate", "1:1"}, Expect::ok},
+        {"the tightest and the widest spacing", {"--spacing", "0.01", "--line-spacing", "100"},
+         Expect::ok},
+        {"a tolerance finer than the size allows", {"--tolerance", "0.00001"}, Expect::refused},
+        {"a depth past the largest", {"--depth", "1000.1"}, Expect::refused},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {DEJAVU, c.text};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        expectClean(c.what, args, c.expect);
+    }
+}
+
+// A 100 KB text file of words in lines: at the default tolerance its outlines pass the
+// triangle limit, which the tool sees before it builds anything; coarser, it meshes plain and
+// on a plate within the limits.
+TEST(TextmeshHostile, LongTextFile) {
+    if (!exists(DEJAVU)) GTEST_SKIP() << "SKIP: " << DEJAVU << " is not installed";
+    TempDir dir("textmesh-hostile-text");
+    ASSERT_FALSE(dir.path.empty());
+    std::string text;
+    const char* const words[] = {"Quillbrook", "prints", "AVAWAY", "office", "text", "3D"};
+    for (std::size_t i = 0; text.size() < 100 * 1024; ++i)
+        text += std::string(words[i % 6]) + ((i + 1) % 12 == 0 ? "\n" : " ");
+    const std::string file = dir.path + "/text.txt";
+    spit(file, text);
+    struct Case {
+        std::vector<std::string> finish;
+        Expect expect;
+    } cases[] = {
+        {{}, Expect::refused},
+        {{"--round", "0.3:4", "--tolerance", "0.2"}, Expect::refused},
+        {{"--tolerance", "0.2"}, Expect::ok},
+        {{"--tolerance", "0.5", "--plate", "2:1:1"}, Expect::ok},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {DEJAVU, "--text-file", file};
+        args.insert(args.end(), c.finish.begin(), c.finish.end());
+        expectClean("100 KB of text " + joined(c.finish), args, c.expect);
+    }
+    EXPECT_EQ(slurp(file), text) << "the text file was changed";
+}
+
+}  // namespace
