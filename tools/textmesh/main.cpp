@@ -22,8 +22,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
+#include <unistd.h>
 
 #include "codepage.h"
 #include "font_coverage.h"
@@ -294,6 +296,14 @@ std::string loadFailure(const char* path) {
 // The objects in the output's format, written by the tools' writer, and the summary line.
 int writeMesh(const std::vector<MeshObject>& objects, Format format, bool singleObject,
               const char* outPath) {
+    // The summary's counts first: the part count's edge tables and the encoded file would
+    // otherwise both be held at once, past what a long text on a plate leaves.
+    std::size_t faces = 0, vertices = 0, parts = 0;
+    for (const MeshObject& object : objects) {
+        faces += object.mesh.indices.size() / 3;
+        vertices += object.mesh.positions.size() / 3;
+        parts += meshCheckEdges(object.mesh).parts;
+    }
     std::vector<unsigned char> bytes;
     std::string obj, reason;
     bool encoded = false;
@@ -321,12 +331,6 @@ int writeMesh(const std::vector<MeshObject>& objects, Format format, bool single
                              ? toolWriteOutput(outPath, obj.data(), obj.size(), &reason)
                              : toolWriteOutput(outPath, bytes.data(), bytes.size(), &reason);
     if (!written) return toolFailure(TOOL, "cannot write output", outPath, reason);
-    std::size_t faces = 0, vertices = 0, parts = 0;
-    for (const MeshObject& object : objects) {
-        faces += object.mesh.indices.size() / 3;
-        vertices += object.mesh.positions.size() / 3;
-        parts += meshCheckEdges(object.mesh).parts;
-    }
     std::fprintf(toolSummaryStream(outPath), "%s: %s, %zu triangles, %zu vertices, %zu parts\n",
                  outPath, kind, faces, vertices, parts);
     return TOOL_EXIT_OK;
@@ -795,9 +799,21 @@ int meshTrueTypeText(const TextSettings& t, const char* fontPath, const std::str
 }
 #endif
 
+// Memory running out anywhere (a long text on a plate at a fine tolerance) ends the run in one
+// line, before the output is written, rather than in an abort.
+void outOfMemory() {
+    static const char message[] =
+        "textmesh: out of memory: the mesh needs more than this machine gives (a coarser "
+        "--tolerance or a shorter TEXT needs less)\n";
+    if (write(STDERR_FILENO, message, sizeof message - 1) < 0) {
+    }
+    _exit(TOOL_EXIT_FAILURE);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    std::set_new_handler(outOfMemory);
     ToolCommandLine line;
     if (int status = toolReadCommandLine(TOOL, OPTIONS, argc, argv, &line); status >= 0)
         return status;

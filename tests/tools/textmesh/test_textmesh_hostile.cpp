@@ -99,7 +99,7 @@ struct TempDir {
     }
 };
 
-struct Run {
+struct ToolRun {
     int status = -1;  // exit status; -1 for a signal or the time limit
     bool timedOut = false;
     int signal = 0;
@@ -109,7 +109,7 @@ struct Run {
 };
 
 // Runs textmesh with `args` in the folder `dir` (its streams there), under the limits.
-Run runTextmesh(const std::vector<std::string>& args, const std::string& dir) {
+ToolRun runTextmesh(const std::vector<std::string>& args, const std::string& dir, long addressSpace) {
     const std::string errPath = dir + "/.stderr", outPath = dir + "/.stdout";
     const auto start = std::chrono::steady_clock::now();
     const pid_t pid = fork();
@@ -118,8 +118,8 @@ Run runTextmesh(const std::vector<std::string>& args, const std::string& dir) {
         const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(126);
         if (!kAsan) {
-            const rlimit as = {static_cast<rlim_t>(kAddressSpace),
-                               static_cast<rlim_t>(kAddressSpace)};
+            const rlimit as = {static_cast<rlim_t>(addressSpace),
+                               static_cast<rlim_t>(addressSpace)};
             setrlimit(RLIMIT_AS, &as);
         }
         std::vector<char*> argv;
@@ -131,7 +131,7 @@ Run runTextmesh(const std::vector<std::string>& args, const std::string& dir) {
         execv(argv[0], argv.data());
         _exit(127);
     }
-    Run run;
+    ToolRun run;
     if (pid < 0) return run;
     int raw = 0;
     rusage usage{};
@@ -195,13 +195,13 @@ enum class Expect { any, ok, refused };
 // Runs one case into a folder of its own, OUT there holding the user's file, and checks the
 // outcome as the header says; `what` names the case in messages.
 void expectClean(const std::string& what, std::vector<std::string> args, Expect expect,
-                 Run* ran = nullptr) {
+                 ToolRun* ran = nullptr, long addressSpace = kAddressSpace) {
     TempDir dir("textmesh-hostile");
     ASSERT_FALSE(dir.path.empty());
     const std::string out = dir.path + "/out.stl";
     spit(out, USERS_FILE);
     args.push_back(out);
-    const Run run = runTextmesh(args, dir.path);
+    const ToolRun run = runTextmesh(args, dir.path, addressSpace);
     if (ran) *ran = run;
     SCOPED_TRACE(what + " (" + std::to_string(run.seconds) + " s, " +
                  std::to_string(run.peakMb) + " MB)\n" + run.err);
@@ -394,7 +394,7 @@ TEST(TextmeshHostile, ExtremeValues) {
 
 // A 100 KB text file of words in lines: at the default tolerance its outlines pass the
 // triangle limit, which the tool sees before it builds anything; coarser, it meshes plain and
-// on a plate within the limits.
+// on a plate within the limits, and refuses in a line when memory runs out.
 TEST(TextmeshHostile, LongTextFile) {
     if (!exists(DEJAVU)) GTEST_SKIP() << "SKIP: " << DEJAVU << " is not installed";
     TempDir dir("textmesh-hostile-text");
@@ -418,6 +418,15 @@ TEST(TextmeshHostile, LongTextFile) {
         std::vector<std::string> args = {DEJAVU, "--text-file", file};
         args.insert(args.end(), c.finish.begin(), c.finish.end());
         expectClean("100 KB of text " + joined(c.finish), args, c.expect);
+    }
+    // Memory running out on the way: one line, and the user's file as it was. (The sanitizers'
+    // shadow memory cannot run under an address-space limit.)
+    if (!kAsan) {
+        ToolRun run;
+        expectClean("100 KB of text on a plate in 512 MiB",
+                    {DEJAVU, "--text-file", file, "--tolerance", "0.5", "--plate", "2:1:1"},
+                    Expect::refused, &run, 512L << 20);
+        EXPECT_NE(run.err.find("textmesh: out of memory"), std::string::npos) << run.err;
     }
     EXPECT_EQ(slurp(file), text) << "the text file was changed";
 }
