@@ -546,7 +546,9 @@ void arc(Path* out, double cx, double cy, double r, double a0, double a1, double
          bool outside, const Grid& g) {
     double n = 1.0;
     if (r > tolerance) n = std::ceil(std::fabs(a1 - a0) / (2.0 * std::acos(1.0 - tolerance / r)));
-    n = std::max(1.0, std::min(n, 1024.0));
+    // A whole circle (a hole smaller than the tolerance) still needs three corners to enclose
+    // anything.
+    n = std::max(std::fabs(a1 - a0) > 3.2 ? 3.0 : 1.0, std::min(n, 1024.0));
     const double reach = outside ? r / std::cos(std::fabs(a1 - a0) / (2.0 * n)) : r;
     // At a multiple of a right angle the cosine or sine is taken as exactly 0 or 1: a circle's
     // end then falls on its start and a corner's end level with the next corner's start, where
@@ -907,14 +909,27 @@ TextShapeOutcome textShapeSolids(const TextOutlines& outlines, double depth, dou
                 for (const IntPoint& q : p)
                     ink = {std::min(ink.x0, q.X), std::min(ink.y0, q.Y), std::max(ink.x1, q.X),
                            std::max(ink.y1, q.Y)};
-        const double s = g.scale, m = finish.plateMargin, r = finish.plateRadius;
+        // A margin finer than the grid would round the plate's edge onto the text's outermost
+        // points, which the plate's top could then not surround: at least one step.
+        const double s = g.scale, m = std::max(finish.plateMargin, 1.0 / g.scale);
+        const double r = finish.plateRadius;
         double x0 = static_cast<double>(ink.x0) / s - m, x1 = static_cast<double>(ink.x1) / s + m;
         double y0 = static_cast<double>(ink.y0) / s - m, y1 = static_cast<double>(ink.y1) / s + m;
-        const double cy = (y0 + y1) / 2, cx = x0 - finish.hole / 2;
+        // The hole's corners lie outside its circle (as arc() puts them, below): a margin finer
+        // than how far would let them reach the text or the plate's edge.
+        double hm = m;
         if (finish.hole > 0.0) {
-            x0 = cx - finish.hole / 2 - m;
-            y0 = std::min(y0, cy - finish.hole / 2 - m);
-            y1 = std::max(y1, cy + finish.hole / 2 + m);
+            const double hr = finish.hole / 2;
+            double n = 1.0;
+            if (hr > tolerance) n = std::ceil(3.141592653589793 / std::acos(1.0 - tolerance / hr));
+            n = std::max(3.0, std::min(n, 1024.0));
+            hm = std::max(m, hr / std::cos(3.141592653589793 / n) - hr + 2.0 / s);
+        }
+        const double cy = (y0 + y1) / 2, cx = x0 + m - hm - finish.hole / 2;
+        if (finish.hole > 0.0) {
+            x0 = cx - finish.hole / 2 - hm;
+            y0 = std::min(y0, cy - finish.hole / 2 - hm);
+            y1 = std::max(y1, cy + finish.hole / 2 + hm);
         }
         if (2.0 * r > std::min(x1 - x0, y1 - y0) * (1.0 + 1e-9)) {
             char what[200];
@@ -929,6 +944,8 @@ TextShapeOutcome textShapeSolids(const TextOutlines& outlines, double depth, dou
         if (finish.hole > 0.0) {
             arc(&hole, cx, cy, finish.hole / 2, 0.0, -4.0 * kQuarter, tolerance, true, g);
             closeLoop(&hole);
+            // A hole finer than the grid rounds to a point or a line: no hole at all.
+            if (hole.size() < 3 || ClipperLib::Area(hole) == 0.0) hole.clear();
         }
         PlateCells plate;
         const double cornerX[4] = {x1 - r, x0 + r, x0 + r, x1 - r};

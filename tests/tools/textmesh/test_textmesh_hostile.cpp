@@ -367,7 +367,7 @@ TEST(TextmeshHostile, ExtremeValues) {
         const char* what;
         std::vector<std::string> args;
         Expect expect;
-        const char* text = "Quillbrook\\nAVAWAY";
+        const char* text = "Quillbrook AVAWAY office\\n\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82, 3D";
     } cases[] = {
         {"the smallest size", {"--size", "0.01"}, Expect::ok},
         {"the largest size", {"--size", "10000"}, Expect::ok},
@@ -392,6 +392,13 @@ TEST(TextmeshHostile, ExtremeValues) {
         {"the largest outset", {"--outset", "1000"}, Expect::ok},
         {"the largest plate and hole", {"--plate", "1000:1000:1000", "--hole", "1000"},
          Expect::ok},
+        {"a plate's margin finer than the grid", {"--plate", "0.00001:1"}, Expect::ok},
+        {"a margin finer than the hole's corners", {"--plate", "0.001:1", "--hole", "1"},
+         Expect::ok},
+        {"a margin finer than a coarse hole's corners",
+         {"--plate", "0.1:1", "--hole", "3", "--tolerance", "0.5"}, Expect::ok},
+        {"a hole smaller than the tolerance", {"--plate", "1:1", "--hole", "0.005"}, Expect::ok},
+        {"a hole finer than the grid", {"--plate", "1:1", "--hole", "0.000001"}, Expect::ok},
         {"an engraving a hair from the plate's bottom", {"--plate", "1:1000", "--engrave", "999"},
          Expect::ok},
         {"letters pushed through each other", {"--letter-spacing", "-1000", "--plate", "1:1"},
