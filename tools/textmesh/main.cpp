@@ -296,13 +296,12 @@ std::string loadFailure(const char* path) {
 // The objects in the output's format, written by the tools' writer, and the summary line.
 int writeMesh(const std::vector<MeshObject>& objects, Format format, bool singleObject,
               const char* outPath) {
-    // The summary's counts first: the part count's edge tables and the encoded file would
-    // otherwise both be held at once, past what a long text on a plate leaves.
+    // The parts are those the objects' closing checks counted.
     std::size_t faces = 0, vertices = 0, parts = 0;
     for (const MeshObject& object : objects) {
         faces += object.mesh.indices.size() / 3;
         vertices += object.mesh.positions.size() / 3;
-        parts += meshCheckEdges(object.mesh).parts;
+        parts += object.parts;
     }
     std::vector<unsigned char> bytes;
     std::string obj, reason;
@@ -650,15 +649,19 @@ bool readTextFile(const char* path, std::size_t limit, std::string* text, std::s
 
 #ifdef QB_TEXTMESH_TTF
 
-// One object bent around the --wrap cylinder and checked closed; -1 when done, else the exit
-// status after the message. `name` is the object's text, for the message about its width.
-int wrapMesh(IndexedMesh* mesh, double radius, double tolerance, const std::string& name,
-             const char* outPath) {
+// One object bent around the --wrap cylinder and checked closed (its parts counted); -1 when
+// done, else the exit status after the message, which names the object's text when too wide.
+int wrapMesh(MeshObject* object, double radius, double tolerance, const char* outPath) {
+    IndexedMesh* mesh = &object->mesh;
+    const std::string& name = object->name;
     const MeshWrapOutcome got = meshWrap(*mesh, radius, tolerance, mesh);
     char what[300];
     switch (got.result) {
         case MeshWrapResult::ok:
-            if (meshIsClosed(meshCheckEdges(*mesh))) return -1;
+            if (const MeshEdgeCheck check = meshCheckEdges(*mesh); meshIsClosed(check)) {
+                object->parts = check.parts;
+                return -1;
+            }
             // Refining splits a long wall's corner ever thinner; far out on a wide cylinder a
             // float cannot keep such a sliver apart from its neighbours.
             return toolFailure(TOOL, "cannot make a closed mesh", outPath,
@@ -783,16 +786,18 @@ int meshTrueTypeText(const TextSettings& t, const char* fontPath, const std::str
     if (t.halign != 0 || t.valign != 0) {
         ttfPlaceOrigin(got, static_cast<TtfHalign>(t.halign), static_cast<TtfValign>(t.valign),
                        LAYOUT_SCALE, &objects);
-        for (const MeshObject& object : objects)
-            if (!meshIsClosed(meshCheckEdges(object.mesh)))
+        for (MeshObject& object : objects) {
+            const MeshEdgeCheck check = meshCheckEdges(object.mesh);
+            if (!meshIsClosed(check))
                 return toolFailure(TOOL, "cannot make a closed mesh",
                                    options.fonts[0].text.c_str(),
                                    "moving the text to its origin merged some of its points");
+            object.parts = check.parts;
+        }
     }
     if (t.wrap > 0.0)
         for (MeshObject& object : objects)
-            if (const int status =
-                    wrapMesh(&object.mesh, t.wrap, options.tolerance, object.name, outPath);
+            if (const int status = wrapMesh(&object, t.wrap, options.tolerance, outPath);
                 status >= 0)
                 return status;
     return writeMesh(objects, format, t.singleObject, outPath);
@@ -991,5 +996,6 @@ int main(int argc, char** argv) {
     std::vector<MeshObject> objects(1);
     objects[0].name = objectName(text);
     objects[0].mesh = std::move(mesh);
+    objects[0].parts = check.parts;
     return writeMesh(objects, format, false, outPath);
 }

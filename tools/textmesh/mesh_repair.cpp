@@ -111,15 +111,20 @@ MeshEdgeCheck meshCheckEdges(const IndexedMesh& mesh) {
         for (std::size_t i = 1; i < faces.size; ++i)
             parent[root(faceOf[faces[i].face])] = root(faceOf[faces[0].face]);
     }
-    std::unordered_map<std::size_t, double> volume;
+    // Each part's signed volume, summed at its root face in face order.
+    std::vector<double> volume(faceCount, 0.0);
     for (std::size_t f = 0; f < faceCount; ++f) {
         if (!usable[f]) continue;
         const std::uint32_t* v = &mesh.indices[3 * f];
-        volume[root(f)] += dot(pos(v[0]), cross(pos(v[1]), pos(v[2])));
+        const std::size_t r = root(f);
+        usable[r] = 2;  // a part's root, counted below
+        volume[r] += dot(pos(v[0]), cross(pos(v[1]), pos(v[2])));
     }
-    check.parts = volume.size();
-    for (const auto& part : volume)
-        if (!(part.second > 0.0)) ++check.inwardParts;
+    for (std::size_t f = 0; f < faceCount; ++f)
+        if (usable[f] == 2) {
+            ++check.parts;
+            if (!(volume[f] > 0.0)) ++check.inwardParts;
+        }
     return check;
 }
 

@@ -68,18 +68,58 @@ std::vector<EdgeKey> uniqueEdges(const std::vector<Tri>& tris) {
     return edges;
 }
 
-// `faceCount` faces of three vertex indexes each, at `indices`.
+// `faceCount` faces of three vertex indexes each, at `indices`. The uses are bucketed by their
+// lower vertex (a counting sort, linear in the faces) and each bucket, a vertex's few edges, put
+// in order of the higher vertex by insertion: the order a stable sort by key gives (a face that
+// runs an edge twice in the order of its corners), at a fraction of its cost on a mesh of a
+// million edge uses.
 EdgeTable edgeTable(const std::uint32_t* indices, std::size_t faceCount) {
     EdgeTable t;
-    t.uses.reserve(faceCount * 3);
-    for (std::size_t f = 0; f < faceCount; ++f)
-        for (int k = 0; k < 3; ++k) {
-            const std::uint32_t a = indices[3 * f + k], b = indices[3 * f + (k + 1) % 3];
-            t.uses.push_back({edgeKey(a, b), static_cast<std::uint32_t>(f), a < b});
+    const std::size_t useCount = faceCount * 3;
+    std::uint32_t top = 0;
+    for (std::size_t i = 0; i < useCount; ++i) top = std::max(top, indices[i]);
+    auto useOf = [&](std::size_t f, int k) {
+        const std::uint32_t a = indices[3 * f + k], b = indices[3 * f + (k + 1) % 3];
+        return EdgeUse{edgeKey(a, b), static_cast<std::uint32_t>(f), a < b};
+    };
+    t.uses.resize(useCount);
+    if (top / 4 > useCount || useCount >= UINT32_MAX) {
+        // Indexes far sparser than the uses (a caller's own numbering): a bucket per vertex
+        // would cost more than the sort.
+        for (std::size_t f = 0; f < faceCount; ++f)
+            for (int k = 0; k < 3; ++k) t.uses[3 * f + k] = useOf(f, k);
+        std::stable_sort(t.uses.begin(), t.uses.end(),
+                         [](const EdgeUse& p, const EdgeUse& q) { return p.key < q.key; });
+    } else {
+        std::vector<std::uint32_t> start(static_cast<std::size_t>(top) + 2, 0);
+        for (std::size_t i = 0; i < useCount; ++i) {
+            const std::uint32_t a = indices[i], b = indices[i - i % 3 + (i % 3 + 1) % 3];
+            ++start[std::min(a, b) + 1];
         }
-    std::sort(t.uses.begin(), t.uses.end(), [](const EdgeUse& p, const EdgeUse& q) {
-        return p.key < q.key || (p.key == q.key && p.face < q.face);
-    });
+        for (std::size_t v = 1; v < start.size(); ++v) start[v] += start[v - 1];
+        std::vector<std::uint32_t> next(start.begin(), start.end() - 1);
+        // Faces in order into each bucket keeps the faces of an edge in order.
+        for (std::size_t f = 0; f < faceCount; ++f)
+            for (int k = 0; k < 3; ++k) {
+                const EdgeUse u = useOf(f, k);
+                t.uses[next[edgeLo(u.key)]++] = u;
+            }
+        const auto byKey = [](const EdgeUse& p, const EdgeUse& q) { return p.key < q.key; };
+        for (std::size_t v = 0; v + 1 < start.size(); ++v) {
+            // A vertex at the centre of a wide fan has a bucket too long for insertion.
+            if (start[v + 1] - start[v] > 32) {
+                std::stable_sort(t.uses.begin() + start[v], t.uses.begin() + start[v + 1], byKey);
+                continue;
+            }
+            for (std::size_t i = start[v] + 1; i < start[v + 1]; ++i) {
+                const EdgeUse u = t.uses[i];
+                std::size_t j = i;
+                for (; j > start[v] && t.uses[j - 1].key > u.key; --j) t.uses[j] = t.uses[j - 1];
+                t.uses[j] = u;
+            }
+        }
+    }
+    t.edges.reserve(useCount / 2 + 1);
     for (std::size_t i = 0; i < t.uses.size();) {
         std::size_t j = i;
         while (j < t.uses.size() && t.uses[j].key == t.uses[i].key) ++j;

@@ -3,6 +3,7 @@
 #ifndef QUILLBROOK_TOOLS_TEXTMESH_MESH_WRITE_H
 #define QUILLBROOK_TOOLS_TEXTMESH_MESH_WRITE_H
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,9 @@
 struct MeshObject {
     std::string name;  // UTF-8, one line
     IndexedMesh mesh;
+    // Groups of faces joined through shared edges, for the summary line: what the last edge
+    // check of `mesh` counted, so that nothing builds an edge table only to count them.
+    std::size_t parts = 0;
 };
 
 // Binary STL: an 80-byte header that does not begin with "solid" (readers take that for the

@@ -1004,9 +1004,12 @@ TextShapeOutcome textShapeSolids(const TextOutlines& outlines, double depth, dou
         builders[0].add(plateTris);
     }
 
-    for (const IndexedMesh& mesh : *solids) {
+    out.parts.assign(solids->size(), 0);
+    for (std::size_t i = 0; i < solids->size(); ++i) {
+        const IndexedMesh& mesh = (*solids)[i];
         if (mesh.indices.empty()) continue;
         const MeshEdgeCheck check = meshCheckEdges(mesh);
+        out.parts[i] = check.parts;
         if (!meshIsClosed(check)) {
             char what[160];
             std::snprintf(what, sizeof what,
@@ -1016,6 +1019,7 @@ TextShapeOutcome textShapeSolids(const TextOutlines& outlines, double depth, dou
                           check.degenerateFaces);
             out.result = TextShapeResult::notClosed;
             out.reason = what;
+            out.parts.clear();
             solids->clear();
             return out;
         }

@@ -62,6 +62,8 @@ struct TextShapeOutcome {
     // Glyphs (indexes into TextOutlines::glyphs) the bevel or rounding left without a top face:
     // they keep a flat top at the height the slope starts from.
     std::vector<unsigned int> flattened;
+    // Each solid's parts (groups of faces joined through shared edges), from its closing check.
+    std::vector<std::size_t> parts;
 };
 
 // Makes the solids of `outlines`, `depth` high (the plain text's and the raised text's height),

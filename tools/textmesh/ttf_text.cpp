@@ -511,6 +511,7 @@ TtfTextOutcome ttfTextMesh(const TtfTextOptions& options, const std::string& tex
         object.name =
             lineName(text, layout.lines[std::min<std::size_t>(l, layout.lineCount - 1)]);
         object.mesh = std::move(solids[l]);
+        object.parts = shaped.parts[l];
         objects->push_back(std::move(object));
     }
     out.result = TtfTextResult::ok;
