@@ -176,17 +176,19 @@ using EdgeMap = std::unordered_map<std::pair<std::uint64_t, std::uint64_t>, std:
 // with a proper triangle; splitting that one at the middle point, towards its far corner, takes
 // the flat one's place with two proper triangles and leaves every other edge as it was.
 bool mendFlat(std::vector<Tri>* tris) {
+    std::vector<std::size_t> flat;
+    for (std::size_t t = 0; t < tris->size(); ++t) {
+        const Tri& x = (*tris)[t];
+        if (area2(x.k[0], x.k[1], x.k[2]) == 0) flat.push_back(t);
+    }
+    // Most faces have none: no edge map to build.
+    if (flat.empty()) return true;
     EdgeMap edges;
     auto link = [&](std::size_t t) {
         const Tri& x = (*tris)[t];
         for (int i = 0; i < 3; ++i) edges[{x.k[i], x.k[(i + 1) % 3]}] = t;
     };
-    std::vector<std::size_t> flat;
-    for (std::size_t t = 0; t < tris->size(); ++t) {
-        link(t);
-        const Tri& x = (*tris)[t];
-        if (area2(x.k[0], x.k[1], x.k[2]) == 0) flat.push_back(t);
-    }
+    for (std::size_t t = 0; t < tris->size(); ++t) link(t);
     // A flat triangle next to another flat one waits for it: a round mends at least one.
     for (std::size_t rounds = 0; !flat.empty(); ++rounds) {
         if (rounds > tris->size()) return false;
@@ -400,14 +402,26 @@ struct Group {
     bool topErased = false;
 };
 
-bool closedStandalone(const Group& body, const std::vector<Level>& profile, const Grid& g) {
+// A body's triangles as a mesh of its own: its vertices' keys in the order its triangles (the
+// bottom face's first) first use them, and three indexes into them a triangle. Bodies apart
+// share no vertex, so a line's solid is its bodies' pieces one after another.
+struct Piece {
+    std::vector<std::uint64_t> keys;
+    std::vector<std::uint32_t> indices;
+};
+
+bool closedStandalone(const Group& body, const std::vector<Level>& profile, const Grid& g,
+                      Piece* piece) {
     IndexedMesh mesh;
+    piece->keys.clear();
+    piece->indices.clear();
     std::unordered_map<std::uint64_t, std::uint32_t> ids;
     auto add = [&](const std::vector<Tri>& tris) {
         for (const Tri& t : tris)
             for (std::uint64_t k : t.k) {
                 auto it = ids.emplace(k, static_cast<std::uint32_t>(ids.size()));
                 if (it.second) {
+                    piece->keys.push_back(k);
                     const unsigned int level = static_cast<unsigned int>(k >> 50);
                     mesh.positions.push_back(static_cast<float>(
                         static_cast<double>(static_cast<cInt>(k & kKeyMask) - kKeyBias) / g.scale));
@@ -417,11 +431,12 @@ bool closedStandalone(const Group& body, const std::vector<Level>& profile, cons
                     mesh.positions.push_back(
                         static_cast<float>(level == 0 ? 0.0 : profile[level - 1].z));
                 }
-                mesh.indices.push_back(it.first->second);
+                piece->indices.push_back(it.first->second);
             }
     };
     add(body.bottom);
     add(body.rest);
+    mesh.indices = piece->indices;
     return meshIsClosed(meshCheckEdges(mesh));
 }
 
@@ -461,7 +476,7 @@ bool buildBody(const Paths& footprint, const std::vector<Level>& profile, const 
 // A body that does not close at once (a tessellator that found two loops touching after all)
 // is pulled in by two grid steps a round, as the outline's touching parts are.
 bool makeBody(Paths footprint, const std::vector<Level>& profile, const Grid& g, Tess* t,
-              Group* body) {
+              Group* body, Piece* piece) {
     for (int round = 0; round < 4; ++round) {
         if (round > 0) {
             footprint = offset(footprint, -2.0, g);
@@ -469,7 +484,8 @@ bool makeBody(Paths footprint, const std::vector<Level>& profile, const Grid& g,
             separate(&footprint, g);
             if (footprint.empty()) return false;
         }
-        if (buildBody(footprint, profile, g, t, body) && closedStandalone(*body, profile, g))
+        if (buildBody(footprint, profile, g, t, body) &&
+            closedStandalone(*body, profile, g, piece))
             return true;
     }
     return false;
@@ -482,22 +498,72 @@ struct Builder {
     std::vector<double> z;
     std::unordered_map<std::uint64_t, std::uint32_t> ids;
 
+    void vertex(cInt x, cInt y, unsigned int level) {
+        mesh->positions.push_back(static_cast<float>(static_cast<double>(x) / grid->scale));
+        mesh->positions.push_back(static_cast<float>(static_cast<double>(y) / grid->scale));
+        mesh->positions.push_back(static_cast<float>(z[level]));
+    }
+    // Triangles that may share vertices with those added before (a plate's top and the bodies
+    // standing on it).
     void add(const std::vector<Tri>& tris) {
         for (const Tri& t : tris)
             for (std::uint64_t k : t.k) {
-                auto it = ids.emplace(k, static_cast<std::uint32_t>(ids.size()));
-                if (it.second) {
-                    const double x =
-                        static_cast<double>(static_cast<cInt>(k & kKeyMask) - kKeyBias);
-                    const double y =
-                        static_cast<double>(static_cast<cInt>((k >> 25) & kKeyMask) - kKeyBias);
-                    mesh->positions.push_back(static_cast<float>(x / grid->scale));
-                    mesh->positions.push_back(static_cast<float>(y / grid->scale));
-                    mesh->positions.push_back(static_cast<float>(z[k >> 50]));
-                }
+                auto it =
+                    ids.emplace(k, static_cast<std::uint32_t>(mesh->positions.size() / 3));
+                if (it.second) vertex(keyX(k), keyY(k), static_cast<unsigned int>(k >> 50));
                 mesh->indices.push_back(it.first->second);
             }
     }
+    // A body that shares no vertex with the rest, moved by (dx, dy) grid steps.
+    void add(const Piece& piece, cInt dx, cInt dy) {
+        const std::uint32_t base = static_cast<std::uint32_t>(mesh->positions.size() / 3);
+        for (std::uint64_t k : piece.keys)
+            vertex(keyX(k) + dx, keyY(k) + dy, static_cast<unsigned int>(k >> 50));
+        for (std::uint32_t i : piece.indices) mesh->indices.push_back(base + i);
+    }
+};
+
+IntPoint moved(const IntPoint& p, cInt dx, cInt dy) { return IntPoint(p.X + dx, p.Y + dy); }
+
+Paths moved(const Paths& paths, cInt dx, cInt dy) {
+    Paths out = paths;
+    for (Path& p : out)
+        for (IntPoint& q : p) q = moved(q, dx, dy);
+    return out;
+}
+
+std::vector<Tri> moved(const std::vector<Tri>& tris, cInt dx, cInt dy) {
+    std::vector<Tri> out = tris;
+    for (Tri& t : out)
+        for (std::uint64_t& k : t.k)
+            k = keyOf(IntPoint(keyX(k) + dx, keyY(k) + dy), static_cast<unsigned int>(k >> 50));
+    return out;
+}
+
+std::uint64_t hashOf(const Paths& paths) {
+    std::uint64_t h = 0x9E3779B97F4A7C15ull;
+    auto mix = [&](std::uint64_t v) {
+        h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
+        h *= 0xBF58476D1CE4E5B9ull;
+    };
+    for (const Path& p : paths) {
+        mix(p.size());
+        for (const IntPoint& q : p) {
+            mix(static_cast<std::uint64_t>(q.X));
+            mix(static_cast<std::uint64_t>(q.Y));
+        }
+    }
+    return h;
+}
+
+// A body made once: a lone glyph's (one whose box meets no other's) in the frame of its box's
+// lower left corner, for every copy of that glyph; or a group's, where it stands.
+struct Shape {
+    Paths outline;       // a lone glyph's loops on the grid in that frame: what it is found by
+    bool empty = false;  // nothing of it has an area
+    Group body;          // with a plate, the footprint and the triangles above the base
+    Piece piece;         // without one, the triangles as a mesh
+    std::size_t triangles = 0;
 };
 
 // Glyphs in groups whose boxes, grown by `reach`, meet: connected through any chain of
@@ -845,42 +911,93 @@ TextShapeOutcome textShapeSolids(const TextOutlines& outlines, double depth, dou
         return out;
     };
     std::vector<std::vector<Group>> bodies(domains.size());  // kept for a plate's top
+    // A lone glyph's body depends on nothing but its loops on the grid (the grid, the finish
+    // and the tolerance being the text's): each distinct one is made and checked once, in the
+    // frame of its box's corner, and its copies moved there by whole grid steps, which keeps
+    // every point on the grid and each copy the same solid. A glyph whose pen position rounds
+    // onto the grid differently has other loops in that frame, and a body of its own.
+    std::vector<Shape> shapes;
+    std::unordered_map<std::uint64_t, std::vector<std::size_t>> shapesByHash;
     std::size_t triangles = 0, drawn = 0, erased = 0;
     for (std::size_t d = 0; d < domains.size(); ++d) {
         for (std::vector<unsigned int>& members : groupsOf(domains[d], boxes, reach)) {
+            cInt dx = 0, dy = 0;
+            Shape group;
+            const Shape* shape = nullptr;
             Paths loops;
-            for (unsigned int i : members)
-                loops.insert(loops.end(), glyphPaths[i].begin(), glyphPaths[i].end());
-            Paths footprint = unite(loops);
-            tidy(&footprint, g);
-            if (finish.outset > 0.0) {
-                footprint = offset(footprint, finish.outset * g.scale, g);
-                tidy(&footprint, g);
+            std::uint64_t hash = 0;
+            const bool alone = members.size() == 1;
+            if (alone) {
+                const unsigned int i = members[0];
+                dx = boxes[i].x0;
+                dy = boxes[i].y0;
+                loops = moved(glyphPaths[i], -dx, -dy);
+                hash = hashOf(loops);
+                for (std::size_t k : shapesByHash[hash])
+                    if (shapes[k].outline == loops) shape = &shapes[k];
+            } else {
+                for (unsigned int i : members)
+                    loops.insert(loops.end(), glyphPaths[i].begin(), glyphPaths[i].end());
             }
-            separate(&footprint, g);
-            if (footprint.empty()) continue;
-            Group body;
-            body.glyphs = std::move(members);
-            if (!makeBody(std::move(footprint), profile, g, &tess, &body))
-                return fail(TextShapeResult::notClosed,
-                            "the outlines of glyphs that meet could not be united");
-            triangles += body.bottom.size() + body.rest.size();
+            if (!shape) {
+                Shape made;
+                Paths footprint = unite(loops);
+                tidy(&footprint, g);
+                if (finish.outset > 0.0) {
+                    footprint = offset(footprint, finish.outset * g.scale, g);
+                    tidy(&footprint, g);
+                }
+                separate(&footprint, g);
+                made.empty = footprint.empty();
+                if (!made.empty) {
+                    if (!makeBody(std::move(footprint), profile, g, &tess, &made.body,
+                                  &made.piece))
+                        return fail(TextShapeResult::notClosed,
+                                    "the outlines of glyphs that meet could not be united");
+                    made.triangles = made.body.bottom.size() + made.body.rest.size();
+                    // What placing it needs: the triangles over the base and the footprint on
+                    // a plate (whose top takes the bottom face's place), the piece elsewhere.
+                    std::vector<Tri>().swap(made.body.bottom);
+                    if (finish.plate) {
+                        made.piece = Piece();
+                    } else {
+                        std::vector<Tri>().swap(made.body.rest);
+                        Paths().swap(made.body.footprint);
+                    }
+                }
+                if (alone) {
+                    made.outline = std::move(loops);
+                    shapesByHash[hash].push_back(shapes.size());
+                    shapes.push_back(std::move(made));
+                    shape = &shapes.back();
+                } else {
+                    group = std::move(made);
+                    shape = &group;
+                }
+            }
+            if (shape->empty) continue;
+            triangles += shape->triangles;
             if (triangles > MESH_MAX_TRIANGLES)
                 return fail(TextShapeResult::tooLarge,
                             "too many triangles; a coarser --tolerance or a shorter TEXT makes "
                             "fewer");
-            // On a plate the plate's top takes the bottom face's place; an engraving's pocket
-            // is the body's walls and top face with the rim above the floor, which turns the
-            // walls to face into the pocket and leaves the floor facing up.
-            if (!finish.plate) builders[d].add(body.bottom);
-            builders[d].add(body.rest);
-            std::vector<Tri>().swap(body.bottom);
-            std::vector<Tri>().swap(body.rest);
             ++drawn;
-            if (body.topErased) {
+            if (shape->body.topErased) {
                 ++erased;
-                out.flattened.insert(out.flattened.end(), body.glyphs.begin(), body.glyphs.end());
+                out.flattened.insert(out.flattened.end(), members.begin(), members.end());
             }
+            if (!finish.plate) {
+                builders[d].add(shape->piece, dx, dy);
+                continue;
+            }
+            // An engraving's pocket is the body's walls and top face with the rim above the
+            // floor, which turns the walls to face into the pocket and leaves the floor facing
+            // up.
+            builders[d].add(moved(shape->body.rest, dx, dy));
+            Group body;
+            body.glyphs = std::move(members);
+            body.footprint = moved(shape->body.footprint, dx, dy);
+            body.topErased = shape->body.topErased;
             bodies[d].push_back(std::move(body));
         }
         // A line is done: its vertices' keys are needed no more (a plate's still are).
