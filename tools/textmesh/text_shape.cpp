@@ -164,12 +164,81 @@ cInt area2(std::uint64_t a, std::uint64_t b, std::uint64_t c) {
     return (keyX(b) - keyX(a)) * (keyY(c) - keyY(a)) - (keyY(b) - keyY(a)) * (keyX(c) - keyX(a));
 }
 
-struct EdgeHash {
-    std::size_t operator()(const std::pair<std::uint64_t, std::uint64_t>& e) const {
-        return std::hash<std::uint64_t>()(e.first * 0x9E3779B97F4A7C15ull ^ e.second);
+// Directed edges of a triangulation to the triangle that runs them: open addressing in one
+// array, since a map of nodes kept the allocator busier than the flips. Its size stays
+// within the edges it was made for (a flip takes out as many as it puts in), and it is
+// rebuilt when erased slots crowd it.
+class EdgeMap {
+public:
+    using Edge = std::pair<std::uint64_t, std::uint64_t>;
+    explicit EdgeMap(std::size_t edges) {
+        std::size_t size = 16;
+        while (size < 4 * edges) size *= 2;
+        slots_.resize(size);
     }
+    void set(const Edge& e, std::size_t t) {
+        if (2 * (used_ + 1) > slots_.size()) rebuild();
+        Slot* free = nullptr;
+        for (std::size_t i = start(e);; i = (i + 1) & (slots_.size() - 1)) {
+            Slot& s = slots_[i];
+            if (s.state == kFull && s.edge == e) {
+                s.triangle = t;
+                return;
+            }
+            if (s.state != kFull && !free) free = &s;
+            if (s.state == kEmpty) break;
+        }
+        if (free->state == kEmpty) ++used_;
+        *free = {e, t, kFull};
+    }
+    const std::size_t* find(const Edge& e) const {
+        for (std::size_t i = start(e);; i = (i + 1) & (slots_.size() - 1)) {
+            const Slot& s = slots_[i];
+            if (s.state == kEmpty) return nullptr;
+            if (s.state == kFull && s.edge == e) return &s.triangle;
+        }
+    }
+    void erase(const Edge& e) {
+        for (std::size_t i = start(e);; i = (i + 1) & (slots_.size() - 1)) {
+            Slot& s = slots_[i];
+            if (s.state == kEmpty) return;
+            if (s.state == kFull && s.edge == e) {
+                s.state = kErased;
+                return;
+            }
+        }
+    }
+
+private:
+    enum State : unsigned char { kEmpty, kFull, kErased };
+    struct Slot {
+        Edge edge;
+        std::size_t triangle;
+        State state;
+    };
+    std::size_t start(const Edge& e) const {
+        std::uint64_t h = e.first * 0x9E3779B97F4A7C15ull ^ e.second;
+        h ^= h >> 31;
+        h *= 0xBF58476D1CE4E5B9ull;
+        h ^= h >> 29;
+        return static_cast<std::size_t>(h) & (slots_.size() - 1);
+    }
+    // Slots in use or erased count as used: an empty one always ends a search.
+    void rebuild() {
+        std::vector<Slot> old;
+        old.swap(slots_);
+        std::size_t full = 0;
+        for (const Slot& s : old) full += s.state == kFull;
+        std::size_t size = 16;
+        while (size < 4 * (full + 1)) size *= 2;
+        slots_.assign(size, Slot{});
+        used_ = 0;
+        for (const Slot& s : old)
+            if (s.state == kFull) set(s.edge, s.triangle);
+    }
+    std::vector<Slot> slots_;
+    std::size_t used_ = 0;
 };
-using EdgeMap = std::unordered_map<std::pair<std::uint64_t, std::uint64_t>, std::size_t, EdgeHash>;
 
 // The tessellator gives a triangle without area where three points of the outline lie on one
 // line across the sweep (a stem's edge and the bowl beside it in a 'b'). Its long edge is shared
@@ -183,10 +252,10 @@ bool mendFlat(std::vector<Tri>* tris) {
     }
     // Most faces have none: no edge map to build.
     if (flat.empty()) return true;
-    EdgeMap edges;
+    EdgeMap edges(3 * tris->size());
     auto link = [&](std::size_t t) {
         const Tri& x = (*tris)[t];
-        for (int i = 0; i < 3; ++i) edges[{x.k[i], x.k[(i + 1) % 3]}] = t;
+        for (int i = 0; i < 3; ++i) edges.set({x.k[i], x.k[(i + 1) % 3]}, t);
     };
     for (std::size_t t = 0; t < tris->size(); ++t) link(t);
     // A flat triangle next to another flat one waits for it: a round mends at least one.
@@ -205,9 +274,9 @@ bool mendFlat(std::vector<Tri>* tris) {
             }
             if (mi < 0) return false;  // two corners in one place
             const std::uint64_t m = x.k[mi], p = x.k[(mi + 1) % 3], q = x.k[(mi + 2) % 3];
-            const auto across = edges.find({q, p});
-            if (across == edges.end()) return false;
-            const std::size_t n = across->second;
+            const std::size_t* across = edges.find({q, p});
+            if (!across) return false;
+            const std::size_t n = *across;
             const Tri y = (*tris)[n];
             int qi = 0;
             while (qi < 3 && y.k[qi] != q) ++qi;
@@ -250,12 +319,12 @@ bool inCircle(std::uint64_t a, std::uint64_t b, std::uint64_t c, std::uint64_t d
 // each point to its near neighbours on the other loop instead; the band's boundary edges are
 // never flipped, so the band still meets its neighbours edge for edge.
 void flipTowardsDelaunay(std::vector<Tri>* tris) {
-    EdgeMap edges;
+    EdgeMap edges(3 * tris->size());
     std::vector<std::pair<std::uint64_t, std::uint64_t>> queue;
     for (std::size_t t = 0; t < tris->size(); ++t) {
         const Tri& x = (*tris)[t];
         for (int i = 0; i < 3; ++i) {
-            edges[{x.k[i], x.k[(i + 1) % 3]}] = t;
+            edges.set({x.k[i], x.k[(i + 1) % 3]}, t);
             queue.push_back({x.k[i], x.k[(i + 1) % 3]});
         }
     }
@@ -265,9 +334,9 @@ void flipTowardsDelaunay(std::vector<Tri>* tris) {
     while (!queue.empty() && budget > 0) {
         const auto e = queue.back();
         queue.pop_back();
-        const auto one = edges.find(e), other = edges.find({e.second, e.first});
-        if (one == edges.end() || other == edges.end()) continue;
-        const std::size_t t1 = one->second, t2 = other->second;
+        const std::size_t *one = edges.find(e), *other = edges.find({e.second, e.first});
+        if (!one || !other) continue;
+        const std::size_t t1 = *one, t2 = *other;
         const std::uint64_t a = e.first, b = e.second;
         auto third = [&](std::size_t t) {
             const Tri& x = (*tris)[t];
@@ -286,7 +355,7 @@ void flipTowardsDelaunay(std::vector<Tri>* tris) {
         (*tris)[t2] = {{d, b, c}};
         for (std::size_t t : {t1, t2}) {
             const Tri& x = (*tris)[t];
-            for (int i = 0; i < 3; ++i) edges[{x.k[i], x.k[(i + 1) % 3]}] = t;
+            for (int i = 0; i < 3; ++i) edges.set({x.k[i], x.k[(i + 1) % 3]}, t);
         }
         for (const auto& next : {std::make_pair(a, d), std::make_pair(d, b), std::make_pair(b, c),
                                  std::make_pair(c, a)})
