@@ -17,14 +17,16 @@ bool indexesInRange(const IndexedMesh& mesh) {
     return true;
 }
 
-void putU32(std::vector<unsigned char>& out, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<unsigned char>(v >> (8 * i)));
+// Little-endian, byte by byte, whatever the host's order.
+unsigned char* putU32(unsigned char* out, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) out[i] = static_cast<unsigned char>(v >> (8 * i));
+    return out + 4;
 }
 
-void putF32(std::vector<unsigned char>& out, float f) {
+unsigned char* putF32(unsigned char* out, float f) {
     std::uint32_t bits;
     std::memcpy(&bits, &f, sizeof bits);
-    putU32(out, bits);
+    return putU32(out, bits);
 }
 
 }  // namespace
@@ -37,12 +39,12 @@ bool meshWriteStl(const std::vector<MeshObject>& objects, std::vector<unsigned c
         faces += object.mesh.indices.size() / 3;
     }
     if (faces > std::numeric_limits<std::uint32_t>::max()) return false;
-    // 80 + 4 + 50 per facet; the facet count is bounded above, so this cannot overflow.
-    bytes->reserve(84 + 50 * faces);
-    char header[80] = {};
-    std::snprintf(header, sizeof header, "binary STL written by textmesh");
-    bytes->insert(bytes->end(), header, header + sizeof header);
-    putU32(*bytes, static_cast<std::uint32_t>(faces));
+    // 80 + 4 + 50 per facet; the facet count is bounded above, so this cannot overflow. The
+    // file is filled in place, not appended to a byte at a time.
+    bytes->resize(84 + 50 * faces);
+    unsigned char* out = bytes->data();
+    std::snprintf(reinterpret_cast<char*>(out), 80, "binary STL written by textmesh");
+    out = putU32(out + 80, static_cast<std::uint32_t>(faces));
     for (const MeshObject& object : objects) {
         const IndexedMesh& mesh = object.mesh;
         for (std::size_t f = 0; f < mesh.indices.size() / 3; ++f) {
@@ -57,13 +59,13 @@ bool meshWriteStl(const std::vector<MeshObject>& objects, std::vector<unsigned c
                 ny /= len;
                 nz /= len;
             }
-            putF32(*bytes, static_cast<float>(nx));
-            putF32(*bytes, static_cast<float>(ny));
-            putF32(*bytes, static_cast<float>(nz));
+            out = putF32(out, static_cast<float>(nx));
+            out = putF32(out, static_cast<float>(ny));
+            out = putF32(out, static_cast<float>(nz));
             for (int k = 0; k < 3; ++k)
-                for (int c = 0; c < 3; ++c) putF32(*bytes, p[k][c]);
-            bytes->push_back(0);
-            bytes->push_back(0);
+                for (int c = 0; c < 3; ++c) out = putF32(out, p[k][c]);
+            *out++ = 0;
+            *out++ = 0;
         }
     }
     return true;

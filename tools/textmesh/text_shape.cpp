@@ -477,6 +477,7 @@ struct Group {
 struct Piece {
     std::vector<std::uint64_t> keys;
     std::vector<std::uint32_t> indices;
+    std::size_t parts = 0;  // as its check counted them
 };
 
 bool closedStandalone(const Group& body, const std::vector<Level>& profile, const Grid& g,
@@ -506,7 +507,9 @@ bool closedStandalone(const Group& body, const std::vector<Level>& profile, cons
     add(body.bottom);
     add(body.rest);
     mesh.indices = piece->indices;
-    return meshIsClosed(meshCheckEdges(mesh));
+    const MeshEdgeCheck check = meshCheckEdges(mesh);
+    piece->parts = check.parts;
+    return meshIsClosed(check);
 }
 
 // The levels of the profile from the footprint, and the body's triangles: the bottom face, the
@@ -976,6 +979,7 @@ TextShapeOutcome textShapeSolids(const TextOutlines& outlines, double depth, dou
     auto fail = [&](TextShapeResult result, const char* reason) {
         out.result = result;
         out.reason = reason;
+        out.parts.clear();
         solids->clear();
         return out;
     };
@@ -988,6 +992,7 @@ TextShapeOutcome textShapeSolids(const TextOutlines& outlines, double depth, dou
     std::vector<Shape> shapes;
     std::unordered_map<std::uint64_t, std::vector<std::size_t>> shapesByHash;
     std::size_t triangles = 0, drawn = 0, erased = 0;
+    out.parts.assign(solids->size(), 0);
     for (std::size_t d = 0; d < domains.size(); ++d) {
         for (std::vector<unsigned int>& members : groupsOf(domains[d], boxes, reach)) {
             cInt dx = 0, dy = 0;
@@ -1057,6 +1062,7 @@ TextShapeOutcome textShapeSolids(const TextOutlines& outlines, double depth, dou
             }
             if (!finish.plate) {
                 builders[d].add(shape->piece, dx, dy);
+                out.parts[d] += shape->piece.parts;
                 continue;
             }
             // An engraving's pocket is the body's walls and top face with the rim above the
@@ -1190,8 +1196,11 @@ TextShapeOutcome textShapeSolids(const TextOutlines& outlines, double depth, dou
         builders[0].add(plateTris);
     }
 
-    out.parts.assign(solids->size(), 0);
-    for (std::size_t i = 0; i < solids->size(); ++i) {
+    // A line without a plate is its bodies' pieces side by side, apart, each checked closed
+    // where it was made: the same indexes, and coordinates moved by whole grid steps, whose
+    // differences (all the check's edges and faces see) a float keeps exactly. A plate's top
+    // is new to the check.
+    for (std::size_t i = 0; i < solids->size() && finish.plate; ++i) {
         const IndexedMesh& mesh = (*solids)[i];
         if (mesh.indices.empty()) continue;
         const MeshEdgeCheck check = meshCheckEdges(mesh);
