@@ -3,7 +3,9 @@
 // that are not flat), so a top face triangulated with or without extra points gives the same
 // outline. The font's outline comes straight from FreeType (curves split until each piece lies
 // within a hundred-thousandth of a millimetre of its chord), placed by HarfBuzz's shaping in font
-// units, one line under the other, each starting at x = 0 with its baseline at y = -i * pitch.
+// units, one line under the other, each starting at x = 0 with its baseline at y = -i * pitch,
+// and all glyphs united (Clipper, nonzero), since a mesh of the text has no walls where glyphs
+// overlap.
 #ifndef QUILLBROOK_BENCH_OUTLINE_DEVIATION_H
 #define QUILLBROOK_BENCH_OUTLINE_DEVIATION_H
 
@@ -31,8 +33,8 @@ struct OutlineLayout {
 bool stlTopOutline(const std::string& path, std::vector<OutlineSegment>* edges,
                    std::size_t* facets, std::string* error);
 
-// The font's outline of the laid-out text, in millimetres. False with *error when the font
-// cannot be read.
+// The font's outline of the laid-out text, united, in millimetres. False with *error when the
+// font cannot be read.
 bool fontOutline(const OutlineLayout& layout, std::vector<OutlineSegment>* segments,
                  std::string* error);
 
