@@ -471,6 +471,59 @@ struct Group {
     bool topErased = false;
 };
 
+// Vertex keys to the indexes given them in order of arrival, open-addressed in one array
+// (a map of nodes cost more than the check it feeds).
+class KeyIds {
+public:
+    explicit KeyIds(std::size_t keys) {
+        std::size_t size = 16;
+        while (size < 2 * keys) size *= 2;
+        slots_.resize(size);
+    }
+    // The key's index, a new one (the count so far) the first time.
+    std::uint32_t idOf(std::uint64_t key, bool* added) {
+        if (2 * (count_ + 1) > slots_.size()) grow();
+        for (std::size_t i = start(key);; i = (i + 1) & (slots_.size() - 1)) {
+            Slot& s = slots_[i];
+            if (s.used && s.key == key) {
+                *added = false;
+                return s.id;
+            }
+            if (!s.used) {
+                s = {key, count_, true};
+                *added = true;
+                return count_++;
+            }
+        }
+    }
+
+private:
+    struct Slot {
+        std::uint64_t key;
+        std::uint32_t id;
+        bool used;
+    };
+    std::size_t start(std::uint64_t k) const {
+        k ^= k >> 31;
+        k *= 0xBF58476D1CE4E5B9ull;
+        k ^= k >> 29;
+        return static_cast<std::size_t>(k) & (slots_.size() - 1);
+    }
+    void grow() {
+        std::vector<Slot> old(2 * slots_.size());
+        old.swap(slots_);
+        for (const Slot& o : old)
+            if (o.used)
+                for (std::size_t i = start(o.key);; i = (i + 1) & (slots_.size() - 1))
+                    if (!slots_[i].used) {
+                        slots_[i] = o;
+                        break;
+                    }
+    }
+    std::vector<Slot> slots_;
+    std::uint32_t count_ = 0;
+};
+
 // A body's triangles as a mesh of its own: its vertices' keys in the order its triangles (the
 // bottom face's first) first use them, and three indexes into them a triangle. Bodies apart
 // share no vertex, so a line's solid is its bodies' pieces one after another.
@@ -485,12 +538,14 @@ bool closedStandalone(const Group& body, const std::vector<Level>& profile, cons
     IndexedMesh mesh;
     piece->keys.clear();
     piece->indices.clear();
-    std::unordered_map<std::uint64_t, std::uint32_t> ids;
+    // About half as many vertices as triangles in a body.
+    KeyIds ids(body.bottom.size() + body.rest.size());
     auto add = [&](const std::vector<Tri>& tris) {
         for (const Tri& t : tris)
             for (std::uint64_t k : t.k) {
-                auto it = ids.emplace(k, static_cast<std::uint32_t>(ids.size()));
-                if (it.second) {
+                bool added = false;
+                const std::uint32_t id = ids.idOf(k, &added);
+                if (added) {
                     piece->keys.push_back(k);
                     const unsigned int level = static_cast<unsigned int>(k >> 50);
                     mesh.positions.push_back(static_cast<float>(
@@ -501,7 +556,7 @@ bool closedStandalone(const Group& body, const std::vector<Level>& profile, cons
                     mesh.positions.push_back(
                         static_cast<float>(level == 0 ? 0.0 : profile[level - 1].z));
                 }
-                piece->indices.push_back(it.first->second);
+                piece->indices.push_back(id);
             }
     };
     add(body.bottom);
