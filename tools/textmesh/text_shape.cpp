@@ -33,6 +33,10 @@ constexpr cInt kKeyBias = cInt(1) << 24;
 constexpr std::uint64_t kKeyMask = (std::uint64_t(1) << 25) - 1;
 // The text's points a cell of a plate's top holds before the next gap between bodies cuts it.
 constexpr std::size_t kStripPoints = 2000;
+// Triangles of lone glyphs' bodies kept for their copies: a long text of few repeats would
+// otherwise hold every body twice, once in its solid. Past it, new glyphs are made where they
+// stand and not kept.
+constexpr std::size_t kKeptTriangles = std::size_t(1) << 19;
 
 struct Grid {
     double scale = 1.0;    // grid steps per output unit
@@ -1046,6 +1050,7 @@ TextShapeOutcome textShapeSolids(const TextOutlines& outlines, double depth, dou
     // onto the grid differently has other loops in that frame, and a body of its own.
     std::vector<Shape> shapes;
     std::unordered_map<std::uint64_t, std::vector<std::size_t>> shapesByHash;
+    std::size_t kept = 0;
     std::size_t triangles = 0, drawn = 0, erased = 0;
     out.parts.assign(solids->size(), 0);
     for (std::size_t d = 0; d < domains.size(); ++d) {
@@ -1094,7 +1099,8 @@ TextShapeOutcome textShapeSolids(const TextOutlines& outlines, double depth, dou
                         Paths().swap(made.body.footprint);
                     }
                 }
-                if (alone) {
+                if (alone && kept + made.triangles <= kKeptTriangles) {
+                    kept += made.triangles;
                     made.outline = std::move(loops);
                     shapesByHash[hash].push_back(shapes.size());
                     shapes.push_back(std::move(made));
