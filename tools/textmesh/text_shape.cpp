@@ -171,13 +171,14 @@ cInt area2(std::uint64_t a, std::uint64_t b, std::uint64_t c) {
 // Directed edges of a triangulation to the triangle that runs them: open addressing in one
 // array, since a map of nodes kept the allocator busier than the flips. Its size stays
 // within the edges it was made for (a flip takes out as many as it puts in), and it is
-// rebuilt when erased slots crowd it.
+// rebuilt when erased slots crowd it. Triangles are numbered in 32 bits (a face has far fewer
+// than MESH_MAX_TRIANGLES), which keeps a slot at 24 bytes: no more than a map's node.
 class EdgeMap {
 public:
     using Edge = std::pair<std::uint64_t, std::uint64_t>;
     explicit EdgeMap(std::size_t edges) {
         std::size_t size = 16;
-        while (size < 4 * edges) size *= 2;
+        while (size < 2 * edges + 2) size *= 2;
         slots_.resize(size);
     }
     void set(const Edge& e, std::size_t t) {
@@ -186,20 +187,24 @@ public:
         for (std::size_t i = start(e);; i = (i + 1) & (slots_.size() - 1)) {
             Slot& s = slots_[i];
             if (s.state == kFull && s.edge == e) {
-                s.triangle = t;
+                s.triangle = static_cast<std::uint32_t>(t);
                 return;
             }
             if (s.state != kFull && !free) free = &s;
             if (s.state == kEmpty) break;
         }
         if (free->state == kEmpty) ++used_;
-        *free = {e, t, kFull};
+        *free = {e, static_cast<std::uint32_t>(t), kFull};
     }
-    const std::size_t* find(const Edge& e) const {
+    // The triangle running e into *t; false when none does.
+    bool find(const Edge& e, std::size_t* t) const {
         for (std::size_t i = start(e);; i = (i + 1) & (slots_.size() - 1)) {
             const Slot& s = slots_[i];
-            if (s.state == kEmpty) return nullptr;
-            if (s.state == kFull && s.edge == e) return &s.triangle;
+            if (s.state == kEmpty) return false;
+            if (s.state == kFull && s.edge == e) {
+                *t = s.triangle;
+                return true;
+            }
         }
     }
     void erase(const Edge& e) {
@@ -217,7 +222,7 @@ private:
     enum State : unsigned char { kEmpty, kFull, kErased };
     struct Slot {
         Edge edge;
-        std::size_t triangle;
+        std::uint32_t triangle;
         State state;
     };
     std::size_t start(const Edge& e) const {
@@ -278,9 +283,8 @@ bool mendFlat(std::vector<Tri>* tris) {
             }
             if (mi < 0) return false;  // two corners in one place
             const std::uint64_t m = x.k[mi], p = x.k[(mi + 1) % 3], q = x.k[(mi + 2) % 3];
-            const std::size_t* across = edges.find({q, p});
-            if (!across) return false;
-            const std::size_t n = *across;
+            std::size_t n = 0;
+            if (!edges.find({q, p}, &n)) return false;
             const Tri y = (*tris)[n];
             int qi = 0;
             while (qi < 3 && y.k[qi] != q) ++qi;
@@ -338,9 +342,8 @@ void flipTowardsDelaunay(std::vector<Tri>* tris) {
     while (!queue.empty() && budget > 0) {
         const auto e = queue.back();
         queue.pop_back();
-        const std::size_t *one = edges.find(e), *other = edges.find({e.second, e.first});
-        if (!one || !other) continue;
-        const std::size_t t1 = *one, t2 = *other;
+        std::size_t t1 = 0, t2 = 0;
+        if (!edges.find(e, &t1) || !edges.find({e.second, e.first}, &t2)) continue;
         const std::uint64_t a = e.first, b = e.second;
         auto third = [&](std::size_t t) {
             const Tri& x = (*tris)[t];
