@@ -22,6 +22,7 @@ TEST_PACKAGES=(
   clang-14 libclang-rt-14-dev
   libftgl-dev
   dpkg-dev fakeroot lintian
+  dpkg-repack  # the package test saves and puts back packages of ours installed before it
   help2man  # the tools' manual pages, made from their --help (the plain build goes without)
   admesh assimp-utils  # textmesh: its tests check the STL with admesh and import the OBJ with assimp
   # The text engine (font/text) and its tests: its libraries, the reference programs hb-shape and

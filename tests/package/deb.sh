@@ -8,7 +8,9 @@
 #   install  in CI only (CI=true, as root; else skipped, status 77): installs the packages made
 #            by the first step with dpkg -i, builds the example program of docs/library.md against the
 #            installed files both ways (CMake package, pkg-config) without starting anything,
-#            removes them with apt-get remove and checks that nothing of theirs is left.
+#            removes them with apt-get remove and checks that nothing of theirs is left. Where
+#            some of them are installed already, they are saved with dpkg-repack first and put
+#            back afterwards, as they were (manual or automatic), whatever the outcome.
 # Usage: deb.sh BUILD_DIR SOURCE_DIR make|install
 set -euo pipefail
 build=$1
@@ -19,10 +21,22 @@ out="$debbuild/packages"
 work=$(mktemp -d)
 PACKAGES=(libquillbrook-font-dev quillbrook-font-tools quillbrook libquillbrook-text-dev)
 installed=0
+saved=()  # packages of ours this machine had before the test, repacked under $work/saved
+restore() {
+    [ ${#saved[@]} -gt 0 ] || return 0
+    DEBIAN_FRONTEND=noninteractive dpkg -i "$work"/saved/*.deb >/dev/null 2>&1 ||
+        { echo "FAIL: could not put back ${saved[*]} (saved in $work/saved, left there)" >&2; return 1; }
+    if [ -s "$work/saved/auto" ]; then
+        # shellcheck disable=SC2046
+        apt-mark auto $(cat "$work/saved/auto") >/dev/null
+    fi
+    saved=()
+}
 cleanup() {
     if [ "$installed" = 1 ]; then
         DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq "${PACKAGES[@]}" >/dev/null 2>&1 || true
     fi
+    restore || return
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -104,10 +118,25 @@ if [ "${CI:-}" != true ] || [ "$(id -u)" != 0 ]; then
     exit 77
 fi
 
+# Packages of ours already installed (an earlier install by hand, say) are not the test's to
+# lose: repack them as they are now and put them back at the end.
+had=()
 for p in "${PACKAGES[@]}"; do
-    ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q installed ||
-        fail "$p is installed already; this test installs and removes it"
+    if dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then had+=("$p"); fi
 done
+if [ ${#had[@]} -gt 0 ]; then
+    if ! command -v dpkg-repack >/dev/null; then
+        echo "SKIP: ${had[*]} installed already and dpkg-repack (to put them back) not found"
+        exit 77
+    fi
+    mkdir "$work/saved"
+    (cd "$work/saved" && dpkg-repack "${had[@]}" >"$work/repack.txt" 2>&1) ||
+        { cat "$work/repack.txt" >&2; fail "dpkg-repack could not save ${had[*]}"; }
+    [ "$(ls "$work"/saved/*.deb | wc -l)" = ${#had[@]} ] || fail "dpkg-repack saved $(ls "$work/saved")"
+    apt-mark showauto "${had[@]}" >"$work/saved/auto"
+    saved=("${had[@]}")
+    echo "installed already, saved to be put back: ${had[*]}"
+fi
 installed=1
 dpkg -i "${debs[@]}" >/dev/null || fail "dpkg -i failed"
 cmp "$src/fonts/garamond1.glf" /usr/share/quillbrook/fonts/garamond1.glf || fail "the installed font differs"
@@ -135,3 +164,10 @@ for d in /usr/include/quillbrook /usr/share/quillbrook "/usr/$multiarch/cmake/Qu
     [ ! -e "$d" ] || fail "$d is left after removal"
 done
 echo "installed with dpkg -i and removed with apt-get remove: nothing left"
+if [ ${#saved[@]} -gt 0 ]; then
+    before=$(for p in "${saved[@]}"; do dpkg-deb -f "$work"/saved/"${p}"_*.deb Package Version | tr '\n' ' '; echo; done)
+    restore || fail "the packages installed before could not be put back"
+    after=$(for p in "${had[@]}"; do dpkg-query -W -f='Package: ${Package} Version: ${Version} \n' "$p"; done)
+    [ "$before" = "$after" ] || fail "put back differently: $after (before: $before)"
+    echo "put back as they were: ${had[*]}"
+fi
