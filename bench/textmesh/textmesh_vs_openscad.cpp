@@ -547,7 +547,10 @@ void timeSeries(std::vector<Series>& all, const std::string& text, const std::st
         for (std::size_t i = 0; i < all.size(); ++i) {
             Series& s = all[round % 2 ? all.size() - 1 - i : i];
             if (!s.error.empty()) continue;
+            // Each export makes a new file, as a user's usually does, so that no program pays
+            // for dropping the pages of the file the last one wrote (nor flushes it first).
             const std::string out = opt.work + "/" + tag + "-t.stl";
+            std::remove(out.c_str());
             const RunResult r = runChild(exportCommand(s.e, text, kSize, out, tag), timeout);
             if (!r.ok) {
                 s.error = r.error;

@@ -242,7 +242,10 @@ bool replaceAtomically(const Target& target, const unsigned char* data, std::siz
     }
     int error = writeAll(fd, data, size);
     if (error == 0 && fchmod(fd, mode) != 0) error = errno;
-    if (error == 0 && fsync(fd) != 0) error = errno;
+    // Replacing a file: its new contents reach the disk before the rename does, so a crash
+    // cannot leave the name pointing at a file the system never wrote, with the old one gone.
+    // A new name loses nothing that way, and its flush would cost as much as the writing.
+    if (error == 0 && target.kind == TargetKind::Regular && fsync(fd) != 0) error = errno;
     if (close(fd) != 0 && error == 0) error = errno;
 
     blockStops(&guard);
