@@ -133,6 +133,9 @@ extern "C" int tfontLayoutMesh(TfontContext* ctx, int style, float depth, TfontM
         return TFONT_INVALID;
     }
     mesh->vertexCount = mesh->indexCount = 0;
+    // In each glyph's own frame the pen's offset is left out: nothing else changes.
+    const bool glyphFrame = (style & TFONT_MESH_GLYPH_FRAME) != 0;
+    style &= ~TFONT_MESH_GLYPH_FRAME;
     bool threeD = style == TFONT_MESH_SOLID_3D || style == TFONT_MESH_WIRE_3D;
     if (style < TFONT_MESH_FILLED || style > TFONT_MESH_WIRE_3D) return TFONT_INVALID;
     if (threeD && !(std::isfinite(depth) && depth > 0 && depth <= 1e6f)) return TFONT_INVALID;
@@ -182,7 +185,8 @@ extern "C" int tfontLayoutMesh(TfontContext* ctx, int style, float depth, TfontM
         }
         double scale = static_cast<double>(st->size) /
                        ctx->fonts[static_cast<std::size_t>(gl.font)]->unitsPerEm;
-        writeGlyph(*g, style, gl.x, gl.y, scale, depth, &w);
+        writeGlyph(*g, style, glyphFrame ? 0.0 : gl.x, glyphFrame ? 0.0 : gl.y, scale, depth,
+                   &w);
     }
     return TFONT_OK;
 }

@@ -275,6 +275,79 @@ TEST(TextMesh, TwoCallPatternAndGlyphRanges) {
     EXPECT_EQ(tfontLayoutMesh(t.ctx, 9, 1, &m), TFONT_INVALID);
 }
 
+// In each glyph's own frame: the same counts, indices, depths and normals as placed, each
+// vertex the placed one less its glyph's pen position, and every copy of a glyph the very same
+// numbers wherever its pen lies (pens off the whole units, kerned, on two lines).
+TEST(TextMesh, GlyphFrameIsThePlacedGeometryLessThePen) {
+    TEXT_NEED_FONT(textfix::kDejaVu);
+    Context t;
+    int f = tfontAddFile(t.ctx, textfix::kDejaVu, 0);
+    TfontStyle st;
+    tfontStyleInit(&st);
+    st.fonts = &f;
+    st.fontCount = 1;
+    st.size = 13.8889f;
+    st.letterSpacing = 0.0371f;
+    const std::string text = "AVo To.\nWAVo oo";
+    TfontLayout L;
+    ASSERT_EQ(tfontLayoutText(t.ctx, text.data(), text.size(), &st, &L), TFONT_OK);
+    ASSERT_EQ(L.lineCount, 2u);
+    const unsigned int n = L.glyphCount;
+    const std::vector<TfontGlyph> glyphs(L.glyphs, L.glyphs + n);
+    for (int style : {TFONT_MESH_FILLED, TFONT_MESH_OUTLINE, TFONT_MESH_SOLID_3D, TFONT_MESH_WIRE_3D}) {
+        SCOPED_TRACE(style);
+        const textfix::Mesh placed = textfix::meshOf(t.ctx, style, 2, n);
+        const textfix::Mesh local = textfix::meshOf(t.ctx, style | TFONT_MESH_GLYPH_FRAME, 2, n);
+        ASSERT_EQ(placed.result, TFONT_OK);
+        ASSERT_EQ(local.result, TFONT_OK);
+        ASSERT_EQ(local.positions.size(), placed.positions.size());
+        EXPECT_EQ(local.indices, placed.indices);
+        EXPECT_EQ(local.glyphFirst, placed.glyphFirst);
+        EXPECT_EQ(local.normals, placed.normals);
+        const std::size_t dims = style >= TFONT_MESH_SOLID_3D ? 3 : 2;
+        // Each glyph's vertices from its indices; a glyph's first vertex, to compare copies.
+        std::vector<std::vector<std::size_t>> vertsOf(n);
+        for (unsigned int g = 0; g < n; ++g) {
+            const std::size_t end = g + 1 < n ? placed.glyphFirst[g + 1] : placed.indices.size();
+            for (std::size_t i = placed.glyphFirst[g]; i < end; ++i) vertsOf[g].push_back(placed.indices[i]);
+            std::sort(vertsOf[g].begin(), vertsOf[g].end());
+            vertsOf[g].erase(std::unique(vertsOf[g].begin(), vertsOf[g].end()), vertsOf[g].end());
+        }
+        bool offPen = false;
+        for (unsigned int g = 0; g < n; ++g) {
+            const float pen[2] = {glyphs[g].x, glyphs[g].y};
+            offPen = offPen || (pen[0] != std::floor(pen[0]) && !vertsOf[g].empty());
+            for (std::size_t v : vertsOf[g]) {
+                for (std::size_t c = 0; c < 2; ++c) {
+                    const float p = placed.positions[dims * v + c], q = local.positions[dims * v + c];
+                    // The placed value is a float of pen + local: within its rounding.
+                    ASSERT_NEAR(p - pen[c], q, 4e-6 * (std::fabs(p) + 1)) << "glyph " << g;
+                }
+                if (dims == 3) {
+                    ASSERT_EQ(local.positions[3 * v + 2], placed.positions[3 * v + 2]);
+                }
+            }
+            // A copy of an earlier glyph: its local numbers are the earlier one's exactly.
+            for (unsigned int h = 0; h < g; ++h) {
+                if (glyphs[h].glyph != glyphs[g].glyph || vertsOf[h].empty()) continue;
+                ASSERT_EQ(vertsOf[h].size(), vertsOf[g].size());
+                for (std::size_t k = 0; k < vertsOf[g].size(); ++k)
+                    for (std::size_t c = 0; c < dims; ++c)
+                        ASSERT_EQ(local.positions[dims * vertsOf[g][k] + c],
+                                  local.positions[dims * vertsOf[h][k] + c])
+                            << "glyphs " << h << " and " << g;
+                break;
+            }
+        }
+        EXPECT_TRUE(offPen) << "the text should put some pens between whole units";
+    }
+    // The flag with no style, or with an unknown one, is still refused.
+    TfontMesh m;
+    std::memset(&m, 0, sizeof m);
+    EXPECT_EQ(tfontLayoutMesh(t.ctx, TFONT_MESH_GLYPH_FRAME, 1, &m), TFONT_INVALID);
+    EXPECT_EQ(tfontLayoutMesh(t.ctx, 9 | TFONT_MESH_GLYPH_FRAME, 1, &m), TFONT_INVALID);
+}
+
 TEST(TextMesh, CacheBuildsOnceAndKeepsItsBudget) {
     TEXT_NEED_FONT(textfix::kDejaVu);
     TfontContext* ctx = tfontCreate(64 * 1024);

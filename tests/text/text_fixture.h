@@ -70,13 +70,14 @@ inline Mesh meshOf(TfontContext* ctx, int style, float depth, unsigned int glyph
         out.result = first;
         return out;
     }
-    int dims = (style == TFONT_MESH_SOLID_3D || style == TFONT_MESH_WIRE_3D) ? 3 : 2;
+    const int plain = style & ~TFONT_MESH_GLYPH_FRAME;
+    int dims = (plain == TFONT_MESH_SOLID_3D || plain == TFONT_MESH_WIRE_3D) ? 3 : 2;
     out.positions.resize(static_cast<std::size_t>(m.vertexCount) * dims + 1);
     out.normals.resize(static_cast<std::size_t>(m.vertexCount) * 3 + 1);
     out.indices.resize(m.indexCount + 1);
     out.glyphFirst.resize(glyphCount + 1);
     m.positions = out.positions.data();
-    m.normals = style == TFONT_MESH_SOLID_3D ? out.normals.data() : nullptr;
+    m.normals = plain == TFONT_MESH_SOLID_3D ? out.normals.data() : nullptr;
     m.indices = out.indices.data();
     m.glyphFirstIndex = glyphCount ? out.glyphFirst.data() : nullptr;
     m.vertexCapacity = m.vertexCount;

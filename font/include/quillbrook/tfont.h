@@ -187,6 +187,11 @@ int tfontLayoutText(TfontContext* ctx, const char* text, size_t length, const Tf
 #define TFONT_MESH_OUTLINE 2   /* 2D positions; line segments, 2 indices each, closed loops */
 #define TFONT_MESH_SOLID_3D 3  /* 3D positions and normals; triangles; a closed solid per glyph */
 #define TFONT_MESH_WIRE_3D 4   /* 3D positions; line segments */
+/* OR'd into a style: each glyph's geometry in its own frame, relative to its pen position
+ * (TfontGlyph x, y) rather than placed there, so that every copy of a glyph gets the same
+ * numbers (a caller that rounds or caches per glyph, or draws each glyph translated). Without
+ * it, the geometry is placed, as it always was. */
+#define TFONT_MESH_GLYPH_FRAME 0x100
 
 typedef unsigned int TfontIndex;
 
@@ -209,7 +214,8 @@ typedef struct TfontMesh {
 } TfontMesh;
 
 /* The geometry of the context's last layout, flattened with the style's tolerance (the style
- * given to the layout). Every glyph's contours are first united under the nonzero rule, so
+ * given to the layout); `style` is a TFONT_MESH_* style, TFONT_MESH_GLYPH_FRAME OR'd in or not
+ * (the same counts either way). Every glyph's contours are first united under the nonzero rule, so
  * overlapping and self-intersecting contours fill as the font's rasteriser fills them and every
  * glyph extrudes into a closed solid. SOLID_3D: the back face at z = 0 (normal 0,0,-1), the
  * front face at z = depth (normal 0,0,1), side walls with outward normals perpendicular to
