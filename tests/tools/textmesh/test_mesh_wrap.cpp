@@ -15,13 +15,12 @@
 #include <cstring>
 #include <fstream>
 #include <limits>
-#include <map>
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include "mesh_repair.h"
 #include "mesh_wrap.h"
+#include "stl_read.h"
 #include "tool_run.h"
 
 namespace {
@@ -295,29 +294,6 @@ TEST(MeshWrap, BadInputIsRefusedWithAnEmptyResult) {
     EXPECT_EQ(meshWrap(good, 10, 0.001, &out, needs.refinedTriangles).result, MeshWrapResult::ok);
 }
 
-// An STL read back as an indexed mesh, corners with the same floats joined.
-IndexedMesh readStl(const std::string& path) {
-    IndexedMesh m;
-    const std::string bytes = slurp(path);
-    if (bytes.size() < 84) return m;
-    std::uint32_t count;
-    std::memcpy(&count, bytes.data() + 80, 4);
-    if (bytes.size() != 84 + 50ull * count) return m;
-    std::map<std::tuple<float, float, float>, std::uint32_t> ids;
-    for (std::uint32_t t = 0; t < count; ++t) {
-        float v[12];
-        std::memcpy(v, bytes.data() + 84 + 50ull * t, sizeof v);
-        for (int k = 1; k < 4; ++k) {
-            const float* p = v + 3 * k;
-            auto it = ids.emplace(std::make_tuple(p[0], p[1], p[2]),
-                                  static_cast<std::uint32_t>(ids.size()));
-            if (it.second) m.positions.insert(m.positions.end(), {p[0], p[1], p[2]});
-            m.indices.push_back(it.first->second);
-        }
-    }
-    return m;
-}
-
 long numberAfter(const std::string& report, const std::string& label) {
     const std::size_t at = report.find(label);
     if (at == std::string::npos) return -1;
@@ -348,8 +324,8 @@ class TextmeshWrapTest : public ::testing::Test {
         args.insert(args.begin(), {"--wrap", std::to_string(radius)});
         r = run(QB_TEXTMESH, args);
         ASSERT_EQ(r.status, 0) << r.err;
-        *flat = readStl(flatPath);
-        *bent = readStl(bentPath);
+        ASSERT_TRUE(stlReadIndexed(flatPath, flat));
+        ASSERT_TRUE(stlReadIndexed(bentPath, bent));
         ASSERT_FALSE(flat->indices.empty());
         ASSERT_FALSE(bent->indices.empty());
     }

@@ -20,6 +20,7 @@
 
 #include "mesh_repair.h"
 #include "mesh_write.h"
+#include "stl_read.h"
 #include "text_shape.h"
 #include "tool_run.h"
 
@@ -492,17 +493,9 @@ TEST(TextShapeTool, FinishingOptionsThroughTheTool) {
     // An engraving without --plate: a plate as thick as the depth, reaching a quarter of the
     // size beyond the text's ink, the text cut into its top.
     auto boxOfStl = [](const std::string& path) {
-        const std::string bytes = slurp(path);
-        Box3 b;
-        for (std::size_t at = 84; at + 50 <= bytes.size(); at += 50)
-            for (int k = 1; k < 4; ++k) {
-                float p[3];
-                std::memcpy(p, bytes.data() + at + 12 * k, sizeof p);
-                b = {std::min(b.x0, double(p[0])), std::min(b.y0, double(p[1])),
-                     std::min(b.z0, double(p[2])), std::max(b.x1, double(p[0])),
-                     std::max(b.y1, double(p[1])), std::max(b.z1, double(p[2]))};
-            }
-        return b;
+        IndexedMesh m;
+        EXPECT_TRUE(stlReadIndexed(path, &m));
+        return boxOf({m});
     };
     const std::string plain = dir + "/plain.stl";
     ASSERT_EQ(

@@ -13,23 +13,22 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <map>
 #include <regex>
 #include <sstream>
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include "mesh_repair.h"
+#include "stl_read.h"
 #include "tool_run.h"
 
 namespace {
 
 bool exists(const std::string& path) { return std::ifstream(path).good(); }
 
-// An STL read back as an indexed mesh: corners with the same three floats are one vertex, which
-// is how slicers and admesh join facets. `normalsAgree` says whether every stored normal points
-// the way the corners wind.
+// An STL read back as an indexed mesh: corners with the same bits are one vertex, which is how
+// slicers and admesh join facets. `normalsAgree` says whether every stored normal points the way
+// the corners wind.
 struct StlFile {
     bool ok = false;
     IndexedMesh mesh;
@@ -39,36 +38,29 @@ struct StlFile {
 
 StlFile readStl(const std::string& path) {
     StlFile f;
-    const std::string bytes = slurp(path);
-    if (bytes.size() < 84) return f;
-    std::uint32_t count;
-    std::memcpy(&count, bytes.data() + 80, 4);  // little-endian hosts only, like the suite
-    if (bytes.size() != 84 + 50ull * count) return f;
-    std::map<std::tuple<float, float, float>, std::uint32_t> ids;
-    for (std::uint32_t t = 0; t < count; ++t) {
-        float v[12];
-        std::memcpy(v, bytes.data() + 84 + 50ull * t, sizeof v);
-        const float* c[3] = {v + 3, v + 6, v + 9};
-        for (const float* p : c) {
-            auto key = std::make_tuple(p[0], p[1], p[2]);
-            auto it = ids.find(key);
-            if (it == ids.end()) {
-                it = ids.emplace(key, static_cast<std::uint32_t>(ids.size())).first;
-                f.mesh.positions.insert(f.mesh.positions.end(), {p[0], p[1], p[2]});
-            }
-            f.mesh.indices.push_back(it->second);
-            f.minZ = std::min(f.minZ, p[2]);
-            f.maxZ = std::max(f.maxZ, p[2]);
-        }
-        const double ux = c[1][0] - c[0][0], uy = c[1][1] - c[0][1], uz = c[1][2] - c[0][2];
-        const double wx = c[2][0] - c[0][0], wy = c[2][1] - c[0][1], wz = c[2][2] - c[0][2];
-        const double nx = uy * wz - uz * wy, ny = uz * wx - ux * wz, nz = ux * wy - uy * wx;
-        const double len = std::sqrt(nx * nx + ny * ny + nz * nz);
-        if (!(len > 0) || std::fabs(nx / len - v[0]) > 1e-4 || std::fabs(ny / len - v[1]) > 1e-4 ||
-            std::fabs(nz / len - v[2]) > 1e-4)
-            f.normalsAgree = false;
+    std::vector<StlFacet> facets;
+    ::testing::AssertionResult read = stlReadIndexed(path, &f.mesh);
+    if (read) read = stlReadFacets(path, &facets);
+    if (!read) {
+        ADD_FAILURE() << read.message();
+        return f;
     }
     f.ok = true;
+    if (!f.mesh.positions.empty()) {
+        const StlBox box = stlBoxOf(f.mesh);
+        f.minZ = box.lo[2], f.maxZ = box.hi[2];
+    }
+    for (const StlFacet& facet : facets) {
+        const float* v = facet.corners;
+        const double ux = v[3] - v[0], uy = v[4] - v[1], uz = v[5] - v[2];
+        const double wx = v[6] - v[0], wy = v[7] - v[1], wz = v[8] - v[2];
+        const double nx = uy * wz - uz * wy, ny = uz * wx - ux * wz, nz = ux * wy - uy * wx;
+        const double len = std::sqrt(nx * nx + ny * ny + nz * nz);
+        const float* n = facet.normal;
+        if (!(len > 0) || std::fabs(nx / len - n[0]) > 1e-4 || std::fabs(ny / len - n[1]) > 1e-4 ||
+            std::fabs(nz / len - n[2]) > 1e-4)
+            f.normalsAgree = false;
+    }
     return f;
 }
 

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "mesh_repair.h"
+#include "stl_read.h"
 #include "tool_run.h"
 
 #ifdef QB_TEXTMESH_3MF
@@ -57,15 +58,14 @@ Box stlBox(const std::string& path) {
             }
         return b;
     }
-    if (bytes.size() < 84) return b;
-    std::uint32_t count;
-    std::memcpy(&count, bytes.data() + 80, 4);
-    if (bytes.size() != 84 + 50ull * count) return b;
-    for (std::uint32_t t = 0; t < count; ++t) {
-        float v[12];
-        std::memcpy(v, bytes.data() + 84 + 50ull * t, sizeof v);
-        for (int k = 1; k < 4; ++k) b.add(v[3 * k], v[3 * k + 1], v[3 * k + 2]);
+    IndexedMesh m;
+    const ::testing::AssertionResult read = stlReadIndexed(path, &m);
+    if (!read) {
+        ADD_FAILURE() << read.message();
+        return b;
     }
+    for (std::size_t i = 0; i + 2 < m.positions.size(); i += 3)
+        b.add(m.positions[i], m.positions[i + 1], m.positions[i + 2]);
     return b;
 }
 
@@ -281,8 +281,9 @@ TEST_F(TextmeshCliTest, ObjectsPerLineInEveryFormat) {
     const std::string text = "Quillbrook\\n\xd0\x9f\xd1\x80\xd0\xb8\xd0\xb2\xd0\xb5\xd1\x82, 3D";
     ASSERT_EQ(textmesh({"--font", "DejaVu Sans", text, dir_ + "/t.stl"}).status, 0);
     ASSERT_EQ(textmesh({"--font", "DejaVu Sans", text, dir_ + "/t.obj"}).status, 0);
-    std::uint32_t stlFaces = 0;
-    std::memcpy(&stlFaces, slurp(dir_ + "/t.stl").data() + 80, 4);
+    IndexedMesh stl;
+    ASSERT_TRUE(stlReadIndexed(dir_ + "/t.stl", &stl));
+    const std::uint32_t stlFaces = static_cast<std::uint32_t>(stl.indices.size() / 3);
     std::size_t objFaces = 0;
     const std::vector<ObjObject> obj = readObj(dir_ + "/t.obj");
     ASSERT_EQ(obj.size(), 2u);

@@ -21,7 +21,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -32,6 +31,7 @@
 #include "mesh_repair.h"
 #include "mesh_write.h"
 #include "mesh_wrap.h"
+#include "stl_read.h"
 #include "text_shape.h"
 #include "tool_run.h"
 #include "ttf_text.h"
@@ -230,28 +230,6 @@ class StlStream {
     std::uint32_t facets_ = 0;
 };
 
-// An STL read back as an indexed mesh, corners with the same floats joined, as admesh joins them.
-bool readStl(const std::string& path, IndexedMesh* mesh) {
-    const std::string bytes = slurp(path);
-    if (bytes.size() < 84) return false;
-    std::uint32_t count;
-    std::memcpy(&count, bytes.data() + 80, 4);
-    if (bytes.size() != 84 + 50ull * count) return false;
-    std::map<std::tuple<float, float, float>, std::uint32_t> ids;
-    for (std::uint32_t t = 0; t < count; ++t) {
-        float v[12];
-        std::memcpy(v, bytes.data() + 84 + 50ull * t, sizeof v);
-        for (int k = 1; k < 4; ++k) {
-            const float* p = v + 3 * k;
-            auto it = ids.emplace(std::make_tuple(p[0], p[1], p[2]),
-                                  static_cast<std::uint32_t>(ids.size()));
-            if (it.second) mesh->positions.insert(mesh->positions.end(), {p[0], p[1], p[2]});
-            mesh->indices.push_back(it.first->second);
-        }
-    }
-    return true;
-}
-
 long numberAfter(const std::string& report, const std::string& label) {
     const std::size_t at = report.find(label);
     if (at == std::string::npos) return -1;
@@ -410,8 +388,13 @@ IndexedMesh exportChecked(const std::vector<std::string>& args, const std::strin
     const ToolRun s = textmesh(dir + "/text.stl");
     EXPECT_EQ(s.status, 0) << s.err;
     EXPECT_EQ(s.err, "");
-    if (s.status != 0 || !readStl(dir + "/text.stl", &stl)) {
+    if (s.status != 0) {
         ADD_FAILURE() << "no STL to read";
+        return IndexedMesh{};
+    }
+    const ::testing::AssertionResult read = stlReadIndexed(dir + "/text.stl", &stl);
+    if (!read) {
+        ADD_FAILURE() << "no STL to read: " << read.message();
         return IndexedMesh{};
     }
     const MeshEdgeCheck check = meshCheckEdges(stl);

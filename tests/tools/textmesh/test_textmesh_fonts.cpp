@@ -13,15 +13,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <map>
 #include <regex>
 #include <string>
-#include <tuple>
 #include <utility>
 #include <vector>
 
 #include "mesh_bands.h"
 #include "mesh_repair.h"
+#include "stl_read.h"
 #include "tool_run.h"
 
 #ifdef QB_TEXTMESH_3MF
@@ -39,7 +38,7 @@ const std::string WQY = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
 const std::string KACST = "/usr/share/fonts/truetype/kacst-one/KacstOne.ttf";
 const std::string LOHIT = "/usr/share/fonts/truetype/lohit-devanagari/Lohit-Devanagari.ttf";
 
-// An STL read back as an indexed mesh, corners with the same floats joined, as admesh joins them.
+// An STL read back as an indexed mesh, corners with the same bits joined, as admesh joins them.
 struct Stl {
     bool ok = false;
     IndexedMesh mesh;
@@ -48,28 +47,15 @@ struct Stl {
 
 Stl readStl(const std::string& path) {
     Stl f;
-    const std::string bytes = slurp(path);
-    if (bytes.size() < 84) return f;
-    std::uint32_t count;
-    std::memcpy(&count, bytes.data() + 80, 4);
-    if (bytes.size() != 84 + 50ull * count) return f;
-    std::map<std::tuple<float, float, float>, std::uint32_t> ids;
-    for (std::uint32_t t = 0; t < count; ++t) {
-        float v[12];
-        std::memcpy(v, bytes.data() + 84 + 50ull * t, sizeof v);
-        for (int k = 1; k < 4; ++k) {
-            const float* p = v + 3 * k;
-            auto it = ids.emplace(std::make_tuple(p[0], p[1], p[2]),
-                                  static_cast<std::uint32_t>(ids.size()));
-            if (it.second) f.mesh.positions.insert(f.mesh.positions.end(), {p[0], p[1], p[2]});
-            f.mesh.indices.push_back(it.first->second);
-            f.minX = std::min(f.minX, p[0]);
-            f.maxX = std::max(f.maxX, p[0]);
-            f.minY = std::min(f.minY, p[1]);
-            f.maxY = std::max(f.maxY, p[1]);
-            f.minZ = std::min(f.minZ, p[2]);
-            f.maxZ = std::max(f.maxZ, p[2]);
-        }
+    const ::testing::AssertionResult read = stlReadIndexed(path, &f.mesh);
+    if (!read) {
+        ADD_FAILURE() << read.message();
+        return f;
+    }
+    if (!f.mesh.positions.empty()) {
+        const StlBox box = stlBoxOf(f.mesh);
+        f.minX = box.lo[0], f.maxX = box.hi[0], f.minY = box.lo[1], f.maxY = box.hi[1];
+        f.minZ = box.lo[2], f.maxZ = box.hi[2];
     }
     f.ok = true;
     return f;

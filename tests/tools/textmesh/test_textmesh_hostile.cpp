@@ -29,10 +29,10 @@
 #include <sstream>
 #include <string>
 #include <thread>
-#include <unordered_map>
 #include <vector>
 
 #include "mesh_repair.h"
+#include "stl_read.h"
 
 namespace {
 
@@ -154,47 +154,6 @@ ToolRun runTextmesh(const std::vector<std::string>& args, const std::string& dir
     return run;
 }
 
-// A binary STL's triangles, corners welded where their bits are equal (a hash table: the long
-// text's meshes have millions).
-IndexedMesh readStl(const std::string& bytes) {
-    IndexedMesh m;
-    if (bytes.size() < 84) return m;
-    std::uint32_t count;
-    std::memcpy(&count, bytes.data() + 80, 4);
-    if (bytes.size() != 84 + 50ull * count) return m;
-    struct Key {
-        std::uint32_t b[3];
-        bool operator==(const Key& o) const {
-            return b[0] == o.b[0] && b[1] == o.b[1] && b[2] == o.b[2];
-        }
-    };
-    struct Hash {
-        std::size_t operator()(const Key& k) const {
-            std::uint64_t h = k.b[0];
-            h = h * 0x9E3779B97F4A7C15ull ^ k.b[1];
-            h = h * 0x9E3779B97F4A7C15ull ^ k.b[2];
-            return static_cast<std::size_t>(h ^ (h >> 29));
-        }
-    };
-    std::unordered_map<Key, std::uint32_t, Hash> ids;
-    ids.reserve(count);
-    m.indices.reserve(3ull * count);
-    for (std::uint32_t t = 0; t < count; ++t) {
-        for (int k = 1; k < 4; ++k) {
-            Key key;
-            std::memcpy(key.b, bytes.data() + 84 + 50ull * t + 12 * k, 12);
-            auto it = ids.emplace(key, static_cast<std::uint32_t>(ids.size()));
-            if (it.second) {
-                float p[3];
-                std::memcpy(p, key.b, 12);
-                m.positions.insert(m.positions.end(), {p[0], p[1], p[2]});
-            }
-            m.indices.push_back(it.first->second);
-        }
-    }
-    return m;
-}
-
 std::vector<std::string> linesOf(const std::string& text) {
     std::vector<std::string> lines;
     std::istringstream in(text);
@@ -235,7 +194,8 @@ void expectClean(const std::string& what, std::vector<std::string> args, Expect 
     if (run.status == 0) {
         EXPECT_NE(expect, Expect::refused) << "made a mesh where a refusal was due";
         for (const std::string& line : lines) EXPECT_TRUE(isNote(line)) << line;
-        const IndexedMesh mesh = readStl(slurp(out));
+        IndexedMesh mesh;
+        ASSERT_TRUE(stlReadIndexed(out, &mesh)) << "no binary STL at OUT";
         ASSERT_FALSE(mesh.indices.empty()) << "no binary STL at OUT";
         const MeshEdgeCheck check = meshCheckEdges(mesh);
         EXPECT_TRUE(meshIsClosed(check))
