@@ -878,6 +878,12 @@ int main(int argc, char** argv) {
             TOOL, std::string("'") + outPath + "': the output's name must end in " OUT_NAMES);
     if (settings.objectsGiven && format != Format::threeMf)
         return toolUsageError(TOOL, "--3mf-objects is for 3MF output (OUT.3mf)");
+#ifdef QB_TEXTMESH_3MF
+    // The 3MF writer's libraries are opened only now, and before any work.
+    std::string loadError;
+    if (format == Format::threeMf && !meshLoad3mf(&loadError))
+        return toolFailure(TOOL, "cannot write output", outPath, loadError);
+#endif
     if (!settings.textFile) {
         if (text[0] == '\0') return toolUsageError(TOOL, "TEXT is empty");
         if (std::strlen(text) > MAX_TTF_TEXT_BYTES)

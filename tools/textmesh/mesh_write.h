@@ -34,10 +34,19 @@ bool meshWriteObj(const std::vector<MeshObject>& objects, std::string* text);
 bool meshWriteObj(const IndexedMesh& mesh, std::string* text);
 
 #ifdef QB_TEXTMESH_3MF
+// The 3MF writer's libraries (lib3mf, and libzip with it) are opened when they are first needed,
+// so that nothing else pays for loading them. meshLoad3mf opens them now, to refuse a 3MF before
+// any work; false with a one-line reason (the library, and the Debian package that provides it)
+// when they cannot be loaded. meshWrite3mf opens them itself when that was not done.
+bool meshLoad3mf(std::string* reason);
+// Opens the shared library `soname` for the writer: its handle, or null with `reason` naming it
+// and `package` ("" for none), the Debian package that provides it.
+void* meshOpenLibrary(const char* soname, const char* package, std::string* reason);
+
 // 3MF through lib3mf, in millimetres: each object a mesh object of its name and a build item;
 // with `single`, one object of all the meshes named by the first. Returns false with a short
 // reason, `bytes` empty, for no objects, an index outside the vertices, more vertices or
-// triangles than the format counts, or a failure of the library.
+// triangles than the format counts, a library that cannot be loaded, or a failure of the library.
 bool meshWrite3mf(const std::vector<MeshObject>& objects, bool single,
                   std::vector<unsigned char>* bytes, std::string* reason);
 #endif

@@ -1,4 +1,7 @@
 // mesh_write_3mf.cpp - a 3MF file from indexed meshes, through Debian's lib3mf (its C interface).
+// lib3mf, libzip and what they load (libcrypto among it) are opened only when the first 3MF is
+// written, so that every other export starts without them: the program is built against their
+// headers and takes their entry points by name.
 #include "mesh_write.h"
 
 #include <Model/COM/NMR_DLLInterfaces.h>
@@ -6,16 +9,84 @@
 #include <zip.h>
 #endif
 
+#include <dlfcn.h>
+
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 namespace {
+
+// The entry points this writer calls, typed as the headers declare them.
+#define LIB3MF_CALLS(X)                                                                       \
+    X(lib3mf_createmodel) X(lib3mf_release) X(lib3mf_model_setunit)                          \
+    X(lib3mf_model_addmeshobject) X(lib3mf_object_setnameutf8) X(lib3mf_meshobject_setgeometry) \
+    X(lib3mf_model_addbuilditem) X(lib3mf_model_querywriter) X(lib3mf_writer_getstreamsize)  \
+    X(lib3mf_writer_writetobuffer)
+#define LIBZIP_CALLS(X)                                                                        \
+    X(zip_error_init) X(zip_error_fini) X(zip_source_buffer_create) X(zip_source_buffer)      \
+    X(zip_source_free) X(zip_source_keep) X(zip_source_stat) X(zip_source_open)               \
+    X(zip_source_read) X(zip_source_close) X(zip_open_from_source) X(zip_get_num_entries)     \
+    X(zip_stat_index) X(zip_stat_init) X(zip_fopen_index) X(zip_fread) X(zip_fclose)          \
+    X(zip_discard) X(zip_close) X(zip_file_add) X(zip_set_file_compression)
+
+// Each library's entry points, and the soname and Debian package it comes by.
+struct Calls {
+    bool loaded = false;
+#define DECLARE_CALL(f) decltype(&NMR::f) f = nullptr;
+    LIB3MF_CALLS(DECLARE_CALL)
+#undef DECLARE_CALL
+#ifdef QB_TEXTMESH_ZIP
+#define DECLARE_CALL(f) decltype(&::f) f = nullptr;
+    LIBZIP_CALLS(DECLARE_CALL)
+#undef DECLARE_CALL
+#endif
+};
+Calls calls;  // process-wide: a library stays loaded once opened
+
+// `name` from `library`, opened as `soname`; false, with a reason, when it lacks it.
+template <typename Function>
+bool take(void* library, const char* soname, const char* package, const char* name,
+          Function* function, std::string* reason) {
+    void* address = dlsym(library, name);
+    if (!address) {
+        *reason = std::string("3MF needs ") + name + " from " + soname +
+                  ", which the installed one lacks";
+        if (*package) *reason += std::string(" (Debian's package ") + package + " provides it)";
+        return false;
+    }
+    *function = reinterpret_cast<Function>(address);
+    return true;
+}
+
+// Opens the libraries and takes their entry points, the first time only.
+bool loadCalls(std::string* reason) {
+    if (calls.loaded) return true;
+    void* library = meshOpenLibrary(QB_LIB3MF_SONAME, QB_LIB3MF_PACKAGE, reason);
+    bool ok = library != nullptr;
+#define TAKE_CALL(f) ok = ok && take(library, soname, package, #f, &calls.f, reason);
+    if (ok) {
+        const char *soname = QB_LIB3MF_SONAME, *package = QB_LIB3MF_PACKAGE;
+        LIB3MF_CALLS(TAKE_CALL)
+    }
+#ifdef QB_TEXTMESH_ZIP
+    library = ok ? meshOpenLibrary(QB_LIBZIP_SONAME, QB_LIBZIP_PACKAGE, reason) : nullptr;
+    ok = library != nullptr;
+    if (ok) {
+        const char *soname = QB_LIBZIP_SONAME, *package = QB_LIBZIP_PACKAGE;
+        LIBZIP_CALLS(TAKE_CALL)
+    }
+#endif
+#undef TAKE_CALL
+    calls.loaded = ok;
+    return ok;
+}
 
 // Releases a lib3mf instance when it goes out of scope.
 struct Held {
     NMR::PLib3MFBase* p = nullptr;
     ~Held() {
-        if (p) NMR::lib3mf_release(p);
+        if (p) calls.lib3mf_release(p);
     }
 };
 
@@ -25,75 +96,75 @@ struct Held {
 // everywhere. Returns false, `bytes` untouched, when libzip fails.
 bool repackPlainZip(std::vector<unsigned char>* bytes) {
     zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t* in = zip_source_buffer_create(bytes->data(), bytes->size(), 0, &error);
-    zip_t* from = in ? zip_open_from_source(in, ZIP_RDONLY, &error) : nullptr;
+    calls.zip_error_init(&error);
+    zip_source_t* in = calls.zip_source_buffer_create(bytes->data(), bytes->size(), 0, &error);
+    zip_t* from = in ? calls.zip_open_from_source(in, ZIP_RDONLY, &error) : nullptr;
     if (!from) {
-        if (in) zip_source_free(in);
-        zip_error_fini(&error);
+        if (in) calls.zip_source_free(in);
+        calls.zip_error_fini(&error);
         return false;
     }
     // The entries' data, read whole first: each is added with its size known, so libzip needs no
     // ZIP64 record for it.
-    const zip_int64_t count = zip_get_num_entries(from, 0);
+    const zip_int64_t count = calls.zip_get_num_entries(from, 0);
     std::vector<std::string> names;
     std::vector<std::vector<unsigned char>> data;
     bool ok = count > 0;
     for (zip_int64_t i = 0; ok && i < count; ++i) {
         zip_stat_t st;
         zip_file_t* file = nullptr;
-        ok = zip_stat_index(from, static_cast<zip_uint64_t>(i), 0, &st) == 0 &&
+        ok = calls.zip_stat_index(from, static_cast<zip_uint64_t>(i), 0, &st) == 0 &&
              (st.valid & (ZIP_STAT_NAME | ZIP_STAT_SIZE)) == (ZIP_STAT_NAME | ZIP_STAT_SIZE) &&
              st.size < 0xFFFFFFFFu &&
-             (file = zip_fopen_index(from, static_cast<zip_uint64_t>(i), 0)) != nullptr;
+             (file = calls.zip_fopen_index(from, static_cast<zip_uint64_t>(i), 0)) != nullptr;
         if (!ok) break;
         names.emplace_back(st.name);
         data.emplace_back(static_cast<std::size_t>(st.size));
-        ok = zip_fread(file, data.back().data(), st.size) == static_cast<zip_int64_t>(st.size);
-        zip_fclose(file);
+        ok = calls.zip_fread(file, data.back().data(), st.size) == static_cast<zip_int64_t>(st.size);
+        calls.zip_fclose(file);
     }
-    zip_discard(from);
+    calls.zip_discard(from);
 
-    zip_source_t* out = ok ? zip_source_buffer_create(nullptr, 0, 0, &error) : nullptr;
+    zip_source_t* out = ok ? calls.zip_source_buffer_create(nullptr, 0, 0, &error) : nullptr;
     zip_t* to = nullptr;
     if (out) {
-        zip_source_keep(out);  // to read the archive back after zip_close
-        to = zip_open_from_source(out, ZIP_TRUNCATE, &error);
+        calls.zip_source_keep(out);  // to read the archive back after zip_close
+        to = calls.zip_open_from_source(out, ZIP_TRUNCATE, &error);
     }
     ok = to != nullptr;
     for (std::size_t i = 0; ok && i < names.size(); ++i) {
-        zip_source_t* entry = zip_source_buffer(to, data[i].data(), data[i].size(), 0);
+        zip_source_t* entry = calls.zip_source_buffer(to, data[i].data(), data[i].size(), 0);
         const zip_int64_t at =
-            entry ? zip_file_add(to, names[i].c_str(), entry, ZIP_FL_ENC_UTF_8) : -1;
+            entry ? calls.zip_file_add(to, names[i].c_str(), entry, ZIP_FL_ENC_UTF_8) : -1;
         if (at < 0) {
-            if (entry) zip_source_free(entry);
+            if (entry) calls.zip_source_free(entry);
             ok = false;
             break;
         }
-        ok = zip_set_file_compression(to, static_cast<zip_uint64_t>(at), ZIP_CM_DEFLATE, 0) == 0;
+        ok = calls.zip_set_file_compression(to, static_cast<zip_uint64_t>(at), ZIP_CM_DEFLATE, 0) == 0;
     }
     if (to) {
         if (ok) {
-            ok = zip_close(to) == 0;
-            if (!ok) zip_discard(to);
+            ok = calls.zip_close(to) == 0;
+            if (!ok) calls.zip_discard(to);
         } else {
-            zip_discard(to);
+            calls.zip_discard(to);
         }
     }
     std::vector<unsigned char> packed;
     zip_stat_t st;
     if (ok) {
-        zip_stat_init(&st);
-        ok = zip_source_stat(out, &st) == 0 && (st.valid & ZIP_STAT_SIZE) &&
-             zip_source_open(out) == 0;
+        calls.zip_stat_init(&st);
+        ok = calls.zip_source_stat(out, &st) == 0 && (st.valid & ZIP_STAT_SIZE) &&
+             calls.zip_source_open(out) == 0;
     }
     if (ok) {
         packed.resize(static_cast<std::size_t>(st.size));
-        ok = zip_source_read(out, packed.data(), st.size) == static_cast<zip_int64_t>(st.size);
-        zip_source_close(out);
+        ok = calls.zip_source_read(out, packed.data(), st.size) == static_cast<zip_int64_t>(st.size);
+        calls.zip_source_close(out);
     }
-    if (out) zip_source_free(out);
-    zip_error_fini(&error);
+    if (out) calls.zip_source_free(out);
+    calls.zip_error_fini(&error);
     if (ok) bytes->swap(packed);
     return ok;
 }
@@ -142,11 +213,11 @@ bool addObject(NMR::PLib3MFModel* model, const std::string& name, const MeshObje
         }
     }
     Held object, item;
-    if (lib3mf_model_addmeshobject(model, &object.p) != LIB3MF_OK ||
-        lib3mf_object_setnameutf8(object.p, name.c_str()) != LIB3MF_OK ||
-        lib3mf_meshobject_setgeometry(object.p, vertices.data(), static_cast<DWORD>(vertexCount),
+    if (calls.lib3mf_model_addmeshobject(model, &object.p) != LIB3MF_OK ||
+        calls.lib3mf_object_setnameutf8(object.p, name.c_str()) != LIB3MF_OK ||
+        calls.lib3mf_meshobject_setgeometry(object.p, vertices.data(), static_cast<DWORD>(vertexCount),
                                       triangles.data(), static_cast<DWORD>(faces)) != LIB3MF_OK ||
-        lib3mf_model_addbuilditem(model, object.p, nullptr, &item.p) != LIB3MF_OK) {
+        calls.lib3mf_model_addbuilditem(model, object.p, nullptr, &item.p) != LIB3MF_OK) {
         *reason = "lib3mf could not build the file";
         return false;
     }
@@ -154,6 +225,23 @@ bool addObject(NMR::PLib3MFModel* model, const std::string& name, const MeshObje
 }
 
 }  // namespace
+
+void* meshOpenLibrary(const char* soname, const char* package, std::string* reason) {
+    // RTLD_NOW: a library that lacks what it needs fails here, not in the middle of a file.
+    void* library = dlopen(soname, RTLD_NOW | RTLD_LOCAL);
+    if (library) return library;
+    // dlerror's text begins with the name it was given; the name leads the message already.
+    const char* error = dlerror();
+    std::string detail = error ? error : "cannot be loaded";
+    const std::string prefix = std::string(soname) + ": ";
+    if (detail.compare(0, prefix.size(), prefix) == 0) detail.erase(0, prefix.size());
+    *reason = std::string("3MF needs ") + soname;
+    if (*package) *reason += std::string(", which Debian's package ") + package + " provides";
+    *reason += ": " + detail;
+    return nullptr;
+}
+
+bool meshLoad3mf(std::string* reason) { return loadCalls(reason); }
 
 bool meshWrite3mf(const std::vector<MeshObject>& objects, bool single,
                   std::vector<unsigned char>* bytes, std::string* reason) {
@@ -163,9 +251,10 @@ bool meshWrite3mf(const std::vector<MeshObject>& objects, bool single,
         *reason = "no object to write";
         return false;
     }
+    if (!loadCalls(reason)) return false;
     Held model, writer;
-    if (lib3mf_createmodel(&model.p) != LIB3MF_OK ||
-        lib3mf_model_setunit(model.p, MODELUNIT_MILLIMETER) != LIB3MF_OK) {
+    if (calls.lib3mf_createmodel(&model.p) != LIB3MF_OK ||
+        calls.lib3mf_model_setunit(model.p, MODELUNIT_MILLIMETER) != LIB3MF_OK) {
         *reason = "lib3mf could not build the file";
         return false;
     }
@@ -177,15 +266,15 @@ bool meshWrite3mf(const std::vector<MeshObject>& objects, bool single,
             if (!addObject(model.p, object.name, &object, 1, reason)) return false;
     }
     ULONG64 size = 0;
-    const bool ok = lib3mf_model_querywriter(model.p, "3mf", &writer.p) == LIB3MF_OK &&
-                    lib3mf_writer_getstreamsize(writer.p, &size) == LIB3MF_OK && size > 0 &&
+    const bool ok = calls.lib3mf_model_querywriter(model.p, "3mf", &writer.p) == LIB3MF_OK &&
+                    calls.lib3mf_writer_getstreamsize(writer.p, &size) == LIB3MF_OK && size > 0 &&
                     size <= std::numeric_limits<std::size_t>::max() / 2;
     if (!ok) {
         *reason = "lib3mf could not build the file";
         return false;
     }
     bytes->resize(static_cast<std::size_t>(size));
-    if (lib3mf_writer_writetobuffer(writer.p, bytes->data(), size) != LIB3MF_OK) {
+    if (calls.lib3mf_writer_writetobuffer(writer.p, bytes->data(), size) != LIB3MF_OK) {
         bytes->clear();
         *reason = "lib3mf could not build the file";
         return false;

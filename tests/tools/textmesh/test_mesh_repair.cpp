@@ -381,4 +381,45 @@ TEST(MeshWrite, ObjListsVerticesThenOneBasedFaces) {
     EXPECT_TRUE(text.empty());
 }
 
+#ifdef QB_TEXTMESH_3MF
+// The 3MF writer opens lib3mf (and libzip) itself, when first asked: this test links neither.
+TEST(MeshWrite, ThreeMfLoadsItsLibrariesWhenFirstWritten) {
+    std::vector<MeshObject> objects(1);
+    objects[0].name = "cube";
+    objects[0].mesh = indexedCube();
+    std::vector<unsigned char> bytes;
+    std::string reason;
+    ASSERT_TRUE(meshWrite3mf(objects, false, &bytes, &reason)) << reason;
+    ASSERT_GT(bytes.size(), 4u);
+    EXPECT_EQ(std::memcmp(bytes.data(), "PK\3\4", 4), 0);
+#ifdef QB_TEXTMESH_ZIP
+    // Repacked by libzip: no ZIP64 end record, which some readers cannot follow.
+    const std::string file(bytes.begin(), bytes.end());
+    EXPECT_EQ(file.find("PK\6\6"), std::string::npos);
+#endif
+}
+
+TEST(MeshWrite, LibraryThatCannotBeLoadedIsNamedWithItsPackage) {
+    const struct {
+        const char* package;
+        const char* start;
+    } cases[] = {
+        {"quillbrook-absent",
+         "3MF needs libquillbrook-absent.so.7, which Debian's package quillbrook-absent "
+         "provides: "},
+        {"", "3MF needs libquillbrook-absent.so.7: "},
+    };
+    for (const auto& c : cases) {
+        std::string reason;
+        EXPECT_EQ(meshOpenLibrary("libquillbrook-absent.so.7", c.package, &reason), nullptr);
+        EXPECT_EQ(reason.rfind(c.start, 0), 0u) << reason;
+        // One line, the library named once (the loader's own text names it too).
+        EXPECT_EQ(reason.find('\n'), std::string::npos) << reason;
+        EXPECT_EQ(reason.find("absent.so.7", reason.find("absent.so.7") + 1), std::string::npos)
+            << reason;
+        EXPECT_GT(reason.size(), std::strlen(c.start)) << reason;
+    }
+}
+#endif
+
 }  // namespace
