@@ -943,9 +943,17 @@ TextShapeOutcome textShapeSolids(const TextOutlines& outlines, double depth, dou
 
     // The grid, from the farthest point any part can reach.
     double far = 0.0;
-    for (const ShapeLoop& loop : outlines.loops)
-        for (double v : loop)
-            if (std::isfinite(v)) far = std::max(far, std::fabs(v));
+    for (const ShapeGlyph& glyph : outlines.glyphs) {
+        if (!std::isfinite(glyph.x) || !std::isfinite(glyph.y)) continue;
+        for (std::size_t l = glyph.firstLoop;
+             l < glyph.firstLoop + glyph.loopCount && l < outlines.loops.size(); ++l) {
+            const ShapeLoop& loop = outlines.loops[l];
+            for (std::size_t k = 0; k + 1 < loop.size(); k += 2)
+                if (std::isfinite(loop[k]) && std::isfinite(loop[k + 1]))
+                    far = std::max({far, std::fabs(glyph.x + loop[k]),
+                                    std::fabs(glyph.y + loop[k + 1])});
+        }
+    }
     far += finish.outset + 1.0;
     if (finish.plate) far += 2.0 * finish.plateMargin + finish.hole;
     Grid g;
@@ -955,7 +963,8 @@ TextShapeOutcome textShapeSolids(const TextOutlines& outlines, double depth, dou
     g.arc = std::max(0.25, tolerance * g.scale / 2.25);
     g.clean = std::max(1.415, 0.1 * tolerance * g.scale);
 
-    // Each glyph's loops on the grid, and its box.
+    // Each glyph's loops on the grid, and its box: the pen on the grid, and the loops on the
+    // grid about it.
     const std::size_t glyphCount = outlines.glyphs.size();
     std::vector<Paths> glyphPaths(glyphCount);
     std::vector<Box> boxes(glyphCount, Box{0, 0, 0, 0});
@@ -963,14 +972,17 @@ TextShapeOutcome textShapeSolids(const TextOutlines& outlines, double depth, dou
     for (std::size_t i = 0; i < glyphCount; ++i) {
         const ShapeGlyph& glyph = outlines.glyphs[i];
         Box b{kKeyBias, kKeyBias, -kKeyBias, -kKeyBias};
+        if (!std::isfinite(glyph.x) || !std::isfinite(glyph.y)) continue;
+        const cInt penX = static_cast<cInt>(std::llround(glyph.x * g.scale));
+        const cInt penY = static_cast<cInt>(std::llround(glyph.y * g.scale));
         for (std::size_t l = glyph.firstLoop;
              l < glyph.firstLoop + glyph.loopCount && l < outlines.loops.size(); ++l) {
             const ShapeLoop& loop = outlines.loops[l];
             Path p;
             for (std::size_t k = 0; k + 1 < loop.size(); k += 2) {
                 if (!std::isfinite(loop[k]) || !std::isfinite(loop[k + 1])) continue;
-                const IntPoint q(static_cast<cInt>(std::llround(loop[k] * g.scale)),
-                                 static_cast<cInt>(std::llround(loop[k + 1] * g.scale)));
+                const IntPoint q(penX + static_cast<cInt>(std::llround(loop[k] * g.scale)),
+                                 penY + static_cast<cInt>(std::llround(loop[k + 1] * g.scale)));
                 if (!p.empty() && p.back() == q) continue;
                 p.push_back(q);
                 b = {std::min(b.x0, q.X), std::min(b.y0, q.Y), std::max(b.x1, q.X),

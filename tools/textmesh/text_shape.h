@@ -34,10 +34,14 @@ struct TextFinish {
 // One closed loop of an outline: x, y pairs, outer loops counter-clockwise and holes clockwise.
 using ShapeLoop = std::vector<double>;
 
-// A glyph's loops, loops[firstLoop] to loops[firstLoop + loopCount - 1], and its line.
+// A glyph's loops, loops[firstLoop] to loops[firstLoop + loopCount - 1], and its line. The loops
+// are relative to (x, y), the glyph's pen position: given so, each is put on the grid apart and
+// every copy of a glyph has the same loops there, so its body is made once (the glyph then lies
+// up to a grid step from where pen + loop would round; loops already placed leave x, y at 0).
 struct ShapeGlyph {
     std::size_t firstLoop = 0, loopCount = 0;
     unsigned int line = 0;
+    double x = 0.0, y = 0.0;
 };
 
 struct TextOutlines {

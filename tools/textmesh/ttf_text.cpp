@@ -286,7 +286,7 @@ bool meshLayout(TfontContext* ctx, int style, float depth, unsigned int glyphCou
     TfontMesh buffers = {};
     int meshed = tfontLayoutMesh(ctx, style, depth, &buffers);
     if (meshed != TFONT_OK && meshed != TFONT_SHORT) return false;
-    const std::size_t dims = style == TFONT_MESH_SOLID_3D ? 3 : 2;
+    const std::size_t dims = (style & ~TFONT_MESH_GLYPH_FRAME) == TFONT_MESH_SOLID_3D ? 3 : 2;
     out->positions.resize(dims * static_cast<std::size_t>(buffers.vertexCount));
     out->indices.resize(buffers.indexCount);
     out->firstIndex.resize(static_cast<std::size_t>(glyphCount) + 1);
@@ -464,9 +464,11 @@ TtfTextOutcome ttfTextMesh(const TtfTextOptions& options, const std::string& tex
     }
 
     // The glyphs' outlines, united by the engine glyph by glyph, made into one solid per line
-    // (or one on a plate) with the finish asked for.
+    // (or one on a plate) with the finish asked for. Each in its glyph's frame, so that every
+    // copy of a glyph lands on the grid the same way about its pen.
     Geometry outline;
-    if (!meshLayout(ctx.get(), TFONT_MESH_OUTLINE, options.depth, layout.glyphCount, &outline)) {
+    if (!meshLayout(ctx.get(), TFONT_MESH_OUTLINE | TFONT_MESH_GLYPH_FRAME, options.depth,
+                    layout.glyphCount, &outline)) {
         out.reason = "the text engine gave no outline";
         return out;
     }
@@ -479,6 +481,8 @@ TtfTextOutcome ttfTextMesh(const TtfTextOptions& options, const std::string& tex
         appendLoops(outline, g, &outlines.loops);
         glyph.loopCount = outlines.loops.size() - glyph.firstLoop;
         glyph.line = layout.glyphs[g].line;
+        glyph.x = layout.glyphs[g].x;
+        glyph.y = layout.glyphs[g].y;
     }
     std::vector<IndexedMesh> solids;
     const TextShapeOutcome shaped =
