@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -35,8 +36,10 @@ bool exists(const std::string& path) { return std::ifstream(path).good(); }
 
 constexpr double kSize = 20.0, kDepth = 2.0, kTolerance = 0.01;
 
-// A text's glyph outlines from the text engine, as the tool takes them.
-bool outlinesOf(const std::string& font, const char* text, float letterSpacing, TextOutlines* out) {
+// A text's glyph outlines from the text engine: placed, or each in its glyph's frame with the
+// pen beside it, as the tool takes them.
+bool outlinesOf(const std::string& font, const char* text, float letterSpacing, TextOutlines* out,
+                bool glyphFrame = false) {
     TfontContext* ctx = tfontCreate(0);
     if (!ctx) return false;
     const int id = tfontAddFile(ctx, font.c_str(), 0);
@@ -49,9 +52,10 @@ bool outlinesOf(const std::string& font, const char* text, float letterSpacing, 
     style.tolerance = static_cast<float>(kTolerance);
     TfontLayout layout;
     TfontMesh mesh = {};
+    const int kind = TFONT_MESH_OUTLINE | (glyphFrame ? TFONT_MESH_GLYPH_FRAME : 0);
     bool ok = id >= 0 &&
               tfontLayoutText(ctx, text, std::strlen(text), &style, &layout) == TFONT_OK &&
-              tfontLayoutMesh(ctx, TFONT_MESH_OUTLINE, 1.0f, &mesh) == TFONT_SHORT;
+              tfontLayoutMesh(ctx, kind, 1.0f, &mesh) == TFONT_SHORT;
     std::vector<float> positions(2 * static_cast<std::size_t>(mesh.vertexCount));
     std::vector<TfontIndex> indices(mesh.indexCount);
     std::vector<unsigned int> first(layout.glyphCount + 1);
@@ -62,7 +66,7 @@ bool outlinesOf(const std::string& font, const char* text, float letterSpacing, 
         mesh.vertexCapacity = mesh.vertexCount;
         mesh.indexCapacity = mesh.indexCount;
         mesh.glyphCapacity = layout.glyphCount;
-        ok = tfontLayoutMesh(ctx, TFONT_MESH_OUTLINE, 1.0f, &mesh) == TFONT_OK;
+        ok = tfontLayoutMesh(ctx, kind, 1.0f, &mesh) == TFONT_OK;
         first[layout.glyphCount] = mesh.indexCount;
     }
     if (ok) {
@@ -71,6 +75,10 @@ bool outlinesOf(const std::string& font, const char* text, float letterSpacing, 
             ShapeGlyph glyph;
             glyph.firstLoop = out->loops.size();
             glyph.line = layout.glyphs[g].line;
+            if (glyphFrame) {
+                glyph.x = layout.glyphs[g].x;
+                glyph.y = layout.glyphs[g].y;
+            }
             ShapeLoop loop;
             TfontIndex start = 0;
             for (unsigned int i = first[g]; i + 1 < first[g + 1]; i += 2) {
@@ -367,6 +375,94 @@ TEST(TextShape, GlyphsAnOutsetJoinsBecomeOneBody) {
                                                      double(a[2] - b[2])));
         }
         EXPECT_GT(shortest, 1e-3);
+    }
+}
+
+// Each connected piece of a mesh (triangles joined through shared vertices) as its vertices in
+// the order its triangles first use them, less the first one's position.
+std::vector<std::vector<double>> piecesOf(const IndexedMesh& m) {
+    std::vector<std::uint32_t> parent(m.positions.size() / 3);
+    for (std::uint32_t v = 0; v < parent.size(); ++v) parent[v] = v;
+    auto root = [&](std::uint32_t v) {
+        while (parent[v] != v) v = parent[v] = parent[parent[v]];
+        return v;
+    };
+    for (std::size_t i = 0; i + 2 < m.indices.size(); i += 3)
+        for (int k = 1; k < 3; ++k) parent[root(m.indices[i + k])] = root(m.indices[i]);
+    std::vector<std::vector<double>> pieces;
+    std::vector<std::size_t> pieceOf(parent.size(), SIZE_MAX), origin;
+    std::vector<bool> seen(parent.size(), false);
+    for (std::uint32_t v : m.indices) {
+        if (seen[v]) continue;
+        seen[v] = true;
+        const std::uint32_t r = root(v);
+        if (pieceOf[r] == SIZE_MAX) {
+            pieceOf[r] = pieces.size();
+            pieces.emplace_back();
+            origin.push_back(v);
+        }
+        const float* p = &m.positions[3 * v];
+        const float* o = &m.positions[3 * origin[pieceOf[r]]];
+        for (int c = 0; c < 3; ++c)
+            pieces[pieceOf[r]].push_back(static_cast<double>(p[c]) - static_cast<double>(o[c]));
+    }
+    return pieces;
+}
+
+// Copies of a glyph whose pens fall between grid steps, each outline in its glyph's frame as the
+// tool gives them: every lone copy is the very same body moved by whole grid steps (made once),
+// plain or chamfered; copies pushed into each other still unite, one closed body a cluster. Both
+// keep the volume of the placed outlines' union, and its box within a grid step.
+TEST(TextShape, CopiesOfAGlyphAreOneBodyMovedAndMeetingCopiesUnite) {
+    if (!exists(DEJAVU)) GTEST_SKIP() << "SKIP: " << DEJAVU << " is not installed";
+    struct Case {
+        const char* name;
+        const char* text;
+        float letterSpacing;  // odd, so that the pens fall between grid steps
+        TextFinish finish;
+        std::size_t bodies;
+        bool sameBodies;
+    };
+    const Case cases[] = {
+        {"apart", "oooooooo", 1.0371f, finishOf(0, 0, 0, 0, 0, 0, 0, 0, 0), 8, true},
+        {"apart, chamfered", "oooooooo", 1.0371f, finishOf(0, 0.25, 0.5, 0, 0, 0, 0, 0, 0), 8,
+         true},
+        {"meeting in pairs", "oo oo oo", -2.5371f, finishOf(0, 0, 0, 0, 0, 0, 0, 0, 0), 3, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TextOutlines placed, framed;
+        ASSERT_TRUE(outlinesOf(DEJAVU, c.text, c.letterSpacing, &placed));
+        ASSERT_TRUE(outlinesOf(DEJAVU, c.text, c.letterSpacing, &framed, true));
+        bool offGrid = false;
+        for (const ShapeGlyph& g : framed.glyphs)
+            offGrid = offGrid || std::ldexp(g.x, 16) != std::floor(std::ldexp(g.x, 16));
+        EXPECT_TRUE(offGrid) << "the pens should fall between grid steps";
+        std::vector<IndexedMesh> fromPlaced, solids;
+        ASSERT_EQ(textShapeSolids(placed, kDepth, kTolerance, c.finish, &fromPlaced).result,
+                  TextShapeResult::ok);
+        const TextShapeOutcome got = textShapeSolids(framed, kDepth, kTolerance, c.finish, &solids);
+        ASSERT_EQ(got.result, TextShapeResult::ok) << got.reason;
+        ASSERT_EQ(solids.size(), 1u);
+        const MeshEdgeCheck check = meshCheckEdges(solids[0]);
+        EXPECT_TRUE(meshIsClosed(check));
+        EXPECT_EQ(check.parts, c.bodies);
+        const std::vector<std::vector<double>> pieces = piecesOf(solids[0]);
+        ASSERT_EQ(pieces.size(), c.bodies);
+        if (c.sameBodies) {
+            for (std::size_t k = 1; k < pieces.size(); ++k)
+                EXPECT_TRUE(pieces[k] == pieces[0]) << "body " << k << " is not body 0 moved";
+        }
+        EXPECT_NEAR(volumeOf(solids[0]), volumeOf(fromPlaced[0]),
+                    1e-4 * volumeOf(fromPlaced[0]));
+        if (c.finish.bevelWidth == 0) {
+            const double area = footprintOf(placed).area;
+            EXPECT_NEAR(volumeOf(solids[0]), area * kDepth, 2e-3 * area * kDepth);
+        }
+        const Box3 a = boxOf(solids), b = boxOf(fromPlaced);
+        for (const auto& [p, q] : {std::make_pair(a.x0, b.x0), std::make_pair(a.x1, b.x1),
+                                   std::make_pair(a.y0, b.y0), std::make_pair(a.y1, b.y1)})
+            EXPECT_NEAR(p, q, std::ldexp(1.0, -16)) << "more than a grid step (2^-16 here) away";
     }
 }
 
