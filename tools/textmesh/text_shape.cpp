@@ -1158,7 +1158,6 @@ TextShapeOutcome textShapeSolids(const TextOutlines& outlines, double depth, dou
         }
     }
     std::sort(out.flattened.begin(), out.flattened.end());
-    if (getenv("QB_DBG")) { std::size_t groups = 0, lone = 0, glyphsIn = 0; unsigned long long sig = 0; for (auto& d : domains) for (auto& m : groupsOf(d, boxes, reach)) { ++groups; if (m.size()==1) ++lone; else glyphsIn += m.size(); for (unsigned v : m) sig = sig * 1000003 + v; sig = sig * 7 + 1; } fprintf(stderr, "DBG groups %zu lone %zu inGroups %zu sig %llx shapes %zu\n", groups, lone, glyphsIn, sig, shapes.size()); }
     if (drawn == 0)
         return fail(TextShapeResult::empty, "no character of TEXT draws anything in these fonts");
     if (erased == drawn)
