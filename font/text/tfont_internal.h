@@ -78,6 +78,14 @@ struct TfontContext {
     std::vector<unsigned int> missing;
 };
 
+// Glyphs are built at tolerances of quarter octaves, 2^(step / 4) font units, so that copies of a
+// glyph at nearby sizes share one cache entry: the tolerance used for `toleranceFontUnits` (> 0)
+// is the largest step not above it, between 2^(-1/4) (84 %) and all of it. Steps outside these
+// bounds are clamped: 2^-30 of a unit is far under the union's grid, 2^30 flattens every curve
+// to one chord.
+constexpr int kMinToleranceStep = -120, kMaxToleranceStep = 120;
+double tfontToleranceUsed(double toleranceFontUnits, int* step);
+
 // The geometry of `glyph` in `font` with chords within `toleranceFontUnits` of the curves, from
 // the cache or built now. Null when the glyph has no outline or cannot be built. The pointer
 // stays valid until the next call.

@@ -320,15 +320,25 @@ std::uint64_t keyOf(int font, unsigned int glyph, int toleranceStep) {
 
 }  // namespace
 
+double tfontToleranceUsed(double toleranceFontUnits, int* step) {
+    // floor(4 log2 t), then corrected by the powers themselves: log2 may land a hair either side
+    // of a step, and the step's tolerance must never exceed t nor fall a whole step below it.
+    double quarters = std::floor(4.0 * std::log2(toleranceFontUnits));
+    int s = !(quarters > kMinToleranceStep) ? kMinToleranceStep
+            : quarters > kMaxToleranceStep  ? kMaxToleranceStep
+                                            : static_cast<int>(quarters);
+    if (s < kMaxToleranceStep && std::exp2((s + 1) / 4.0) <= toleranceFontUnits) ++s;
+    if (s > kMinToleranceStep && std::exp2(s / 4.0) > toleranceFontUnits) --s;
+    if (step) *step = s;
+    return std::exp2(s / 4.0);
+}
+
 const TfontGlyphGeometry* tfontGlyphGeometry(TfontContext* ctx, int font, unsigned int glyph,
                                              double toleranceFontUnits) {
-    // Tolerances are rounded down to a power of two, so a glyph drawn at nearby sizes is built
-    // once and never coarser than asked.
     if (!(toleranceFontUnits > 0)) return nullptr;
-    int step = static_cast<int>(std::floor(std::log2(toleranceFontUnits)));
-    step = std::max(-30, std::min(30, step));
-    double tolerance = std::ldexp(1.0, step);
-    std::uint64_t key = keyOf(font, glyph, step + 64);
+    int step = 0;
+    double tolerance = tfontToleranceUsed(toleranceFontUnits, &step);
+    std::uint64_t key = keyOf(font, glyph, step - kMinToleranceStep);
     auto it = ctx->cache.find(key);
     if (it != ctx->cache.end()) {
         ++ctx->hits;

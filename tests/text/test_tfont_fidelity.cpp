@@ -12,7 +12,7 @@
 // a sample part, moves a whole row of them.
 //   - FreeType's side is its exact-area (anti-aliased) rasteriser on the unhinted outline. It
 //     cuts curves into chords as fine as a sixteenth of a pixel for conics and an eighth for
-//     cubics, as much as the engine's own tolerance at 64 pixels, so the outline is rasterised
+//     cubics, as much as the engine's tolerance at 64 pixels below, so the outline is rasterised
 //     on the sample grid below (16 times finer at 64 pixels) and each pixel's areas summed.
 //   - The engine's side is its triangles drawn on that grid (16 x 16 samples a pixel at 64, 4 x
 //     4 at 512), each pixel's lit samples counted.
@@ -50,7 +50,10 @@ struct Size {
     unsigned int sample;  // at most this many glyphs of a face
 };
 
-const Size kSizes[] = {{64, 16, 0.1f, 4000}, {512, 4, 0.2f, 120}};
+// A sixteenth of a pixel at 64: FreeType's own chords for conics. A dot or a ring there is a few
+// pixels across, and at a tenth of a pixel (which the engine now delivers as 84 to 100 % of it)
+// the coverage of the smallest fell to 0.973.
+const Size kSizes[] = {{64, 16, 0.0625f, 4000}, {512, 4, 0.2f, 120}};
 constexpr double kGoal = 0.98, kMedianGoal = 0.995;
 constexpr int kFrame = 4096;  // side of the frame the glyphs are drawn into, in samples
 constexpr int kMargin = 2;    // empty pixels around a glyph
@@ -491,7 +494,7 @@ TEST(TextFidelity, EveryGlyphMatchesFreeTypesRaster) {
     std::printf("Coverage IoU against FreeType's exact-area raster of the unhinted outline, rasterised on the\n"
                 "sample grid (16 x 16 a pixel at 64 px, 4 x 4 at 512) and summed per pixel; goal: every glyph\n"
                 ">= %.2f, median >= %.3f.\n", kGoal, kMedianGoal);
-    std::printf("%-34s %5s %5s %7s %7s %8s %7s  %s\n", "font", "px", "tol", "glyphs", "median", "worst", "<0.98",
+    std::printf("%-34s %5s %6s %7s %7s %8s %7s  %s\n", "font", "px", "tol", "glyphs", "median", "worst", "<0.98",
                 "worst glyph");
     for (const Size& size : kSizes) {
         for (const char* file : corpus) {
@@ -507,7 +510,7 @@ TEST(TextFidelity, EveryGlyphMatchesFreeTypesRaster) {
             double median = r.scores[r.scores.size() / 2];
             const char* name = std::strrchr(file, '/') + 1;
             long below = std::count_if(r.scores.begin(), r.scores.end(), [](double v) { return v < kGoal; });
-            std::printf("%-34s %5d %5.2f %7zu %7.4f %8.4f %7ld  %u%s\n", name, size.pixels, size.tolerance,
+            std::printf("%-34s %5d %6.4f %7zu %7.4f %8.4f %7ld  %u%s\n", name, size.pixels, size.tolerance,
                         r.scores.size(), median, r.worst, below, r.worstGlyph,
                         r.tooLarge ? " (some larger than the frame left out)" : "");
             EXPECT_GE(r.worst, kGoal) << name << " at " << size.pixels << " px, glyph " << r.worstGlyph;

@@ -2,6 +2,7 @@
 // used twice in opposite directions, positive volume), strings pass admesh, the two-call pattern
 // writes nothing until the buffers are large enough, and the cache keeps to its budget.
 #include "text_fixture.h"
+#include "tfont_internal.h"
 
 #include <algorithm>
 #include <cmath>
@@ -382,6 +383,69 @@ TEST(TextMesh, CacheBuildsOnceAndKeepsItsBudget) {
     EXPECT_EQ(small.result, TFONT_OK);
     EXPECT_EQ(small.positions, large.positions);
     EXPECT_EQ(small.indices, large.indices);
+}
+
+// A glyph is built at the largest quarter octave of a font unit not above the tolerance asked, so
+// the deviation delivered is never more than asked and never less than 2^(-1/4) of it, for any
+// size, tolerance, unit and font; copies of a glyph at one step share one cache entry.
+TEST(TextMesh, ToleranceUsedIsAQuarterOctaveBelowAtMost) {
+    TEXT_NEED_FONT(textfix::kDejaVu);
+    TEXT_NEED_FONT(textfix::kGaramondOtf);
+    Context t;
+    const int fonts[] = {tfontAddFile(t.ctx, textfix::kDejaVu, 0), tfontAddFile(t.ctx, textfix::kGaramondOtf, 0)};
+    ASSERT_GE(fonts[0], 0);
+    ASSERT_GE(fonts[1], 0);
+    const double lowest = std::exp2(-0.25) * (1 - 1e-12);
+    int checked = 0, steps = 0, lastStep = 1 << 20;
+    for (int font : fonts)
+        for (int units : {TFONT_TOLERANCE_OUTPUT, TFONT_TOLERANCE_FONT})
+            for (float size = 0.5f; size < 2000; size *= 1.37f)
+                for (float tol = 1e-4f; tol < 50; tol *= 1.061f) {
+                    TfontStyle st;
+                    tfontStyleInit(&st);
+                    st.size = size;
+                    st.tolerance = tol;
+                    st.toleranceUnits = units;
+                    const double asked = tfontToleranceInFontUnits(t.ctx, &st, font);
+                    int step = 0;
+                    const double used = tfontToleranceUsed(asked, &step);
+                    ASSERT_LE(used, asked) << "size " << size << ", tolerance " << tol;
+                    ASSERT_GE(used, asked * lowest) << "size " << size << ", tolerance " << tol;
+                    ASSERT_EQ(used, std::exp2(step / 4.0));
+                    steps += step != lastStep;
+                    lastStep = step;
+                    ++checked;
+                }
+    EXPECT_GT(checked, 10000);
+    EXPECT_GT(steps, 1000) << "the sweep crosses many steps";
+    // At a step exactly the step itself; a hair below, the step under it.
+    for (int k = -80; k <= 80; ++k) {
+        int step = 0;
+        EXPECT_EQ(tfontToleranceUsed(std::exp2(k / 4.0), &step), std::exp2(k / 4.0)) << k;
+        EXPECT_EQ(step, k);
+        tfontToleranceUsed(std::nextafter(std::exp2(k / 4.0), 0.0), &step);
+        EXPECT_EQ(step, k - 1);
+    }
+    // One entry for every tolerance of a step, a new one below it.
+    FT_Library lib;
+    ASSERT_EQ(FT_Init_FreeType(&lib), 0);
+    FT_Face face;
+    ASSERT_EQ(FT_New_Face(lib, textfix::kDejaVu, 0, &face), 0);
+    const unsigned int o = FT_Get_Char_Index(face, 'O');
+    FT_Done_Face(face);
+    FT_Done_FreeType(lib);
+    const double used = tfontToleranceUsed(3.0, nullptr);
+    const unsigned long builds = t.ctx->builds;
+    const TfontGlyphGeometry* g = tfontGlyphGeometry(t.ctx, fonts[0], o, 3.0);
+    ASSERT_TRUE(g != nullptr);
+    const std::size_t points = g->points.size();
+    ASSERT_TRUE(tfontGlyphGeometry(t.ctx, fonts[0], o, used) != nullptr);
+    ASSERT_TRUE(tfontGlyphGeometry(t.ctx, fonts[0], o, 0.5 * (used + 3.0)) != nullptr);
+    EXPECT_EQ(t.ctx->builds, builds + 1);
+    g = tfontGlyphGeometry(t.ctx, fonts[0], o, std::nextafter(used, 0.0));
+    ASSERT_TRUE(g != nullptr);
+    EXPECT_EQ(t.ctx->builds, builds + 2);
+    EXPECT_GE(g->points.size(), points);
 }
 
 // Detail follows the tolerance: a finer one gives more points, each within the tolerance of

@@ -394,7 +394,7 @@ TEST(TextmeshHostile, LongTextFile) {
         std::vector<std::string> finish;
         Expect expect;
     } cases[] = {
-        {{}, Expect::refused},
+        {{"--tolerance", "0.005"}, Expect::refused},  // too many triangles, counted before building
         {{"--round", "0.3:4", "--tolerance", "0.2"}, Expect::refused},
         {{"--tolerance", "0.5", "--plate", "2:1:1"}, Expect::ok},
     };
