@@ -35,10 +35,11 @@ constexpr int W = 800, H = 600;
 const char kMono[] = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
 const char kSans[] = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 const char kResultLine[] = "Barycentric Coordinate = ( 0.50 , 0.25 , 0.25 )";
-// The flattening tolerance in pixels, the same at every size: the one at which the fidelity test
-// holds its corpus at 64 pixels an em. In font units it grows as the size shrinks, which is the
-// detail matched to the size (bench/README.md has what a finer one costs at 12 px).
-float tolerancePixels(int) { return 0.1f; }
+// The flattening tolerance in pixels. At 64 px a sixteenth, the one at which the fidelity test
+// holds its corpus there; at 12 px a tenth (16 units of the font's 2,048), whose fidelity is not
+// a goal (bench/README.md has what a finer one costs). In font units it grows as the size
+// shrinks, which is the detail matched to the size.
+float tolerancePixels(int px) { return px >= 64 ? 0.0625f : 0.1f; }
 constexpr float kLineTolerance = 0.2f;  // the result line, at 14 pixels
 
 std::vector<std::string> pageLines() {
@@ -235,7 +236,7 @@ void reportMemory(const Page& page) {
     q.style.fonts = &q.font;
     q.style.fontCount = 1;
     q.style.size = 64;
-    q.style.tolerance = 0.1f;
+    q.style.tolerance = tolerancePixels(64);
     q.style.wrapWidth = 4000;
     build(ctx, q, &b);
     TfontCacheStats s;
