@@ -13,7 +13,6 @@
 #include <cstring>
 #include <fstream>
 #include <limits>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -110,35 +109,35 @@ TEST(StlRead, ShortLongLyingAndNonFiniteFilesAreRefused) {
         std::vector<unsigned char> bytes;
         const char* why;
     } cases[] = {
-        {"empty", {}, "^not a binary STL: 0 bytes, shorter than its 84-byte header$"},
+        {"empty", {}, "not a binary STL: 0 bytes, shorter than its 84-byte header"},
         {"a short header", std::vector<unsigned char>(good.begin(), good.begin() + 83),
-         "^not a binary STL: 83 bytes, shorter than its 84-byte header$"},
+         "not a binary STL: 83 bytes, shorter than its 84-byte header"},
         {"a byte short", std::vector<unsigned char>(good.begin(), good.end() - 1),
-         "^truncated: its header's 2 facets take 184 bytes, the file holds 183$"},
+         "truncated: its header's 2 facets take 184 bytes, the file holds 183"},
         {"a byte over", [&] {
              std::vector<unsigned char> b = good;
              b.push_back(0);
              return b;
          }(),
-         "^bytes after the last facet: its header's 2 facets take 184 bytes, the file holds 185$"},
+         "bytes after the last facet: its header's 2 facets take 184 bytes, the file holds 185"},
         {"a count of 2^32 - 1", stlBytes(SQUARE, 0xFFFFFFFFu),
-         "^truncated: its header's 4294967295 facets take 214748364834 bytes, the file holds "
-         "184$"},
-        {"a NaN", stlBytes(nan), "^facet 1 has a corner that is not finite$"},
-        {"an infinity", stlBytes(inf), "^facet 0 has a corner that is not finite$"},
+         "truncated: its header's 4294967295 facets take 214748364834 bytes, the file holds "
+         "184"},
+        {"a NaN", stlBytes(nan), "facet 1 has a corner that is not finite"},
+        {"an infinity", stlBytes(inf), "facet 0 has a corner that is not finite"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::string why;
         std::vector<StlFacet> facets = SQUARE;
         EXPECT_FALSE(stlParseFacets(c.bytes.data(), c.bytes.size(), &facets, &why));
-        EXPECT_TRUE(std::regex_search(why, std::regex(c.why))) << why;
+        EXPECT_EQ(why, c.why);
         EXPECT_TRUE(facets.empty());
         IndexedMesh m;
         m.indices = {0, 1, 2};
         why.clear();
         EXPECT_FALSE(stlParseIndexed(c.bytes.data(), c.bytes.size(), &m, &why));
-        EXPECT_TRUE(std::regex_search(why, std::regex(c.why))) << why;
+        EXPECT_EQ(why, c.why);
         EXPECT_TRUE(m.positions.empty() && m.indices.empty());
     }
 }
