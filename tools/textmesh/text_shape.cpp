@@ -597,6 +597,15 @@ bool buildBody(const Paths& footprint, const std::vector<Level>& profile, const 
     walls(levels[0], 0, 1, &body->rest);
     for (std::size_t k = 0; k < levels.size() && !levels[k].empty(); ++k) {
         const unsigned int level = static_cast<unsigned int>(k + 1);
+        if (levels.size() == 1) {
+            // A plain extrusion's top is its bottom's loops again, which the tessellator would
+            // cut the same way: the bottom's triangles turned back over, one level up.
+            body->rest.reserve(body->rest.size() + body->bottom.size());
+            const std::uint64_t up = std::uint64_t(level) << 50;
+            for (const Tri& x : body->bottom)
+                body->rest.push_back({{x.k[0] | up, x.k[2] | up, x.k[1] | up}});
+            continue;
+        }
         contours.clear();
         addContours(&contours, levels[k], level, false);
         const bool band = k + 1 < levels.size();
