@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <deque>
 #include <unordered_map>
 
 #ifndef CALLBACK
@@ -1072,15 +1073,23 @@ TextShapeOutcome textShapeSolids(const TextOutlines& outlines, double depth, dou
     // frame of its box's corner, and its copies moved there by whole grid steps, which keeps
     // every point on the grid and each copy the same solid. A glyph whose pen position rounds
     // onto the grid differently has other loops in that frame, and a body of its own.
-    std::vector<Shape> shapes;
+    std::deque<Shape> shapes;  // a deque: a line's placements point into it
     std::unordered_map<std::uint64_t, std::vector<std::size_t>> shapesByHash;
     std::size_t kept = 0;
     std::size_t triangles = 0, drawn = 0, erased = 0;
     out.parts.assign(solids->size(), 0);
+    // A line's bodies are placed once all are made, so that its mesh is sized once.
+    struct Placement {
+        const Shape* shape;
+        cInt dx, dy;
+    };
+    std::vector<Placement> placements;
+    std::deque<Shape> groups;  // the line's bodies of glyphs that meet, not kept past it
     for (std::size_t d = 0; d < domains.size(); ++d) {
+        placements.clear();
+        groups.clear();
         for (std::vector<unsigned int>& members : groupsOf(domains[d], boxes, reach)) {
             cInt dx = 0, dy = 0;
-            Shape group;
             const Shape* shape = nullptr;
             Paths loops;
             std::uint64_t hash = 0;
@@ -1130,8 +1139,8 @@ TextShapeOutcome textShapeSolids(const TextOutlines& outlines, double depth, dou
                     shapes.push_back(std::move(made));
                     shape = &shapes.back();
                 } else {
-                    group = std::move(made);
-                    shape = &group;
+                    groups.push_back(std::move(made));
+                    shape = &groups.back();
                 }
             }
             if (shape->empty) continue;
@@ -1146,7 +1155,7 @@ TextShapeOutcome textShapeSolids(const TextOutlines& outlines, double depth, dou
                 out.flattened.insert(out.flattened.end(), members.begin(), members.end());
             }
             if (!finish.plate) {
-                builders[d].add(shape->piece, dx, dy);
+                placements.push_back({shape, dx, dy});
                 out.parts[d] += shape->piece.parts;
                 continue;
             }
@@ -1159,6 +1168,16 @@ TextShapeOutcome textShapeSolids(const TextOutlines& outlines, double depth, dou
             body.footprint = moved(shape->body.footprint, dx, dy);
             body.topErased = shape->body.topErased;
             bodies[d].push_back(std::move(body));
+        }
+        if (!finish.plate) {
+            std::size_t keys = 0, indices = 0;
+            for (const Placement& p : placements) {
+                keys += p.shape->piece.keys.size();
+                indices += p.shape->piece.indices.size();
+            }
+            (*solids)[d].positions.reserve(3 * keys);
+            (*solids)[d].indices.reserve(indices);
+            for (const Placement& p : placements) builders[d].add(p.shape->piece, p.dx, p.dy);
         }
         // A line is done: its vertices' keys are needed no more (a plate's still are).
         if (!finish.plate) {
