@@ -306,6 +306,7 @@ struct Export {
     std::string setting;  // "$fn=32", "--tolerance 0.01", "default"
     bool openscad = false;
     bool ascii = false;
+    bool byPath = false;  // textmesh given the font's file, so that fontconfig is not asked
 };
 
 std::string scadFor(const std::string& text, double size, const std::string& setting) {
@@ -333,6 +334,8 @@ bool writeFile(const std::string& path, const std::string& body) {
     return std::fclose(f) == 0 && ok;
 }
 
+std::string fileName(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+
 std::string fmtNumber(double v) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%.9g", v);
@@ -342,9 +345,11 @@ std::string fmtNumber(double v) {
 // The command line of one export of `text` into `out`.
 std::vector<std::string> exportCommand(const Export& e, const std::string& text, double size,
                                        const std::string& out, const std::string& tag) {
-    // Floors: a process that does nothing, and textmesh loading its libraries and stopping.
+    // Floors: a process that does nothing, textmesh loading its libraries and stopping, and
+    // fontconfig's own tool finding the font by its name (the same library and configuration).
     if (e.setting == "floor") return {"true"};
     if (e.setting == "help") return {opt.textmesh, "--help"};
+    if (e.setting == "fcmatch") return {"fc-match", opt.font};
     if (e.setting == "cube") {
         const std::string scad = opt.work + "/cube.scad";
         if (!writeFile(scad, "cube(1);\n")) fail("cannot write " + scad);
@@ -355,14 +360,15 @@ std::vector<std::string> exportCommand(const Export& e, const std::string& text,
         if (!writeFile(scad, scadFor(text, size, e.setting))) fail("cannot write " + scad);
         return {opt.openscad, "--export-format", e.ascii ? "asciistl" : "binstl", "-o", out, scad};
     }
-    std::vector<std::string> args = {opt.textmesh, "--font", opt.font, "--size",
-                                     fmtNumber(size * textmeshSizeFactor), "--depth",
-                                     fmtNumber(kDepth)};
+    std::vector<std::string> args = {opt.textmesh, "--size", fmtNumber(size * textmeshSizeFactor),
+                                     "--depth", fmtNumber(kDepth)};
+    if (!e.byPath) args.insert(args.begin() + 1, {"--font", opt.font});
     if (e.setting != "default") {
         args.push_back("--tolerance");
         args.push_back(e.setting);
     }
     args.push_back("--");
+    if (e.byPath) args.push_back(fontFile);
     args.push_back(text);
     args.push_back(out);
     return args;
@@ -540,7 +546,8 @@ void timeSeries(std::vector<Series>& all, const std::string& text, const std::st
         }
         std::vector<OutlineSegment> edges;
         std::string error;
-        const bool floor = s.e.setting == "floor" || s.e.setting == "help" || s.e.setting == "cube";
+        const bool floor = s.e.setting == "floor" || s.e.setting == "help" ||
+                           s.e.setting == "fcmatch" || s.e.setting == "cube";
         if (!s.e.ascii && !floor && !stlTopOutline(out, &edges, &s.facets, &error)) s.error = error;
     }
     for (int round = 0; round < rounds; ++round)
@@ -600,14 +607,44 @@ void timeTable(const std::string& title, const std::string& text, const std::str
     if (!matched.empty())
         all.push_back({"textmesh --tolerance " + matched + " (OpenSCAD's default deviation)",
                        {matched, false, false}, {}, {}, {}, 0});
+    // The font by its file: what textmesh costs apart from fontconfig's finding it.
+    all.push_back({"textmesh, defaults, the font by its file (" + fileName(fontFile) + ")",
+                   {"default", false, false, true}, {}, {}, {}, 0});
     if (tag == "line") {
         all.push_back({"floor: `true`, a process doing nothing", {"floor", false, false}, {}, {}, {}, 0});
         all.push_back({"floor: `textmesh --help`, its start and libraries", {"help", false, false}, {}, {}, {}, 0});
+        all.push_back({"floor: `fc-match \"" + opt.font + "\"`, fontconfig finding the font by name",
+                       {"fcmatch", false, false}, {}, {}, {}, 0});
         all.push_back({"floor: OpenSCAD exporting `cube(1);`", {"cube", false, false}, {}, {}, {}, 0});
     }
     timeSeries(all, text, tag, opt.rounds);
     printSeries(all);
     std::printf("\n");
+    // Where the time goes: what finding the font by name adds to textmesh, beside what
+    // fontconfig's own tool pays for it, and the floors under the rest (medians of the rounds).
+    const auto find = [&all](const std::string& setting, bool byPath) -> const Series* {
+        for (const Series& s : all)
+            if (!s.e.openscad && s.e.setting == setting && s.e.byPath == byPath && s.error.empty())
+                return &s;
+        return nullptr;
+    };
+    const Series *byName = find("default", false), *byFile = find("default", true);
+    const Series *none = find("floor", false), *help = find("help", false),
+                 *fcMatch = find("fcmatch", false);
+    if (byName && byFile)
+        std::printf("The font by name rather than by file: +%s for textmesh",
+                    ms(median(byName->seconds) - median(byFile->seconds)).c_str());
+    if (byName && byFile && none && fcMatch)
+        std::printf("; `fc-match` pays %s over `true`",
+                    ms(median(fcMatch->seconds) - median(none->seconds)).c_str());
+    if (byName && byFile) std::printf(".\n");
+    if (byFile && help && none)
+        std::printf("The font by file: %s, of which %s the start of any process, %s textmesh's "
+                    "libraries and start (`--help` over `true`), %s the work.\n",
+                    ms(median(byFile->seconds)).c_str(), ms(median(none->seconds)).c_str(),
+                    ms(median(help->seconds) - median(none->seconds)).c_str(),
+                    ms(median(byFile->seconds) - median(help->seconds)).c_str());
+    if (byName && byFile) std::printf("\n");
     if (all[0].error.empty() && all[1].error.empty())
         goal("OpenSCAD's time / textmesh's, " + title, speedup(all[0], all[1]), 10);
     if (!matched.empty() && all[1].error.empty() && all[3].error.empty())
