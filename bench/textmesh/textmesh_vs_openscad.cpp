@@ -621,29 +621,35 @@ void timeTable(const std::string& title, const std::string& text, const std::str
     printSeries(all);
     std::printf("\n");
     // Where the time goes: what finding the font by name adds to textmesh, beside what
-    // fontconfig's own tool pays for it, and the floors under the rest (medians of the rounds).
+    // fontconfig's own tool pays for it, and the floors under the rest. Each a median of the
+    // rounds' own differences: the series of a round run within moments of each other.
     const auto find = [&all](const std::string& setting, bool byPath) -> const Series* {
         for (const Series& s : all)
             if (!s.e.openscad && s.e.setting == setting && s.e.byPath == byPath && s.error.empty())
                 return &s;
         return nullptr;
     };
+    const auto over = [](const Series* a, const Series* b) {
+        std::vector<double> d;
+        for (std::size_t i = 0; i < a->seconds.size() && i < b->seconds.size(); ++i)
+            d.push_back(a->seconds[i] - b->seconds[i]);
+        const double m = median(d);
+        return (m < 0 ? "-" : "") + ms(std::fabs(m));
+    };
     const Series *byName = find("default", false), *byFile = find("default", true);
     const Series *none = find("floor", false), *help = find("help", false),
                  *fcMatch = find("fcmatch", false);
     if (byName && byFile)
-        std::printf("The font by name rather than by file: +%s for textmesh",
-                    ms(median(byName->seconds) - median(byFile->seconds)).c_str());
+        std::printf("The font by name rather than by file adds %s to textmesh",
+                    over(byName, byFile).c_str());
     if (byName && byFile && none && fcMatch)
-        std::printf("; `fc-match` pays %s over `true`",
-                    ms(median(fcMatch->seconds) - median(none->seconds)).c_str());
+        std::printf("; `fc-match` takes %s more than `true`", over(fcMatch, none).c_str());
     if (byName && byFile) std::printf(".\n");
     if (byFile && help && none)
         std::printf("The font by file: %s, of which %s the start of any process, %s textmesh's "
                     "libraries and start (`--help` over `true`), %s the work.\n",
                     ms(median(byFile->seconds)).c_str(), ms(median(none->seconds)).c_str(),
-                    ms(median(help->seconds) - median(none->seconds)).c_str(),
-                    ms(median(byFile->seconds) - median(help->seconds)).c_str());
+                    over(help, none).c_str(), over(byFile, help).c_str());
     if (byName && byFile) std::printf("\n");
     if (all[0].error.empty() && all[1].error.empty())
         goal("OpenSCAD's time / textmesh's, " + title, speedup(all[0], all[1]), 10);
