@@ -421,7 +421,7 @@ TEST(TextFidelity, ChordsStayWithinTheToleranceAndCrossTheCurves) {
         const char* file;
         const char* text;
     } cases[] = {{textfix::kDejaVu, "OSeg@&3"}, {textfix::kGaramondOtf, "OSeg@&3"}};
-    const double tolerance = 4;  // font units; a power of two, so used as it is
+    const double tolerance = 4;  // font units; one of the steps (2^(8/4)), so used as it is
     FT_Library lib;
     ASSERT_EQ(FT_Init_FreeType(&lib), 0);
     for (const Case& c : cases) {
