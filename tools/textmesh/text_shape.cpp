@@ -38,11 +38,14 @@ constexpr std::size_t kStripPoints = 2000;
 // otherwise hold every body twice, once in its solid. Past it, new glyphs are made where they
 // stand and not kept.
 constexpr std::size_t kKeptTriangles = std::size_t(1) << 19;
+// An outline of more points than this is thinned before and after an offset (see offset()).
+constexpr std::size_t kDensePoints = 4096;
 
 struct Grid {
     double scale = 1.0;    // grid steps per output unit
     double arc = 0.25;     // the flattening tolerance of round joins, in grid steps
     double clean = 1.415;  // points this close to their neighbours' chord are dropped
+    double tolerance = 1.0;  // the text's tolerance in grid steps
 };
 
 std::uint64_t keyOf(const IntPoint& p, unsigned int level) {
@@ -57,7 +60,110 @@ struct Tri {
 
 // ---- 2D polygons ----
 
+double distanceToSegment(double px, double py, double ax, double ay, double bx, double by) {
+    const double dx = bx - ax, dy = by - ay, len2 = dx * dx + dy * dy;
+    double t = len2 > 0.0 ? ((px - ax) * dx + (py - ay) * dy) / len2 : 0.0;
+    t = std::min(1.0, std::max(0.0, t));
+    return std::hypot(px - ax - t * dx, py - ay - t * dy);
+}
+
+// Which points thin() may take out: where the region only grows (a notch between two teeth,
+// for an outset), only shrinks (a tooth, for an inset), or either way (a curve with more
+// points than its tolerance needs).
+enum class Thinning { grow, shrink, both };
+
+// Takes points out of each loop while the change stays within `eps` grid steps. Taking out b
+// between a and c swaps the triangle a, b, c's two sides for its chord a-c: the chord's points
+// lie within 2 * area / (|ab| + |bc|) of the sides where the angle's bisector meets it (the
+// farthest a chord point is from both sides; the distances to the segments there bound it when
+// the sides are short), and b lies its distance to the chord from it. Each edge carries how far
+// it may lie from the outline and the outline it replaced from it, sums over the chords it was
+// made of, so a chord of chords is held to the bound too. With `grow` the region gains each
+// triangle and lies within eps of the outline (an outset of it then within eps of the
+// outline's); with `shrink` it loses them and holds every point farther than eps from outside;
+// with `both` the loop stays within eps of the outline and the outline within eps of it. Each
+// pass takes out at most every other point, so chords merge in balanced pairs; the passes are
+// bounded, and so the work is linear in the points. A loop that would turn over or fall below
+// three points is left as it was.
+void thin(Paths* loops, Thinning mode, double eps) {
+    constexpr int kPasses = 48;
+    for (Path& p : *loops) {
+        const std::size_t n = p.size();
+        if (n < 4) continue;
+        std::vector<std::uint32_t> next(n), prev(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            next[i] = static_cast<std::uint32_t>(i + 1 < n ? i + 1 : 0);
+            prev[i] = static_cast<std::uint32_t>(i > 0 ? i - 1 : n - 1);
+        }
+        // For the edge from point i to its next: how far it lies from the outline and the
+        // outline it stands for lies from it, and the pass that made it (0: the outline's own).
+        std::vector<double> away(n, 0.0), missed(n, 0.0);
+        std::vector<int> madeIn(n, 0);
+        std::vector<unsigned char> gone(n, 0);
+        std::size_t alive = n;
+        for (int pass = 1; pass <= kPasses && alive > 3; ++pass) {
+            std::size_t removed = 0;
+            for (std::size_t b = 0; b < n && alive > 3; ++b) {
+                if (gone[b]) continue;
+                const std::uint32_t a = prev[b], c = next[b];
+                if (madeIn[a] == pass || madeIn[b] == pass) continue;
+                const double ax = static_cast<double>(p[a].X), ay = static_cast<double>(p[a].Y);
+                const double bx = static_cast<double>(p[b].X), by = static_cast<double>(p[b].Y);
+                const double cx = static_cast<double>(p[c].X), cy = static_cast<double>(p[c].Y);
+                if (ax == cx && ay == cy) continue;
+                const double cross = (bx - ax) * (cy - by) - (by - ay) * (cx - bx);
+                if ((mode == Thinning::grow && cross > 0.0) ||
+                    (mode == Thinning::shrink && cross < 0.0))
+                    continue;
+                const double ab = std::hypot(bx - ax, by - ay), bc = std::hypot(cx - bx, cy - by);
+                const double ha = bc > 0.0 ? std::fabs(cross) / bc : 0.0;  // a from line bc
+                const double hc = ab > 0.0 ? std::fabs(cross) / ab : 0.0;  // c from line ab
+                const double t = ha + hc > 0.0 ? ha / (ha + hc) : 0.5;
+                const double qx = ax + t * (cx - ax), qy = ay + t * (cy - ay);
+                const double chord = std::max(distanceToSegment(qx, qy, ax, ay, bx, by),
+                                              distanceToSegment(qx, qy, bx, by, cx, cy));
+                const double newAway = std::max(away[a], away[b]) + chord;
+                if (newAway > eps) continue;
+                double newMissed = 0.0;
+                if (mode == Thinning::both) {
+                    newMissed = std::max(missed[a], missed[b]) +
+                                distanceToSegment(bx, by, ax, ay, cx, cy);
+                    if (newMissed > eps) continue;
+                }
+                gone[b] = 1;
+                next[a] = c;
+                prev[c] = a;
+                away[a] = newAway;
+                missed[a] = newMissed;
+                madeIn[a] = pass;
+                --alive;
+                ++removed;
+            }
+            if (removed == 0) break;
+        }
+        if (alive == n) continue;
+        Path kept;
+        kept.reserve(alive);
+        for (std::size_t i = 0; i < n; ++i)
+            if (!gone[i]) kept.push_back(p[i]);
+        const double before = ClipperLib::Area(p), after = ClipperLib::Area(kept);
+        if (kept.size() >= 3 && after != 0.0 && (after > 0.0) == (before > 0.0)) p.swap(kept);
+    }
+}
+
+std::size_t pointsOf(const Paths& paths) {
+    std::size_t points = 0;
+    for (const Path& p : paths) points += p.size();
+    return points;
+}
+
+// CleanPolygons tests a point against the chord of its neighbours, so along a curve whose points
+// lie closer together than its distance it takes them one after another and folds the curve
+// into a few chords far off it (8,000 points round a circle of 3 became 32 chords 0.25 inside).
+// An outline of many points is thinned within the same distance first, which leaves its points
+// too far apart for that.
 void tidy(Paths* paths, const Grid& g) {
+    if (pointsOf(*paths) > kDensePoints) thin(paths, Thinning::both, g.clean);
     ClipperLib::CleanPolygons(*paths, g.clean);
     paths->erase(
         std::remove_if(paths->begin(), paths->end(), [](const Path& p) { return p.size() < 3; }),
@@ -82,14 +188,44 @@ Paths intersect(const Paths& a, const Paths& b) {
     return out;
 }
 
-// Grown by `delta` grid steps (shrunk when negative) with round joins: every point of the
-// result lies |delta| from the outline, as a nozzle's path or a chamfer's foot does.
-Paths offset(const Paths& loops, double delta, const Grid& g) {
-    ClipperLib::ClipperOffset grow(2.0, g.arc);
+Paths offsetOnce(const Paths& loops, double delta, double arc) {
+    ClipperLib::ClipperOffset grow(2.0, arc);
     grow.AddPaths(loops, ClipperLib::jtRound, ClipperLib::etClosedPolygon);
     Paths out;
     grow.Execute(out, delta);
     return out;
+}
+
+// Grown by `delta` grid steps (shrunk when negative) with round joins: every point of the
+// result lies |delta| from the outline, as a nozzle's path or a chamfer's foot does.
+//
+// Clipper's offset costs the square of the points that lie closer together than the offset
+// (each offset edge crosses all their offsets; a saw blade of 32,000 teeth took 12 s to grow
+// and 45 s to shrink), and its result then holds a point for every tooth, more than the
+// clean-up can take (CleanPolygons, tested against near neighbours, folds such a loop into a
+// few chords far off the curve). An outline of many points therefore loses first the notches
+// (for an outset) or the teeth (for an inset) within half the tolerance, which moves the
+// result by no more: growing a region that holds the outline and lies within e of it gives the
+// outset within e of the true one, and shrinking one that holds all the outline's points
+// farther than e from outside gives a result between the insets by |delta| and |delta| + e.
+// Its round joins then take a quarter of the tolerance and the result is thinned within a
+// quarter, so it stays within the tolerance of the exact offset, as an outline of few points
+// is; those are offset as before.
+Paths offset(const Paths& loops, double delta, const Grid& g) {
+    if (pointsOf(loops) <= kDensePoints) return offsetOnce(loops, delta, g.arc);
+    Paths thinned = loops;
+    thin(&thinned, delta > 0.0 ? Thinning::grow : Thinning::shrink,
+         std::min(g.tolerance / 2.0, std::fabs(delta) / 4.0));
+    Paths out = offsetOnce(thinned, delta, std::max(0.25, g.arc / 4.0));
+    thin(&out, Thinning::both, g.tolerance / 4.0);
+    // Thinning both ways can fold a loop where two of its parts lie within the bound of each
+    // other; the union takes out what folded over.
+    ClipperLib::Clipper clipper;
+    clipper.AddPaths(out, ClipperLib::ptSubject, true);
+    Paths united;
+    clipper.Execute(ClipperLib::ctUnion, united, ClipperLib::pftPositive,
+                    ClipperLib::pftPositive);
+    return united;
 }
 
 bool touchesItself(const Paths& paths) {
@@ -972,6 +1108,7 @@ TextShapeOutcome textShapeSolids(const TextOutlines& outlines, double depth, dou
     // angle the arc tolerance asks for, and its chord 2.25 times as far from the arc.
     g.arc = std::max(0.25, tolerance * g.scale / 2.25);
     g.clean = std::max(1.415, 0.1 * tolerance * g.scale);
+    g.tolerance = tolerance * g.scale;
 
     // Each glyph's loops on the grid, and its box: the pen on the grid, and the loops on the
     // grid about it.

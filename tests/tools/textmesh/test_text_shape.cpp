@@ -466,6 +466,105 @@ TEST(TextShape, CopiesOfAGlyphAreOneBodyMovedAndMeetingCopiesUnite) {
     }
 }
 
+// A circle of radius r about the origin as one glyph of `corners` points; with `notch`, every
+// other point pulled in by that much: a saw blade.
+TextOutlines circleGlyph(double r, int corners, double notch) {
+    TextOutlines outlines;
+    outlines.lineCount = 1;
+    outlines.glyphs.push_back({0, 1, 0});
+    outlines.loops.emplace_back();
+    for (int i = 0; i < corners; ++i) {
+        const double a = 2 * M_PI * i / corners, at = i % 2 ? r - notch : r;
+        outlines.loops.back().push_back(at * std::cos(a));
+        outlines.loops.back().push_back(at * std::sin(a));
+    }
+    return outlines;
+}
+
+// How near to and far from the origin the loops of a solid at height z come: the ends and
+// middles of the edges there that a sloped or upright triangle stands on (a face's own inner
+// edges are left out).
+struct Reach {
+    double lo = 1e30, hi = -1e30;
+    std::size_t edges = 0;
+};
+
+Reach reachAt(const IndexedMesh& m, double z) {
+    Reach r;
+    auto at = [&](std::size_t i) { return std::fabs(m.positions[3 * i + 2] - z) < 1e-5; };
+    for (std::size_t t = 0; t + 2 < m.indices.size(); t += 3) {
+        const std::uint32_t* v = &m.indices[t];
+        if (at(v[0]) && at(v[1]) && at(v[2])) continue;
+        for (int k = 0; k < 3; ++k) {
+            const std::uint32_t a = v[k], b = v[(k + 1) % 3];
+            if (!at(a) || !at(b)) continue;
+            const float* p = &m.positions[3 * a];
+            const float* q = &m.positions[3 * b];
+            for (double f : {0.0, 0.5}) {
+                const double d = std::hypot(p[0] + f * (q[0] - p[0]), p[1] + f * (q[1] - p[1]));
+                r.lo = std::min(r.lo, d);
+                r.hi = std::max(r.hi, d);
+            }
+            ++r.edges;
+        }
+    }
+    return r;
+}
+
+// Outlines of many points closer together than the offset, a saw blade of 8,000 points (its
+// teeth 0.005 apart, 0.3 deep) and a circle of as many: every level of each finish lies within
+// the tolerance of where the outline without them puts it (the circle through the teeth's tips
+// for an outset, which fills the notches, the one through the notches for an inset, which
+// erases the teeth), as that outline's own solid does. Offsets of such outlines once folded
+// into a few chords 0.04 inside the curve, and took Clipper tens of seconds.
+TEST(TextShape, ManyClosePointsOffsetAsTheOutlineWithoutThem) {
+    const double r = 3.0, depth = 2.0;
+    const struct Case {
+        const char* what;
+        double notch;   // 0: a circle of many points
+        double outer;   // the radius of the outline without them
+        TextFinish finish;
+    } cases[] = {
+        {"an outset fills a saw's notches", 0.3, r, finishOf(0.3, 0, 0, 0, 0, 0, 0, 0, 0)},
+        {"an outset of a circle of many points", 0.0, r, finishOf(0.3, 0, 0, 0, 0, 0, 0, 0, 0)},
+        {"a chamfer erases a saw's teeth", 0.3, r - 0.3, finishOf(0, 0.5, 0.5, 0, 0, 0, 0, 0, 0)},
+        {"a rounding erases them in steps", 0.3, r - 0.3, finishOf(0, 0.5, 0.5, 4, 0, 0, 0, 0, 0)},
+        {"an outset, then a chamfer", 0.3, r, finishOf(0.3, 0.5, 0.5, 0, 0, 0, 0, 0, 0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Each level of the profile: its height and the radius the exact offset gives it.
+        const TextFinish& f = c.finish;
+        std::vector<std::pair<double, double>> levels;
+        const double foot = c.outer + f.outset;
+        if (f.bevelWidth == 0) levels = {{0.0, foot}, {depth, foot}};
+        for (int i = 1; f.bevelWidth > 0 && i <= std::max(1, f.roundSteps); ++i) {
+            const double a = M_PI / 2 * i / std::max(1, f.roundSteps);
+            levels.push_back(f.roundSteps > 0
+                                 ? std::make_pair(depth - f.bevelWidth + f.bevelWidth * std::sin(a),
+                                                  foot - f.bevelWidth * (1 - std::cos(a)))
+                                 : std::make_pair(depth, foot - f.bevelWidth));
+        }
+        const TextOutlines many = circleGlyph(r, 8000, c.notch);
+        const TextOutlines few = circleGlyph(c.outer, 256, 0.0);
+        for (const TextOutlines* outlines : {&many, &few}) {
+            SCOPED_TRACE(outlines == &many ? "many points" : "without them");
+            std::vector<IndexedMesh> solids;
+            const TextShapeOutcome got = textShapeSolids(*outlines, depth, kTolerance, f, &solids);
+            ASSERT_EQ(got.result, TextShapeResult::ok) << got.reason;
+            ASSERT_EQ(solids.size(), 1u);
+            EXPECT_TRUE(meshIsClosed(meshCheckEdges(solids[0])));
+            for (const auto& level : levels) {
+                SCOPED_TRACE("z = " + std::to_string(level.first));
+                const Reach reach = reachAt(solids[0], level.first);
+                EXPECT_GT(reach.edges, 50u);
+                EXPECT_GT(reach.lo, level.second - kTolerance);
+                EXPECT_LT(reach.hi, level.second + kTolerance);
+            }
+        }
+    }
+}
+
 // A sample of the finishes written as STL: admesh finds nothing to repair.
 TEST(TextShape, AdmeshFindsNothingToRepair) {
     if (!exists(KACST) || !exists(DEJAVU))
