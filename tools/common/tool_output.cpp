@@ -7,10 +7,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "tool_cli.h"
 
@@ -118,13 +120,33 @@ int writeAll(int fd, const unsigned char* data, std::size_t size) {
     return 0;
 }
 
+// What is written: bytes in memory, or bytes a fill function makes piece by piece.
+struct Source {
+    const unsigned char* data = nullptr;
+    std::size_t size = 0;
+    ToolFill fill = nullptr;
+    void* user = nullptr;
+};
+
+// Writes all of a source's bytes to `fd`. Returns 0 or the errno of the failure.
+int writeSource(int fd, const Source& source) {
+    if (!source.fill) return writeAll(fd, source.data, source.size);
+    // Small enough to stay in the cache between filling and writing.
+    std::vector<unsigned char> buffer(256 * 1024);
+    for (;;) {
+        const std::size_t n = source.fill(source.user, buffer.data(), buffer.size());
+        if (n == 0) return 0;
+        if (const int error = writeAll(fd, buffer.data(), std::min(n, buffer.size()))) return error;
+    }
+}
+
 // A FIFO, a device or standard output: written in place, never truncated, renamed or removed.
-bool writeDirect(int fd, const unsigned char* data, std::size_t size, std::string* reason) {
+bool writeDirect(int fd, const Source& source, std::string* reason) {
     // A reader that goes away must give an error message, not a silent death by SIGPIPE.
     struct sigaction ignore = {}, previous = {};
     ignore.sa_handler = SIG_IGN;
     sigaction(SIGPIPE, &ignore, &previous);
-    const int error = writeAll(fd, data, size);
+    const int error = writeSource(fd, source);
     sigaction(SIGPIPE, &previous, nullptr);
     if (error != 0) *reason = toolErrnoReason(error);
     return error == 0;
@@ -205,8 +227,7 @@ void releaseStops(const StopGuard& guard) {
 
 // Writes a temporary file beside target.path and renames it over the target. A stop signal
 // meanwhile removes the temporary file before the tool ends.
-bool replaceAtomically(const Target& target, const unsigned char* data, std::size_t size,
-                       std::string* reason) {
+bool replaceAtomically(const Target& target, const Source& source, std::string* reason) {
     const std::string folder = folderOf(target.path);
     if (!checkFolder(folder, reason)) return false;
     const std::string pattern = folder + "/." + baseOf(target.path).substr(0, 200) + ".XXXXXX";
@@ -240,7 +261,7 @@ bool replaceAtomically(const Target& target, const unsigned char* data, std::siz
         umask(mask);
         mode = 0666 & ~mask;
     }
-    int error = writeAll(fd, data, size);
+    int error = writeSource(fd, source);
     if (error == 0 && fchmod(fd, mode) != 0) error = errno;
     // Replacing a file: its new contents reach the disk before the rename does, so a crash
     // cannot leave the name pointing at a file the system never wrote, with the old one gone.
@@ -263,11 +284,12 @@ bool replaceAtomically(const Target& target, const unsigned char* data, std::siz
 
 }  // namespace
 
-bool toolWriteOutput(const char* path, const void* data, std::size_t size, std::string* reason) {
-    const unsigned char* bytes = static_cast<const unsigned char*>(data);
+namespace {
+
+bool writeOutput(const char* path, const Source& source, std::string* reason) {
     if (std::strcmp(path, "-") == 0 || isStandardOutput(path)) {
         std::fflush(stdout);
-        return writeDirect(STDOUT_FILENO, bytes, size, reason);
+        return writeDirect(STDOUT_FILENO, source, reason);
     }
     Target target;
     if (!resolveTarget(path, &target, reason)) return false;
@@ -281,19 +303,35 @@ bool toolWriteOutput(const char* path, const void* data, std::size_t size, std::
             return false;
         }
     }
-    if (target.kind != TargetKind::Direct) return replaceAtomically(target, bytes, size, reason);
+    if (target.kind != TargetKind::Direct) return replaceAtomically(target, source, reason);
     // No O_CREAT: the FIFO or device must still be there, and no O_TRUNC: it is not ours to cut.
     const int fd = open(target.path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
         *reason = toolErrnoReason(errno);
         return false;
     }
-    const bool written = writeDirect(fd, bytes, size, reason);
+    const bool written = writeDirect(fd, source, reason);
     if (close(fd) != 0 && written) {
         *reason = toolErrnoReason(errno);
         return false;
     }
     return written;
+}
+
+}  // namespace
+
+bool toolWriteOutput(const char* path, const void* data, std::size_t size, std::string* reason) {
+    Source source;
+    source.data = static_cast<const unsigned char*>(data);
+    source.size = size;
+    return writeOutput(path, source, reason);
+}
+
+bool toolWriteOutputBy(const char* path, ToolFill fill, void* user, std::string* reason) {
+    Source source;
+    source.fill = fill;
+    source.user = user;
+    return writeOutput(path, source, reason);
 }
 
 bool toolOutputIsInput(const char* outputPath, const char* inputPath) {

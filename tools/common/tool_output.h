@@ -19,6 +19,12 @@
 // ("read-only file", "no space left on the device", ...) when the bytes could not all be written.
 bool toolWriteOutput(const char* path, const void* data, std::size_t size, std::string* reason);
 
+// The same for bytes made piece by piece, so that a large output never has to be in memory
+// whole: each call of `fill` writes the next bytes into `buffer` (at most `capacity`, a few
+// hundred kilobytes) and returns how many, 0 after the last.
+using ToolFill = std::size_t (*)(void* user, unsigned char* buffer, std::size_t capacity);
+bool toolWriteOutputBy(const char* path, ToolFill fill, void* user, std::string* reason);
+
 // Whether writing `outputPath` would write into the file `inputPath` names: the same file (device
 // and inode) by any spelling, through symbolic or hard links, or standard output ("-", or a path
 // naming it) when that goes to the input. A tool refuses such an output before writing anything.

@@ -307,9 +307,11 @@ int writeMesh(const std::vector<MeshObject>& objects, Format format, bool single
     std::string obj, reason;
     bool encoded = false;
     const char* kind = "binary STL";
+    // A binary STL is made piece by piece as it is written, never whole in memory.
+    MeshStlCursor stl;
     switch (format) {
         case Format::stl:
-            encoded = meshWriteStl(objects, &bytes);
+            encoded = meshStlBegin(objects, &stl);
             reason = "too large for the format";
             break;
         case Format::obj:
@@ -326,8 +328,13 @@ int writeMesh(const std::vector<MeshObject>& objects, Format format, bool single
     }
     (void)singleObject;
     if (!encoded) return toolFailure(TOOL, "cannot write output", outPath, reason);
+    auto fillStl = [](void* cursor, unsigned char* buffer, std::size_t capacity) {
+        return meshStlNext(static_cast<MeshStlCursor*>(cursor), buffer, capacity);
+    };
     const bool written = format == Format::obj
                              ? toolWriteOutput(outPath, obj.data(), obj.size(), &reason)
+                         : format == Format::stl
+                             ? toolWriteOutputBy(outPath, fillStl, &stl, &reason)
                              : toolWriteOutput(outPath, bytes.data(), bytes.size(), &reason);
     if (!written) return toolFailure(TOOL, "cannot write output", outPath, reason);
     std::fprintf(toolSummaryStream(outPath), "%s: %s, %zu triangles, %zu vertices, %zu parts\n",

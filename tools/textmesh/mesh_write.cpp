@@ -31,25 +31,40 @@ unsigned char* putF32(unsigned char* out, float f) {
 
 }  // namespace
 
-bool meshWriteStl(const std::vector<MeshObject>& objects, std::vector<unsigned char>* bytes) {
-    bytes->clear();
+bool meshStlBegin(const std::vector<MeshObject>& objects, MeshStlCursor* cursor) {
+    *cursor = MeshStlCursor();
     std::size_t faces = 0;
     for (const MeshObject& object : objects) {
         if (!indexesInRange(object.mesh)) return false;
         faces += object.mesh.indices.size() / 3;
     }
     if (faces > std::numeric_limits<std::uint32_t>::max()) return false;
-    // 80 + 4 + 50 per facet; the facet count is bounded above, so this cannot overflow. The
-    // file is filled in place, not appended to a byte at a time.
-    bytes->resize(84 + 50 * faces);
-    unsigned char* out = bytes->data();
-    std::snprintf(reinterpret_cast<char*>(out), 80, "binary STL written by textmesh");
-    out = putU32(out + 80, static_cast<std::uint32_t>(faces));
-    for (const MeshObject& object : objects) {
-        const IndexedMesh& mesh = object.mesh;
-        for (std::size_t f = 0; f < mesh.indices.size() / 3; ++f) {
+    cursor->objects = &objects;
+    cursor->faces = faces;
+    return true;
+}
+
+std::size_t meshStlNext(MeshStlCursor* cursor, unsigned char* out, std::size_t capacity) {
+    unsigned char* const start = out;
+    if (!cursor->objects) return 0;
+    if (cursor->header) {
+        if (capacity < 84) return 0;
+        std::memset(out, 0, 80);
+        std::snprintf(reinterpret_cast<char*>(out), 80, "binary STL written by textmesh");
+        out = putU32(out + 80, static_cast<std::uint32_t>(cursor->faces));
+        cursor->header = false;
+    }
+    const std::vector<MeshObject>& objects = *cursor->objects;
+    for (; cursor->object < objects.size(); ++cursor->object, cursor->face = 0) {
+        const IndexedMesh& mesh = objects[cursor->object].mesh;
+        const std::size_t faces = mesh.indices.size() / 3;
+        for (; cursor->face < faces; ++cursor->face) {
+            if (static_cast<std::size_t>(out - start) + 50 > capacity)
+                return static_cast<std::size_t>(out - start);
+            const std::uint32_t* corner = &mesh.indices[3 * cursor->face];
             const float* p[3];
-            for (int k = 0; k < 3; ++k) p[k] = &mesh.positions[3 * mesh.indices[3 * f + k]];
+            for (int k = 0; k < 3; ++k)
+                p[k] = &mesh.positions[3 * static_cast<std::size_t>(corner[k])];
             const double ux = p[1][0] - p[0][0], uy = p[1][1] - p[0][1], uz = p[1][2] - p[0][2];
             const double vx = p[2][0] - p[0][0], vy = p[2][1] - p[0][1], vz = p[2][2] - p[0][2];
             double nx = uy * vz - uz * vy, ny = uz * vx - ux * vz, nz = ux * vy - uy * vx;
@@ -68,7 +83,18 @@ bool meshWriteStl(const std::vector<MeshObject>& objects, std::vector<unsigned c
             *out++ = 0;
         }
     }
-    return true;
+    return static_cast<std::size_t>(out - start);
+}
+
+bool meshWriteStl(const std::vector<MeshObject>& objects, std::vector<unsigned char>* bytes) {
+    bytes->clear();
+    MeshStlCursor cursor;
+    if (!meshStlBegin(objects, &cursor)) return false;
+    // 80 + 4 + 50 per facet; the facet count is bounded above, so this cannot overflow. The
+    // file is filled in place, not appended to a byte at a time.
+    bytes->resize(84 + 50 * cursor.faces);
+    const std::size_t made = meshStlNext(&cursor, bytes->data(), bytes->size());
+    return made == bytes->size();
 }
 
 bool meshWriteStl(const IndexedMesh& mesh, std::vector<unsigned char>* bytes) {

@@ -26,6 +26,20 @@ struct MeshObject {
 bool meshWriteStl(const std::vector<MeshObject>& objects, std::vector<unsigned char>* bytes);
 bool meshWriteStl(const IndexedMesh& mesh, std::vector<unsigned char>* bytes);
 
+// The same bytes piece by piece, for writing without the whole file in memory: meshStlBegin
+// checks the objects as meshWriteStl does (false for the same reasons) and sets the cursor at the
+// start; each meshStlNext then writes the next bytes into `out`, whole facets after the header,
+// at most `capacity` (at least 84), and returns how many, 0 after the last. The objects must
+// stay as they are meanwhile.
+struct MeshStlCursor {
+    const std::vector<MeshObject>* objects = nullptr;
+    std::size_t object = 0, face = 0;
+    bool header = true;
+    std::size_t faces = 0;
+};
+bool meshStlBegin(const std::vector<MeshObject>& objects, MeshStlCursor* cursor);
+std::size_t meshStlNext(MeshStlCursor* cursor, unsigned char* out, std::size_t capacity);
+
 // Wavefront OBJ: per object an "o NAME" line, its "v x y z" lines (9 significant digits, which
 // read back as the same float) and its "f a b c" lines (1-based and counted over the whole file,
 // as the format wants). A single mesh is written without an "o" line. Returns false, `text`

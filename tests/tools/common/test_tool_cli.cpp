@@ -5,7 +5,9 @@
 // excluded, the upper one included), and the texts that are not one number.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -181,6 +183,57 @@ double secondsNow() {
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 #endif
+
+// Bytes made piece by piece (pieces of every size up to the writer's buffer, more of them than
+// one buffer holds) reach the file whole and in order, replacing what was there; a folder that
+// cannot take the file gets the reason and nothing is left in it.
+TEST(ToolWriteOutput, BytesMadePieceByPieceReachTheFileInOrder) {
+#if !QB_HAVE_POSIX
+    GTEST_SKIP() << "needs the POSIX file calls";
+#else
+    struct Maker {
+        std::size_t made = 0, total = 0, calls = 0;
+        static std::size_t fill(void* user, unsigned char* buffer, std::size_t capacity) {
+            Maker* m = static_cast<Maker*>(user);
+            const std::size_t want = (m->calls++ * 7919 + 1) % capacity + 1;
+            const std::size_t n = std::min(want, m->total - m->made);
+            for (std::size_t i = 0; i < n; ++i)
+                buffer[i] = static_cast<unsigned char>((m->made + i) * 131 % 251);
+            m->made += n;
+            return n;
+        }
+    };
+    const std::string folder = qbtest::privateTempDir() + "/pieces";
+    ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+    const std::string out = folder + "/out.bin";
+    std::FILE* old = std::fopen(out.c_str(), "w");
+    ASSERT_TRUE(old);
+    std::fputs("old", old);
+    std::fclose(old);
+    Maker maker;
+    maker.total = (3u << 20) + 17;
+    std::string reason;
+    ASSERT_TRUE(toolWriteOutputBy(out.c_str(), &Maker::fill, &maker, &reason)) << reason;
+    EXPECT_GT(maker.calls, 12u);
+    std::FILE* f = std::fopen(out.c_str(), "rb");
+    ASSERT_TRUE(f);
+    std::vector<unsigned char> got(maker.total + 1);
+    const std::size_t read = std::fread(got.data(), 1, got.size(), f);
+    std::fclose(f);
+    ASSERT_EQ(read, maker.total);
+    for (std::size_t i = 0; i < read; ++i)
+        ASSERT_EQ(got[i], static_cast<unsigned char>(i * 131 % 251)) << "byte " << i;
+    EXPECT_EQ(entriesOf(folder), std::vector<std::string>{"out.bin"});
+
+    ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
+    Maker again;
+    again.total = 1000;
+    EXPECT_FALSE(toolWriteOutputBy((folder + "/new.bin").c_str(), &Maker::fill, &again, &reason));
+    EXPECT_EQ(reason, "read-only folder");
+    EXPECT_EQ(entriesOf(folder), std::vector<std::string>{"out.bin"});
+    chmod(folder.c_str(), 0755);
+#endif
+}
 
 // A writer stopped by SIGINT, SIGTERM or SIGHUP while it writes leaves no temporary file, and the
 // signal still ends it. In each round a child process writes 64 MB; the parent sends the signal

@@ -352,6 +352,39 @@ TEST(MeshWrite, StlHasHeaderCountUnitNormalsAndCorners) {
     EXPECT_TRUE(bytes.empty());
 }
 
+// Piece by piece, at any capacity, the bytes are meshWriteStl's: whole facets after the header,
+// across the objects' seams, then 0; a bad index is refused at the start.
+TEST(MeshWrite, StlPieceByPieceIsTheSameFile) {
+    std::vector<MeshObject> objects(3);
+    objects[0].mesh = indexedCube();
+    objects[2].mesh = indexedCube();  // an empty object between two
+    for (float& v : objects[2].mesh.positions) v = v * 2.5f - 1.0f;
+    std::vector<unsigned char> whole;
+    ASSERT_TRUE(meshWriteStl(objects, &whole));
+    ASSERT_EQ(whole.size(), 84u + 50u * 24u);
+    for (std::size_t capacity : {std::size_t(84), std::size_t(133), std::size_t(134),
+                                 std::size_t(1000), whole.size(), whole.size() + 99}) {
+        SCOPED_TRACE(capacity);
+        MeshStlCursor cursor;
+        ASSERT_TRUE(meshStlBegin(objects, &cursor));
+        std::vector<unsigned char> pieces, buffer(capacity);
+        for (int calls = 0; calls < 100; ++calls) {
+            const std::size_t n = meshStlNext(&cursor, buffer.data(), capacity);
+            ASSERT_LE(n, capacity);
+            if (n == 0) break;
+            EXPECT_EQ((pieces.empty() ? n - 84 : n) % 50, 0u) << "a facet cut in two";
+            pieces.insert(pieces.end(), buffer.begin(), buffer.begin() + static_cast<long>(n));
+        }
+        EXPECT_EQ(pieces, whole);
+        EXPECT_EQ(meshStlNext(&cursor, buffer.data(), capacity), 0u);
+    }
+    objects[2].mesh.indices[4] = 99;
+    MeshStlCursor cursor;
+    EXPECT_FALSE(meshStlBegin(objects, &cursor));
+    unsigned char buffer[200];
+    EXPECT_EQ(meshStlNext(&cursor, buffer, sizeof buffer), 0u);
+}
+
 TEST(MeshWrite, ObjListsVerticesThenOneBasedFaces) {
     IndexedMesh m;
     m.positions = {0.1f, -2.5f, 1e-7f, 1, 0, 0, 0, 1, 0};
