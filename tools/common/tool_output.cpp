@@ -12,7 +12,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
+#include <memory>
 
 #include "tool_cli.h"
 
@@ -131,12 +131,14 @@ struct Source {
 // Writes all of a source's bytes to `fd`. Returns 0 or the errno of the failure.
 int writeSource(int fd, const Source& source) {
     if (!source.fill) return writeAll(fd, source.data, source.size);
-    // Small enough to stay in the cache between filling and writing.
-    std::vector<unsigned char> buffer(256 * 1024);
+    // Small enough to stay in the cache between filling and writing; not cleared first, so a
+    // small output touches only the pages it fills.
+    constexpr std::size_t kPiece = 256 * 1024;
+    const std::unique_ptr<unsigned char[]> buffer(new unsigned char[kPiece]);
     for (;;) {
-        const std::size_t n = source.fill(source.user, buffer.data(), buffer.size());
+        const std::size_t n = source.fill(source.user, buffer.get(), kPiece);
         if (n == 0) return 0;
-        if (const int error = writeAll(fd, buffer.data(), std::min(n, buffer.size()))) return error;
+        if (const int error = writeAll(fd, buffer.get(), std::min(n, kPiece))) return error;
     }
 }
 

@@ -17,9 +17,13 @@ bool indexesInRange(const IndexedMesh& mesh) {
     return true;
 }
 
-// Little-endian, byte by byte, whatever the host's order.
+// Little-endian whatever the host's order (on a little-endian host, as one store).
 unsigned char* putU32(unsigned char* out, std::uint32_t v) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    std::memcpy(out, &v, 4);
+#else
     for (int i = 0; i < 4; ++i) out[i] = static_cast<unsigned char>(v >> (8 * i));
+#endif
     return out + 4;
 }
 
@@ -68,8 +72,11 @@ std::size_t meshStlNext(MeshStlCursor* cursor, unsigned char* out, std::size_t c
             const double ux = p[1][0] - p[0][0], uy = p[1][1] - p[0][1], uz = p[1][2] - p[0][2];
             const double vx = p[2][0] - p[0][0], vy = p[2][1] - p[0][1], vz = p[2][2] - p[0][2];
             double nx = uy * vz - uz * vy, ny = uz * vx - ux * vz, nz = ux * vy - uy * vx;
-            const double len = std::sqrt(nx * nx + ny * ny + nz * nz);
-            if (len > 0.0) {
+            if (nx == 0.0 && ny == 0.0 && std::fabs(nz) > 1e-150 && std::fabs(nz) < 1e150) {
+                // A face across z (most of a text's): the length is |nz| exactly, as the square
+                // root of its square always is, so the division below would give these.
+                nz = nz > 0.0 ? 1.0 : -1.0;
+            } else if (const double len = std::sqrt(nx * nx + ny * ny + nz * nz); len > 0.0) {
                 nx /= len;
                 ny /= len;
                 nz /= len;
