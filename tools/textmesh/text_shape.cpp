@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <deque>
+#include <map>
 #include <unordered_map>
 
 #ifndef CALLBACK
@@ -1087,18 +1088,60 @@ TextShapeOutcome textShapeSolids(const TextOutlines& outlines, double depth, dou
     TextShapeOutcome out;
     solids->clear();
 
-    // The grid, from the farthest point any part can reach.
-    double far = 0.0;
-    for (const ShapeGlyph& glyph : outlines.glyphs) {
-        if (!std::isfinite(glyph.x) || !std::isfinite(glyph.y)) continue;
-        for (std::size_t l = glyph.firstLoop;
-             l < glyph.firstLoop + glyph.loopCount && l < outlines.loops.size(); ++l) {
-            const ShapeLoop& loop = outlines.loops[l];
-            for (std::size_t k = 0; k + 1 < loop.size(); k += 2)
-                if (std::isfinite(loop[k]) && std::isfinite(loop[k + 1]))
-                    far = std::max({far, std::fabs(glyph.x + loop[k]),
-                                    std::fabs(glyph.y + loop[k + 1])});
+    // Copies of a glyph given in its frame share their loops: each distinct run of loops is
+    // put on the grid once, and a copy is its pen's place on the grid.
+    struct Local {
+        std::size_t firstLoop, loopCount;
+        double x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // the finite points' extent
+        bool any = false;
+        Paths paths;       // on the grid about the pen
+        Box box{0, 0, 0, 0};  // of all its points, those of loops too short to keep included
+        std::size_t points = 0;
+        const Shape* shape = nullptr;  // a lone copy's body, once made and kept
+    };
+    std::vector<Local> locals;
+    const std::size_t glyphCount = outlines.glyphs.size();
+    std::vector<std::size_t> localOf(glyphCount, 0);
+    {
+        std::map<std::pair<std::size_t, std::size_t>, std::size_t> runs;
+        for (std::size_t i = 0; i < glyphCount; ++i) {
+            const ShapeGlyph& glyph = outlines.glyphs[i];
+            const auto run = runs.emplace(std::make_pair(glyph.firstLoop, glyph.loopCount),
+                                          locals.size());
+            localOf[i] = run.first->second;
+            if (!run.second) continue;
+            Local local;
+            local.firstLoop = glyph.firstLoop;
+            local.loopCount = glyph.loopCount;
+            for (std::size_t l = glyph.firstLoop;
+                 l < glyph.firstLoop + glyph.loopCount && l < outlines.loops.size(); ++l) {
+                const ShapeLoop& loop = outlines.loops[l];
+                for (std::size_t k = 0; k + 1 < loop.size(); k += 2) {
+                    if (!std::isfinite(loop[k]) || !std::isfinite(loop[k + 1])) continue;
+                    if (!local.any) {
+                        local.x0 = local.x1 = loop[k];
+                        local.y0 = local.y1 = loop[k + 1];
+                        local.any = true;
+                    }
+                    local.x0 = std::min(local.x0, loop[k]);
+                    local.x1 = std::max(local.x1, loop[k]);
+                    local.y0 = std::min(local.y0, loop[k + 1]);
+                    local.y1 = std::max(local.y1, loop[k + 1]);
+                }
+            }
+            locals.push_back(std::move(local));
         }
+    }
+
+    // The grid, from the farthest point any part can reach (a sum's size is largest at an end
+    // of the range added).
+    double far = 0.0;
+    for (std::size_t i = 0; i < glyphCount; ++i) {
+        const ShapeGlyph& glyph = outlines.glyphs[i];
+        const Local& local = locals[localOf[i]];
+        if (!std::isfinite(glyph.x) || !std::isfinite(glyph.y) || !local.any) continue;
+        far = std::max({far, std::fabs(glyph.x + local.x0), std::fabs(glyph.x + local.x1),
+                        std::fabs(glyph.y + local.y0), std::fabs(glyph.y + local.y1)});
     }
     far += finish.outset + 1.0;
     if (finish.plate) far += 2.0 * finish.plateMargin + finish.hole;
@@ -1110,36 +1153,49 @@ TextShapeOutcome textShapeSolids(const TextOutlines& outlines, double depth, dou
     g.clean = std::max(1.415, 0.1 * tolerance * g.scale);
     g.tolerance = tolerance * g.scale;
 
-    // Each glyph's loops on the grid, and its box: the pen on the grid, and the loops on the
-    // grid about it.
-    const std::size_t glyphCount = outlines.glyphs.size();
-    std::vector<Paths> glyphPaths(glyphCount);
-    std::vector<Box> boxes(glyphCount, Box{0, 0, 0, 0});
-    std::vector<std::vector<unsigned int>> domains(finish.plate ? 1 : outlines.lineCount);
-    for (std::size_t i = 0; i < glyphCount; ++i) {
-        const ShapeGlyph& glyph = outlines.glyphs[i];
+    // Each distinct run of loops on the grid, then each glyph's box: its pen on the grid, and
+    // the loops on the grid about it.
+    for (Local& local : locals) {
         Box b{kKeyBias, kKeyBias, -kKeyBias, -kKeyBias};
-        if (!std::isfinite(glyph.x) || !std::isfinite(glyph.y)) continue;
-        const cInt penX = static_cast<cInt>(std::llround(glyph.x * g.scale));
-        const cInt penY = static_cast<cInt>(std::llround(glyph.y * g.scale));
-        for (std::size_t l = glyph.firstLoop;
-             l < glyph.firstLoop + glyph.loopCount && l < outlines.loops.size(); ++l) {
+        for (std::size_t l = local.firstLoop;
+             l < local.firstLoop + local.loopCount && l < outlines.loops.size(); ++l) {
             const ShapeLoop& loop = outlines.loops[l];
             Path p;
+            p.reserve(loop.size() / 2);
             for (std::size_t k = 0; k + 1 < loop.size(); k += 2) {
                 if (!std::isfinite(loop[k]) || !std::isfinite(loop[k + 1])) continue;
-                const IntPoint q(penX + static_cast<cInt>(std::llround(loop[k] * g.scale)),
-                                 penY + static_cast<cInt>(std::llround(loop[k + 1] * g.scale)));
+                const IntPoint q(static_cast<cInt>(std::llround(loop[k] * g.scale)),
+                                 static_cast<cInt>(std::llround(loop[k + 1] * g.scale)));
                 if (!p.empty() && p.back() == q) continue;
                 p.push_back(q);
                 b = {std::min(b.x0, q.X), std::min(b.y0, q.Y), std::max(b.x1, q.X),
                      std::max(b.y1, q.Y)};
             }
-            if (p.size() >= 3) glyphPaths[i].push_back(std::move(p));
+            if (p.size() >= 3) {
+                local.points += p.size();
+                local.paths.push_back(std::move(p));
+            }
         }
-        boxes[i] = b;
+        local.box = b;
+    }
+    std::vector<Box> boxes(glyphCount, Box{0, 0, 0, 0});
+    std::vector<IntPoint> pens(glyphCount, IntPoint(0, 0));
+    std::vector<std::vector<unsigned int>> domains(finish.plate ? 1 : outlines.lineCount);
+    std::size_t points = 0;
+    for (std::size_t i = 0; i < glyphCount; ++i) {
+        const ShapeGlyph& glyph = outlines.glyphs[i];
+        if (!std::isfinite(glyph.x) || !std::isfinite(glyph.y)) continue;
+        const Local& local = locals[localOf[i]];
+        const IntPoint pen(static_cast<cInt>(std::llround(glyph.x * g.scale)),
+                           static_cast<cInt>(std::llround(glyph.y * g.scale)));
+        pens[i] = pen;
+        boxes[i] = local.box.x0 > local.box.x1
+                       ? local.box
+                       : Box{pen.X + local.box.x0, pen.Y + local.box.y0, pen.X + local.box.x1,
+                             pen.Y + local.box.y1};
+        points += local.points;
         const unsigned int domain = finish.plate ? 0 : glyph.line;
-        if (!glyphPaths[i].empty() && domain < domains.size())
+        if (!local.paths.empty() && domain < domains.size())
             domains[domain].push_back(static_cast<unsigned int>(i));
     }
 
@@ -1149,9 +1205,6 @@ TextShapeOutcome textShapeSolids(const TextOutlines& outlines, double depth, dou
                                            : profileOf(finish, depth, g);
     // Each outline point gives about two face triangles and two wall triangles, and two more
     // for each band of the profile: a text far past the limit is refused before any work.
-    std::size_t points = 0;
-    for (const Paths& paths : glyphPaths)
-        for (const Path& p : paths) points += p.size();
     if (static_cast<double>(points) * (2.0 + 2.0 * static_cast<double>(profile.size())) >
         1.5 * static_cast<double>(MESH_MAX_TRIANGLES)) {
         out.result = TextShapeResult::tooLarge;
@@ -1231,17 +1284,24 @@ TextShapeOutcome textShapeSolids(const TextOutlines& outlines, double depth, dou
             Paths loops;
             std::uint64_t hash = 0;
             const bool alone = members.size() == 1;
+            Local* local = alone ? &locals[localOf[members[0]]] : nullptr;
             if (alone) {
                 const unsigned int i = members[0];
                 dx = boxes[i].x0;
                 dy = boxes[i].y0;
-                loops = moved(glyphPaths[i], -dx, -dy);
-                hash = hashOf(loops);
-                for (std::size_t k : shapesByHash[hash])
-                    if (shapes[k].outline == loops) shape = &shapes[k];
+                shape = local->shape;
+                if (!shape) {
+                    // Another run of loops may still be the same on the grid.
+                    loops = moved(local->paths, -local->box.x0, -local->box.y0);
+                    hash = hashOf(loops);
+                    for (std::size_t k : shapesByHash[hash])
+                        if (shapes[k].outline == loops) shape = local->shape = &shapes[k];
+                }
             } else {
-                for (unsigned int i : members)
-                    loops.insert(loops.end(), glyphPaths[i].begin(), glyphPaths[i].end());
+                for (unsigned int i : members) {
+                    const Paths placed = moved(locals[localOf[i]].paths, pens[i].X, pens[i].Y);
+                    loops.insert(loops.end(), placed.begin(), placed.end());
+                }
             }
             if (!shape) {
                 Shape made;
@@ -1274,7 +1334,7 @@ TextShapeOutcome textShapeSolids(const TextOutlines& outlines, double depth, dou
                     made.outline = std::move(loops);
                     shapesByHash[hash].push_back(shapes.size());
                     shapes.push_back(std::move(made));
-                    shape = &shapes.back();
+                    shape = local->shape = &shapes.back();
                 } else {
                     groups.push_back(std::move(made));
                     shape = &groups.back();

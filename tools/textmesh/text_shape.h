@@ -38,6 +38,8 @@ using ShapeLoop = std::vector<double>;
 // are relative to (x, y), the glyph's pen position: given so, each is put on the grid apart and
 // every copy of a glyph has the same loops there, so its body is made once (the glyph then lies
 // up to a grid step from where pen + loop would round; loops already placed leave x, y at 0).
+// Copies may name the same loops (the same firstLoop and loopCount): those are put on the grid
+// once for all of them.
 struct ShapeGlyph {
     std::size_t firstLoop = 0, loopCount = 0;
     unsigned int line = 0;

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <numeric>
 
@@ -475,11 +476,20 @@ TtfTextOutcome ttfTextMesh(const TtfTextOptions& options, const std::string& tex
     TextOutlines outlines;
     outlines.lineCount = layout.lineCount;
     outlines.glyphs.resize(layout.glyphCount);
+    // In their frames the copies of a glyph have the same loops: they share the first's.
+    std::map<std::pair<int, unsigned int>, unsigned int> firstCopy;
     for (unsigned int g = 0; g < layout.glyphCount; ++g) {
         ShapeGlyph& glyph = outlines.glyphs[g];
-        glyph.firstLoop = outlines.loops.size();
-        appendLoops(outline, g, &outlines.loops);
-        glyph.loopCount = outlines.loops.size() - glyph.firstLoop;
+        const auto first =
+            firstCopy.emplace(std::make_pair(layout.glyphs[g].font, layout.glyphs[g].glyph), g);
+        if (first.second) {
+            glyph.firstLoop = outlines.loops.size();
+            appendLoops(outline, g, &outlines.loops);
+            glyph.loopCount = outlines.loops.size() - glyph.firstLoop;
+        } else {
+            glyph.firstLoop = outlines.glyphs[first.first->second].firstLoop;
+            glyph.loopCount = outlines.glyphs[first.first->second].loopCount;
+        }
         glyph.line = layout.glyphs[g].line;
         glyph.x = layout.glyphs[g].x;
         glyph.y = layout.glyphs[g].y;
