@@ -37,9 +37,10 @@ bool exists(const std::string& path) { return std::ifstream(path).good(); }
 constexpr double kSize = 20.0, kDepth = 2.0, kTolerance = 0.01;
 
 // A text's glyph outlines from the text engine: placed, or each in its glyph's frame with the
-// pen beside it, as the tool takes them.
+// pen beside it, the copies of a glyph naming the first one's loops as the tool gives them (or,
+// `ownLoops`, each with loops of its own).
 bool outlinesOf(const std::string& font, const char* text, float letterSpacing, TextOutlines* out,
-                bool glyphFrame = false) {
+                bool glyphFrame = false, bool ownLoops = false) {
     TfontContext* ctx = tfontCreate(0);
     if (!ctx) return false;
     const int id = tfontAddFile(ctx, font.c_str(), 0);
@@ -78,6 +79,14 @@ bool outlinesOf(const std::string& font, const char* text, float letterSpacing, 
             if (glyphFrame) {
                 glyph.x = layout.glyphs[g].x;
                 glyph.y = layout.glyphs[g].y;
+                unsigned int h = 0;
+                while (h < g && layout.glyphs[h].glyph != layout.glyphs[g].glyph) ++h;
+                if (h < g && !ownLoops) {
+                    glyph.firstLoop = out->glyphs[h].firstLoop;
+                    glyph.loopCount = out->glyphs[h].loopCount;
+                    out->glyphs.push_back(glyph);
+                    continue;
+                }
             }
             ShapeLoop loop;
             TfontIndex start = 0;
@@ -422,18 +431,22 @@ TEST(TextShape, CopiesOfAGlyphAreOneBodyMovedAndMeetingCopiesUnite) {
         TextFinish finish;
         std::size_t bodies;
         bool sameBodies;
+        bool ownLoops;  // each copy with loops of its own rather than the first one's
     };
     const Case cases[] = {
-        {"apart", "oooooooo", 1.0371f, finishOf(0, 0, 0, 0, 0, 0, 0, 0, 0), 8, true},
-        {"apart, chamfered", "oooooooo", 1.0371f, finishOf(0, 0.25, 0.5, 0, 0, 0, 0, 0, 0), 8,
+        {"apart", "oooooooo", 1.0371f, finishOf(0, 0, 0, 0, 0, 0, 0, 0, 0), 8, true, false},
+        {"apart, own loops", "oooooooo", 1.0371f, finishOf(0, 0, 0, 0, 0, 0, 0, 0, 0), 8, true,
          true},
-        {"meeting in pairs", "oo oo oo", -2.5371f, finishOf(0, 0, 0, 0, 0, 0, 0, 0, 0), 3, false},
+        {"apart, chamfered", "oooooooo", 1.0371f, finishOf(0, 0.25, 0.5, 0, 0, 0, 0, 0, 0), 8,
+         true, false},
+        {"meeting in pairs", "oo oo oo", -2.5371f, finishOf(0, 0, 0, 0, 0, 0, 0, 0, 0), 3, false,
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TextOutlines placed, framed;
         ASSERT_TRUE(outlinesOf(DEJAVU, c.text, c.letterSpacing, &placed));
-        ASSERT_TRUE(outlinesOf(DEJAVU, c.text, c.letterSpacing, &framed, true));
+        ASSERT_TRUE(outlinesOf(DEJAVU, c.text, c.letterSpacing, &framed, true, c.ownLoops));
         bool offGrid = false;
         for (const ShapeGlyph& g : framed.glyphs)
             offGrid = offGrid || std::ldexp(g.x, 16) != std::floor(std::ldexp(g.x, 16));
