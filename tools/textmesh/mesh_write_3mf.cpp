@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <ctime>
 #include <limits>
 
 namespace {
@@ -23,12 +24,12 @@ namespace {
     X(lib3mf_model_addmeshobject) X(lib3mf_object_setnameutf8) X(lib3mf_meshobject_setgeometry) \
     X(lib3mf_model_addbuilditem) X(lib3mf_model_querywriter) X(lib3mf_writer_getstreamsize)  \
     X(lib3mf_writer_writetobuffer)
-#define LIBZIP_CALLS(X)                                                                        \
-    X(zip_error_init) X(zip_error_fini) X(zip_source_buffer_create) X(zip_source_buffer)      \
-    X(zip_source_free) X(zip_source_keep) X(zip_source_stat) X(zip_source_open)               \
-    X(zip_source_read) X(zip_source_close) X(zip_open_from_source) X(zip_get_num_entries)     \
-    X(zip_stat_index) X(zip_stat_init) X(zip_fopen_index) X(zip_fread) X(zip_fclose)          \
-    X(zip_discard) X(zip_close) X(zip_file_add) X(zip_set_file_compression)
+#define LIBZIP_CALLS(X)                                                                    \
+    X(zip_error_init) X(zip_error_fini) X(zip_source_buffer_create) X(zip_source_zip)     \
+    X(zip_source_free) X(zip_source_keep) X(zip_source_stat) X(zip_source_open)           \
+    X(zip_source_read) X(zip_source_close) X(zip_open_from_source) X(zip_get_num_entries) \
+    X(zip_stat_index) X(zip_stat_init) X(zip_discard) X(zip_close) X(zip_file_add)        \
+    X(zip_file_set_mtime)
 
 // Each library's entry points, and the soname and Debian package it comes by.
 struct Calls {
@@ -93,7 +94,10 @@ struct Held {
 #ifdef QB_TEXTMESH_ZIP
 // lib3mf writes every entry with ZIP64 records, which some readers of 3MF (assimp's) cannot
 // follow; the same entries in a plain ZIP, which libzip writes while the sizes allow it, open
-// everywhere. Returns false, `bytes` untouched, when libzip fails.
+// everywhere. Each entry's deflated data is copied as lib3mf made it, with its size and CRC
+// known, so libzip needs no ZIP64 record for it and nothing is inflated or deflated again (at
+// libzip's default level that took five times as long as the rest of a line's export). The
+// entries are dated now, as a new file's are. Returns false, `bytes` untouched, when libzip fails.
 bool repackPlainZip(std::vector<unsigned char>* bytes) {
     zip_error_t error;
     calls.zip_error_init(&error);
@@ -104,45 +108,33 @@ bool repackPlainZip(std::vector<unsigned char>* bytes) {
         calls.zip_error_fini(&error);
         return false;
     }
-    // The entries' data, read whole first: each is added with its size known, so libzip needs no
-    // ZIP64 record for it.
-    const zip_int64_t count = calls.zip_get_num_entries(from, 0);
-    std::vector<std::string> names;
-    std::vector<std::vector<unsigned char>> data;
-    bool ok = count > 0;
-    for (zip_int64_t i = 0; ok && i < count; ++i) {
-        zip_stat_t st;
-        zip_file_t* file = nullptr;
-        ok = calls.zip_stat_index(from, static_cast<zip_uint64_t>(i), 0, &st) == 0 &&
-             (st.valid & (ZIP_STAT_NAME | ZIP_STAT_SIZE)) == (ZIP_STAT_NAME | ZIP_STAT_SIZE) &&
-             st.size < 0xFFFFFFFFu &&
-             (file = calls.zip_fopen_index(from, static_cast<zip_uint64_t>(i), 0)) != nullptr;
-        if (!ok) break;
-        names.emplace_back(st.name);
-        data.emplace_back(static_cast<std::size_t>(st.size));
-        ok = calls.zip_fread(file, data.back().data(), st.size) == static_cast<zip_int64_t>(st.size);
-        calls.zip_fclose(file);
-    }
-    calls.zip_discard(from);
-
-    zip_source_t* out = ok ? calls.zip_source_buffer_create(nullptr, 0, 0, &error) : nullptr;
+    zip_source_t* out = calls.zip_source_buffer_create(nullptr, 0, 0, &error);
     zip_t* to = nullptr;
     if (out) {
         calls.zip_source_keep(out);  // to read the archive back after zip_close
         to = calls.zip_open_from_source(out, ZIP_TRUNCATE, &error);
     }
-    ok = to != nullptr;
-    for (std::size_t i = 0; ok && i < names.size(); ++i) {
-        zip_source_t* entry = calls.zip_source_buffer(to, data[i].data(), data[i].size(), 0);
+    const zip_int64_t count = calls.zip_get_num_entries(from, 0);
+    const std::time_t now = std::time(nullptr);
+    bool ok = to != nullptr && count > 0;
+    for (zip_int64_t i = 0; ok && i < count; ++i) {
+        const zip_uint64_t index = static_cast<zip_uint64_t>(i);
+        constexpr zip_uint64_t known = ZIP_STAT_NAME | ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE;
+        zip_stat_t st;
+        ok = calls.zip_stat_index(from, index, 0, &st) == 0 && (st.valid & known) == known &&
+             st.size < 0xFFFFFFFFu && st.comp_size < 0xFFFFFFFFu;
+        if (!ok) break;
+        zip_source_t* entry = calls.zip_source_zip(to, from, index, ZIP_FL_COMPRESSED, 0, -1);
         const zip_int64_t at =
-            entry ? calls.zip_file_add(to, names[i].c_str(), entry, ZIP_FL_ENC_UTF_8) : -1;
+            entry ? calls.zip_file_add(to, st.name, entry, ZIP_FL_ENC_UTF_8) : -1;
         if (at < 0) {
             if (entry) calls.zip_source_free(entry);
             ok = false;
             break;
         }
-        ok = calls.zip_set_file_compression(to, static_cast<zip_uint64_t>(at), ZIP_CM_DEFLATE, 0) == 0;
+        ok = calls.zip_file_set_mtime(to, static_cast<zip_uint64_t>(at), now, 0) == 0;
     }
+    // The copies read from `from` as the new archive is written: it is closed after `to`.
     if (to) {
         if (ok) {
             ok = calls.zip_close(to) == 0;
@@ -151,6 +143,7 @@ bool repackPlainZip(std::vector<unsigned char>* bytes) {
             calls.zip_discard(to);
         }
     }
+    calls.zip_discard(from);
     std::vector<unsigned char> packed;
     zip_stat_t st;
     if (ok) {
@@ -160,7 +153,8 @@ bool repackPlainZip(std::vector<unsigned char>* bytes) {
     }
     if (ok) {
         packed.resize(static_cast<std::size_t>(st.size));
-        ok = calls.zip_source_read(out, packed.data(), st.size) == static_cast<zip_int64_t>(st.size);
+        ok = calls.zip_source_read(out, packed.data(), st.size) ==
+             static_cast<zip_int64_t>(st.size);
         calls.zip_source_close(out);
     }
     if (out) calls.zip_source_free(out);
