@@ -23,6 +23,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -108,7 +109,8 @@ struct ToolRun {
 };
 
 // Runs textmesh with `args` in the folder `dir` (its streams there), under the limits.
-ToolRun runTextmesh(const std::vector<std::string>& args, const std::string& dir, long addressSpace) {
+ToolRun runTextmesh(const std::vector<std::string>& args, const std::string& dir, long addressSpace,
+                    double limit) {
     const std::string errPath = dir + "/.stderr", outPath = dir + "/.stdout";
     const auto start = std::chrono::steady_clock::now();
     const pid_t pid = fork();
@@ -139,7 +141,7 @@ ToolRun runTextmesh(const std::vector<std::string>& args, const std::string& dir
         run.seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         if (done == pid) break;
-        if (run.seconds > kSeconds && !run.timedOut) {
+        if (run.seconds > limit && !run.timedOut) {
             run.timedOut = true;
             kill(pid, SIGKILL);
         }
@@ -169,20 +171,44 @@ bool isNote(const std::string& line) {
 
 enum class Expect { any, ok, refused };
 
+// What Debian's admesh finds in an STL file: each repair it would make must be zero, and the
+// volume positive.
+void expectAdmeshClean(const std::string& stl) {
+    std::string report;
+    if (FILE* p = popen(("admesh '" + stl + "' 2>&1").c_str(), "r")) {
+        char buf[4096];
+        for (std::size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) report.append(buf, n);
+        EXPECT_EQ(pclose(p), 0) << report;
+    }
+    for (const char* label :
+         {"Total disconnected facets", "Degenerate facets", "Edges fixed", "Facets removed",
+          "Facets added", "Facets reversed", "Backwards edges", "Normals fixed"}) {
+        const std::size_t at = report.find(label);
+        ASSERT_NE(at, std::string::npos) << "no " << label << " in admesh's report:\n" << report;
+        EXPECT_EQ(std::strtol(report.c_str() + report.find(':', at) + 1, nullptr, 10), 0)
+            << label << "\n" << report;
+    }
+    const std::size_t volume = report.find("Volume   :");
+    ASSERT_NE(volume, std::string::npos) << report;
+    EXPECT_GT(std::strtod(report.c_str() + volume + 10, nullptr), 0.0) << report;
+}
+
 // Runs one case into a folder of its own, OUT there holding the user's file, and checks the
-// outcome as the header says; `what` names the case in messages.
+// outcome as the header says; `what` names the case in messages. With `admesh`, a mesh made
+// must also be one Debian's admesh finds nothing to repair in.
 void expectClean(const std::string& what, std::vector<std::string> args, Expect expect,
-                 ToolRun* ran = nullptr, long addressSpace = kAddressSpace) {
+                 ToolRun* ran = nullptr, long addressSpace = kAddressSpace,
+                 double limit = kSeconds, bool admesh = false) {
     TempDir dir("textmesh-hostile");
     ASSERT_FALSE(dir.path.empty());
     const std::string out = dir.path + "/out.stl";
     spit(out, USERS_FILE);
     args.push_back(out);
-    const ToolRun run = runTextmesh(args, dir.path, addressSpace);
+    const ToolRun run = runTextmesh(args, dir.path, addressSpace, limit);
     if (ran) *ran = run;
     SCOPED_TRACE(what + " (" + std::to_string(run.seconds) + " s, " +
                  std::to_string(run.peakMb) + " MB)\n" + run.err);
-    EXPECT_FALSE(run.timedOut) << "still running after " << kSeconds << " s";
+    EXPECT_FALSE(run.timedOut) << "still running after " << limit << " s";
     EXPECT_EQ(run.signal, 0) << "ended by a signal (out of memory, or a crash)";
     if (kAsan) {
         EXPECT_LE(run.peakMb, kPeakMbUnderAsan);
@@ -202,6 +228,7 @@ void expectClean(const std::string& what, std::vector<std::string> args, Expect 
             << check.openEdges << " open, " << check.overusedEdges << " overused, "
             << check.misorientedEdges << " misoriented edges, " << check.degenerateFaces
             << " degenerate faces, " << check.inwardParts << " inward parts";
+        if (admesh) expectAdmeshClean(out);
         return;
     }
     EXPECT_NE(expect, Expect::ok) << "refused a text it should mesh";
@@ -307,8 +334,8 @@ TEST(TextmeshHostile, CffSubroutines) {
 }
 
 // 300 overlapping circles and 16,000 conic arcs with every finish; one contour of 32,000 points
-// plain and on a plate (a bevel on it takes 45 s: GLU's sweep over one band of 64,000 points);
-// 60,000 points, more than FreeType's outlines hold.
+// plain and on a plate (its finishes in ManyClosePointsFinished); 60,000 points, more than
+// FreeType's outlines hold.
 TEST(TextmeshHostile, ManyPoints) {
     hostileFontWithEveryFinish("many-points.ttf", "BCa", Expect::ok);
     const HostileFonts& fonts = hostileFonts();
@@ -318,6 +345,35 @@ TEST(TextmeshHostile, ManyPoints) {
                 Expect::ok);
     expectClean("60,000 points", {fonts.path("many-points.ttf"), "D", "--round", "0.5:8"},
                 Expect::refused);
+}
+
+// Offsets of outlines whose points lie far closer together than the offset: the saw blade of
+// 32,000 points, its teeth 0.0023 apart, grown (the notches fill), chamfered and rounded (the
+// teeth go), both; the wave's 16,000 arcs grown and chamfered. Each closed and clean to admesh,
+// within a limit well short of the tens of seconds Clipper once took over them.
+TEST(TextmeshHostile, ManyClosePointsFinished) {
+    const HostileFonts& fonts = hostileFonts();
+    if (!fonts.skip.empty()) GTEST_SKIP() << "SKIP: " << fonts.skip;
+    if (std::system("command -v admesh >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "SKIP: admesh is not installed (bash scripts/deps.sh test installs it)";
+    const double limit = kAsan ? 150.0 : 30.0;
+    const struct {
+        const char* glyph;
+        std::vector<std::string> finish;
+    } cases[] = {
+        {"A", {"--outset", "0.3"}},
+        {"A", {"--bevel", "0.5"}},
+        {"A", {"--round", "0.5:8"}},
+        {"A", {"--outset", "0.3", "--bevel", "0.5"}},
+        {"C", {"--outset", "0.3"}},
+        {"C", {"--bevel", "0.5"}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {fonts.path("many-points.ttf"), c.glyph};
+        args.insert(args.end(), c.finish.begin(), c.finish.end());
+        expectClean(std::string("'") + c.glyph + "' " + joined(c.finish), args, Expect::ok,
+                    nullptr, kAddressSpace, limit, true);
+    }
 }
 
 // The ends of the options' ranges on a real face.
