@@ -838,9 +838,11 @@ std::uint64_t hashOf(const Paths& paths) {
 }
 
 // A body made once: a lone glyph's (one whose box meets no other's) in the frame of its box's
-// lower left corner, for every copy of that glyph; or a group's, where it stands.
+// lower left corner, for every copy of that glyph; or a group's in the frame of its first
+// glyph's pen, for every copy of the group (the same glyphs at the same places from it).
 struct Shape {
     Paths outline;       // a lone glyph's loops on the grid in that frame: what it is found by
+    std::vector<cInt> members;  // a group's: each glyph's run of loops and its pen's offset
     bool empty = false;  // nothing of it has an area
     Group body;          // with a plate, the footprint and the triangles above the base
     Piece piece;         // without one, the triangles as a mesh
@@ -1264,7 +1266,8 @@ TextShapeOutcome textShapeSolids(const TextOutlines& outlines, double depth, dou
     // every point on the grid and each copy the same solid. A glyph whose pen position rounds
     // onto the grid differently has other loops in that frame, and a body of its own.
     std::deque<Shape> shapes;  // a deque: a line's placements point into it
-    std::unordered_map<std::uint64_t, std::vector<std::size_t>> shapesByHash;
+    std::unordered_map<std::uint64_t, std::vector<std::size_t>> shapesByHash, groupsByHash;
+    std::vector<cInt> members;
     std::size_t kept = 0;
     std::size_t triangles = 0, drawn = 0, erased = 0;
     out.parts.assign(solids->size(), 0);
@@ -1278,15 +1281,15 @@ TextShapeOutcome textShapeSolids(const TextOutlines& outlines, double depth, dou
     for (std::size_t d = 0; d < domains.size(); ++d) {
         placements.clear();
         groups.clear();
-        for (std::vector<unsigned int>& members : groupsOf(domains[d], boxes, reach)) {
+        for (std::vector<unsigned int>& glyphs : groupsOf(domains[d], boxes, reach)) {
             cInt dx = 0, dy = 0;
             const Shape* shape = nullptr;
             Paths loops;
             std::uint64_t hash = 0;
-            const bool alone = members.size() == 1;
-            Local* local = alone ? &locals[localOf[members[0]]] : nullptr;
+            const bool alone = glyphs.size() == 1;
+            Local* local = alone ? &locals[localOf[glyphs[0]]] : nullptr;
             if (alone) {
-                const unsigned int i = members[0];
+                const unsigned int i = glyphs[0];
                 dx = boxes[i].x0;
                 dy = boxes[i].y0;
                 shape = local->shape;
@@ -1298,8 +1301,25 @@ TextShapeOutcome textShapeSolids(const TextOutlines& outlines, double depth, dou
                         if (shapes[k].outline == loops) shape = local->shape = &shapes[k];
                 }
             } else {
-                for (unsigned int i : members) {
-                    const Paths placed = moved(locals[localOf[i]].paths, pens[i].X, pens[i].Y);
+                // Glyphs that meet, found by their runs of loops and their pens' places from the
+                // first one's: a word that recurs where its pens round alike.
+                const IntPoint first = pens[glyphs[0]];
+                dx = first.X;
+                dy = first.Y;
+                members.clear();
+                for (unsigned int i : glyphs) {
+                    members.push_back(static_cast<cInt>(localOf[i]));
+                    members.push_back(pens[i].X - first.X);
+                    members.push_back(pens[i].Y - first.Y);
+                }
+                hash = 0x9E3779B97F4A7C15ull;
+                for (cInt v : members)
+                    hash = (hash ^ static_cast<std::uint64_t>(v)) * 0xBF58476D1CE4E5B9ull;
+                for (std::size_t k : groupsByHash[hash])
+                    if (shapes[k].members == members) shape = &shapes[k];
+                for (unsigned int i = 0; i < glyphs.size() && !shape; ++i) {
+                    const Paths placed = moved(locals[localOf[glyphs[i]]].paths,
+                                               members[3 * i + 1], members[3 * i + 2]);
                     loops.insert(loops.end(), placed.begin(), placed.end());
                 }
             }
@@ -1329,12 +1349,18 @@ TextShapeOutcome textShapeSolids(const TextOutlines& outlines, double depth, dou
                         Paths().swap(made.body.footprint);
                     }
                 }
-                if (alone && kept + made.triangles <= kKeptTriangles) {
+                if (kept + made.triangles <= kKeptTriangles) {
                     kept += made.triangles;
-                    made.outline = std::move(loops);
-                    shapesByHash[hash].push_back(shapes.size());
+                    if (alone) {
+                        made.outline = std::move(loops);
+                        shapesByHash[hash].push_back(shapes.size());
+                    } else {
+                        made.members = members;
+                        groupsByHash[hash].push_back(shapes.size());
+                    }
                     shapes.push_back(std::move(made));
-                    shape = local->shape = &shapes.back();
+                    shape = &shapes.back();
+                    if (alone) local->shape = shape;
                 } else {
                     groups.push_back(std::move(made));
                     shape = &groups.back();
@@ -1349,7 +1375,7 @@ TextShapeOutcome textShapeSolids(const TextOutlines& outlines, double depth, dou
             ++drawn;
             if (shape->body.topErased) {
                 ++erased;
-                out.flattened.insert(out.flattened.end(), members.begin(), members.end());
+                out.flattened.insert(out.flattened.end(), glyphs.begin(), glyphs.end());
             }
             if (!finish.plate) {
                 placements.push_back({shape, dx, dy});
@@ -1361,7 +1387,7 @@ TextShapeOutcome textShapeSolids(const TextOutlines& outlines, double depth, dou
             // up.
             builders[d].add(moved(shape->body.rest, dx, dy));
             Group body;
-            body.glyphs = std::move(members);
+            body.glyphs = std::move(glyphs);
             body.footprint = moved(shape->body.footprint, dx, dy);
             body.topErased = shape->body.topErased;
             bodies[d].push_back(std::move(body));
