@@ -795,12 +795,23 @@ struct Builder {
                 mesh->indices.push_back(it.first->second);
             }
     }
-    // A body that shares no vertex with the rest, moved by (dx, dy) grid steps.
+    // A body that shares no vertex with the rest, moved by (dx, dy) grid steps. The scale is a
+    // power of two, so a product by its inverse is the quotient exactly.
     void add(const Piece& piece, cInt dx, cInt dy) {
-        const std::uint32_t base = static_cast<std::uint32_t>(mesh->positions.size() / 3);
-        for (std::uint64_t k : piece.keys)
-            vertex(keyX(k) + dx, keyY(k) + dy, static_cast<unsigned int>(k >> 50));
-        for (std::uint32_t i : piece.indices) mesh->indices.push_back(base + i);
+        const std::size_t first = mesh->positions.size();
+        const std::uint32_t base = static_cast<std::uint32_t>(first / 3);
+        mesh->positions.resize(first + 3 * piece.keys.size());
+        float* out = mesh->positions.data() + first;
+        const double step = 1.0 / grid->scale;
+        for (std::uint64_t k : piece.keys) {
+            *out++ = static_cast<float>(static_cast<double>(keyX(k) + dx) * step);
+            *out++ = static_cast<float>(static_cast<double>(keyY(k) + dy) * step);
+            *out++ = static_cast<float>(z[static_cast<unsigned int>(k >> 50)]);
+        }
+        const std::size_t at = mesh->indices.size();
+        mesh->indices.resize(at + piece.indices.size());
+        std::uint32_t* index = mesh->indices.data() + at;
+        for (std::uint32_t i : piece.indices) *index++ = base + i;
     }
 };
 
