@@ -41,6 +41,8 @@ constexpr std::size_t kStripPoints = 2000;
 constexpr std::size_t kKeptTriangles = std::size_t(1) << 19;
 // An outline of more points than this is thinned before and after an offset (see offset()).
 constexpr std::size_t kDensePoints = 4096;
+// An offset whose work for Clipper (offsetWork()) would pass this is made in steps.
+constexpr double kOffsetWork = 8388608.0;
 
 struct Grid {
     double scale = 1.0;    // grid steps per output unit
@@ -197,28 +199,82 @@ Paths offsetOnce(const Paths& loops, double delta, double arc) {
     return out;
 }
 
+// Clipper's work for an offset by `delta` with round joins flattened to `arc`, roughly: the
+// points of its offset before the union (the loops' own, and at each corner turning the
+// offset's way its join's steps, pi / acos(1 - arc / |delta|) a circle as Clipper counts them,
+// at least one) times how many times round those corners turn in all, since each join's arc
+// crosses those of the corners turning with it (a saw blade's teeth turn half round each).
+double offsetWork(const Paths& loops, double delta, double arc) {
+    const double size = std::fabs(delta);
+    if (size <= 0.0) return static_cast<double>(pointsOf(loops));
+    const double perRadian = 0.5 / std::acos(1.0 - std::min(arc, 0.25 * size) / size);
+    double points = 0.0, turning = 0.0;
+    for (const Path& p : loops)
+        for (std::size_t i = 0; i < p.size(); ++i) {
+            const IntPoint& a = p[i > 0 ? i - 1 : p.size() - 1];
+            const IntPoint& b = p[i];
+            const IntPoint& c = p[i + 1 < p.size() ? i + 1 : 0];
+            const double ux = static_cast<double>(b.X - a.X), uy = static_cast<double>(b.Y - a.Y);
+            const double vx = static_cast<double>(c.X - b.X), vy = static_cast<double>(c.Y - b.Y);
+            const double turn = std::atan2(ux * vy - uy * vx, ux * vx + uy * vy);
+            points += 1.0;
+            if (delta > 0.0 ? turn > 0.0 : turn < 0.0) {
+                points += std::max(1.0, perRadian * std::fabs(turn));
+                turning += std::fabs(turn);
+            }
+        }
+    return points * std::max(1.0, turning / 6.283185307179586);
+}
+
 // Grown by `delta` grid steps (shrunk when negative) with round joins: every point of the
 // result lies |delta| from the outline, as a nozzle's path or a chamfer's foot does.
 //
 // Clipper's offset costs the square of the points that lie closer together than the offset
 // (each offset edge crosses all their offsets; a saw blade of 32,000 teeth took 12 s to grow
-// and 45 s to shrink), and its result then holds a point for every tooth, more than the
-// clean-up can take (CleanPolygons, tested against near neighbours, folds such a loop into a
-// few chords far off the curve). An outline of many points therefore loses first the notches
-// (for an outset) or the teeth (for an inset) within half the tolerance, which moves the
-// result by no more: growing a region that holds the outline and lies within e of it gives the
-// outset within e of the true one, and shrinking one that holds all the outline's points
-// farther than e from outside gives a result between the insets by |delta| and |delta| + e.
-// Its round joins then take a quarter of the tolerance and the result is thinned within a
-// quarter, so it stays within the tolerance of the exact offset, as an outline of few points
-// is; those are offset as before.
+// and 45 s to shrink, one of 4,096 teeth 0.018 apart over two minutes to grow by 1000), and
+// its result then holds a point for every tooth, more than the clean-up can take
+// (CleanPolygons, tested against near neighbours, folds such a loop into a few chords far off
+// the curve). So an outline of many points first loses the notches (for an outset) or the
+// teeth (for an inset) within a quarter of the tolerance, which moves the result by no more:
+// growing a region that holds the outline and lies within e of it gives the outset within e of
+// the true one, and shrinking one that holds all the outline's points farther than e from
+// outside gives a result between the insets by |delta| and |delta| + e. Then, where Clipper's
+// joins would still cross each other too often, the offset is made in steps, each four times the
+// last from the tolerance up (growing by a then b is growing by a + b, and shrinking too), so
+// that the first fill the notches (or erase the teeth) while their joins are small, and the
+// later ones work on an outline left smooth. The steps' joins take an eighth of the tolerance
+// between them, a quarter the last, and the thinning between them a sixteenth; unstepped, the
+// joins take half. The result is thinned within a quarter (an eighth after steps), so it stays
+// within the tolerance of the exact offset, as an outline of few points is; those are offset
+// as before.
 Paths offset(const Paths& loops, double delta, const Grid& g) {
-    if (pointsOf(loops) <= kDensePoints) return offsetOnce(loops, delta, g.arc);
-    Paths thinned = loops;
-    thin(&thinned, delta > 0.0 ? Thinning::grow : Thinning::shrink,
-         std::min(g.tolerance / 2.0, std::fabs(delta) / 4.0));
-    Paths out = offsetOnce(thinned, delta, std::max(0.25, g.arc / 4.0));
-    thin(&out, Thinning::both, g.tolerance / 4.0);
+    const bool dense = pointsOf(loops) > kDensePoints;
+    if (!dense && offsetWork(loops, delta, g.arc) <= kOffsetWork)
+        return offsetOnce(loops, delta, g.arc);
+    const double t = g.tolerance, size = std::fabs(delta);
+    Paths out = loops;
+    if (dense)
+        thin(&out, delta > 0.0 ? Thinning::grow : Thinning::shrink, std::min(t / 4.0, size / 4.0));
+    if (size <= 4.0 * t || offsetWork(out, delta, g.arc) <= kOffsetWork) {
+        out = offsetOnce(out, delta, std::max(0.25, g.arc / 2.0));
+        thin(&out, Thinning::both, t / 4.0);
+    } else {
+        // How far each step reaches, the last the whole way.
+        std::vector<double> reach;
+        for (double r = t; 4.0 * r < size; r *= 4.0) reach.push_back(r);
+        reach.push_back(size);
+        const int last = static_cast<int>(reach.size()) - 1;
+        double done = 0.0;
+        for (int k = 0; k <= last; ++k) {
+            // This step's share of the budgets: half the next one's.
+            const double share = std::ldexp(1.0, k - last);
+            const double step = reach[static_cast<std::size_t>(k)] - done;
+            out = offsetOnce(out, delta > 0.0 ? step : -step,
+                             std::max(0.25, t / 4.0 * share / 2.25));
+            done = reach[static_cast<std::size_t>(k)];
+            thin(&out, Thinning::both, k == last ? t / 8.0 : t / 16.0 * share);
+        }
+    }
     // Thinning both ways can fold a loop where two of its parts lie within the bound of each
     // other; the union takes out what folded over.
     ClipperLib::Clipper clipper;

@@ -525,7 +525,8 @@ Reach reachAt(const IndexedMesh& m, double z) {
 }
 
 // Outlines of many points closer together than the offset, a saw blade of 8,000 points (its
-// teeth 0.005 apart, 0.3 deep) and a circle of as many: every level of each finish lies within
+// teeth 0.005 apart, 0.3 deep) and a circle of as many, and a saw of 2,048 points grown and
+// chamfered by far more than its teeth's spacing: every level of each finish lies within
 // the tolerance of where the outline without them puts it (the circle through the teeth's tips
 // for an outset, which fills the notches, the one through the notches for an inset, which
 // erases the teeth), as that outline's own solid does. Offsets of such outlines once folded
@@ -534,15 +535,24 @@ TEST(TextShape, ManyClosePointsOffsetAsTheOutlineWithoutThem) {
     const double r = 3.0, depth = 2.0;
     const struct Case {
         const char* what;
+        int corners;
         double notch;   // 0: a circle of many points
         double outer;   // the radius of the outline without them
         TextFinish finish;
     } cases[] = {
-        {"an outset fills a saw's notches", 0.3, r, finishOf(0.3, 0, 0, 0, 0, 0, 0, 0, 0)},
-        {"an outset of a circle of many points", 0.0, r, finishOf(0.3, 0, 0, 0, 0, 0, 0, 0, 0)},
-        {"a chamfer erases a saw's teeth", 0.3, r - 0.3, finishOf(0, 0.5, 0.5, 0, 0, 0, 0, 0, 0)},
-        {"a rounding erases them in steps", 0.3, r - 0.3, finishOf(0, 0.5, 0.5, 4, 0, 0, 0, 0, 0)},
-        {"an outset, then a chamfer", 0.3, r, finishOf(0.3, 0.5, 0.5, 0, 0, 0, 0, 0, 0)},
+        {"an outset fills a saw's notches", 8000, 0.3, r, finishOf(0.3, 0, 0, 0, 0, 0, 0, 0, 0)},
+        {"an outset of a circle of many points", 8000, 0.0, r,
+         finishOf(0.3, 0, 0, 0, 0, 0, 0, 0, 0)},
+        {"a chamfer erases a saw's teeth", 8000, 0.3, r - 0.3,
+         finishOf(0, 0.5, 0.5, 0, 0, 0, 0, 0, 0)},
+        {"a rounding erases them in steps", 8000, 0.3, r - 0.3,
+         finishOf(0, 0.5, 0.5, 4, 0, 0, 0, 0, 0)},
+        {"an outset, then a chamfer", 8000, 0.3, r, finishOf(0.3, 0.5, 0.5, 0, 0, 0, 0, 0, 0)},
+        // Teeth 0.018 apart, wider than the tolerance lets the notches go, grown and cut far.
+        {"a large outset of a saw of fewer points", 2048, 0.3, r,
+         finishOf(10, 0, 0, 0, 0, 0, 0, 0, 0)},
+        {"a wide chamfer of a saw of fewer points", 2048, 0.3, r - 0.3,
+         finishOf(0, 2, 1, 0, 0, 0, 0, 0, 0)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -558,7 +568,7 @@ TEST(TextShape, ManyClosePointsOffsetAsTheOutlineWithoutThem) {
                                                   foot - f.bevelWidth * (1 - std::cos(a)))
                                  : std::make_pair(depth, foot - f.bevelWidth));
         }
-        const TextOutlines many = circleGlyph(r, 8000, c.notch);
+        const TextOutlines many = circleGlyph(r, c.corners, c.notch);
         const TextOutlines few = circleGlyph(c.outer, 256, 0.0);
         for (const TextOutlines* outlines : {&many, &few}) {
             SCOPED_TRACE(outlines == &many ? "many points" : "without them");
