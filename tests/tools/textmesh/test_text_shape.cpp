@@ -588,6 +588,39 @@ TEST(TextShape, ManyClosePointsOffsetAsTheOutlineWithoutThem) {
     }
 }
 
+// The same through the tool, as it writes them: the copies of a glyph on three lines, pens between
+// grid steps, are one body moved; copies pushed into each other, one closed body a pair.
+TEST(TextShapeTool, CopiesOfAGlyphInTheFileAreOneBodyMoved) {
+    if (!exists(DEJAVU)) GTEST_SKIP() << "SKIP: " << DEJAVU << " is not installed";
+    char pattern[] = "/tmp/qb_text_shape_copies_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string dir = pattern, out = dir + "/out.stl";
+    const struct {
+        const char* text;
+        const char* letterSpacing;
+        std::size_t bodies;
+        bool same;
+    } cases[] = {{"ooooo ooooo\nooooo\n  ooo", "0.37", 18, true},
+                 {"oo oo oo\noo", "-2.1371", 4, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const ToolRun r = runTool(
+            QB_TEXTMESH, {"--font", DEJAVU, "--letter-spacing", c.letterSpacing, c.text, out}, dir);
+        ASSERT_EQ(r.status, 0) << r.err;
+        IndexedMesh mesh;
+        ASSERT_TRUE(stlReadIndexed(out, &mesh));
+        const MeshEdgeCheck check = meshCheckEdges(mesh);
+        EXPECT_TRUE(meshIsClosed(check));
+        EXPECT_EQ(check.parts, c.bodies);
+        const std::vector<std::vector<double>> pieces = piecesOf(mesh);
+        ASSERT_EQ(pieces.size(), c.bodies);
+        for (std::size_t k = 1; k < pieces.size() && c.same; ++k)
+            EXPECT_TRUE(pieces[k] == pieces[0]) << "body " << k << " is not body 0 moved";
+    }
+    std::remove(out.c_str());
+    rmdir(dir.c_str());
+}
+
 // A sample of the finishes written as STL: admesh finds nothing to repair.
 TEST(TextShape, AdmeshFindsNothingToRepair) {
     if (!exists(KACST) || !exists(DEJAVU))
