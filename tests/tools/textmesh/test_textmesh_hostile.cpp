@@ -349,8 +349,9 @@ TEST(TextmeshHostile, ManyPoints) {
 
 // Offsets of outlines whose points lie far closer together than the offset: the saw blade of
 // 32,000 points, its teeth 0.0023 apart, grown (the notches fill), chamfered and rounded (the
-// teeth go), both; the wave's 16,000 arcs grown and chamfered. Each closed and clean to admesh,
-// within a limit well short of the tens of seconds Clipper once took over them.
+// teeth go), both, and grown by the most the tool allows (which ran for minutes); the wave's
+// 16,000 arcs grown and chamfered. Each closed and clean to admesh, within a limit well short
+// of the tens of seconds Clipper once took over them.
 TEST(TextmeshHostile, ManyClosePointsFinished) {
     const HostileFonts& fonts = hostileFonts();
     if (!fonts.skip.empty()) GTEST_SKIP() << "SKIP: " << fonts.skip;
@@ -365,6 +366,7 @@ TEST(TextmeshHostile, ManyClosePointsFinished) {
         {"A", {"--bevel", "0.5"}},
         {"A", {"--round", "0.5:8"}},
         {"A", {"--outset", "0.3", "--bevel", "0.5"}},
+        {"A", {"--outset", "1000"}},
         {"C", {"--outset", "0.3"}},
         {"C", {"--bevel", "0.5"}},
     };
