@@ -230,8 +230,8 @@ double offsetWork(const Paths& loops, double delta, double arc) {
 // result lies |delta| from the outline, as a nozzle's path or a chamfer's foot does.
 //
 // Clipper's offset costs the square of the points that lie closer together than the offset
-// (each offset edge crosses all their offsets; a saw blade of 32,000 teeth took 12 s to grow
-// and 45 s to shrink, one of 4,096 teeth 0.018 apart over two minutes to grow by 1000), and
+// (each offset edge crosses all their offsets; a saw blade of 32,000 points took 12 s to grow
+// and 45 s to shrink, one of 4,096 points, teeth 0.018 apart, minutes to grow by 1000), and
 // its result then holds a point for every tooth, more than the clean-up can take
 // (CleanPolygons, tested against near neighbours, folds such a loop into a few chords far off
 // the curve). So an outline of many points first loses the notches (for an outset) or the
