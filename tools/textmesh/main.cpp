@@ -791,9 +791,12 @@ int meshTrueTypeText(const TextSettings& t, const char* fontPath, const std::str
                      t.finish.roundSteps > 0 ? "rounding" : "bevel", which.c_str());
     }
     if (t.halign != 0 || t.valign != 0) {
-        ttfPlaceOrigin(got, static_cast<TtfHalign>(t.halign), static_cast<TtfValign>(t.valign),
-                       LAYOUT_SCALE, &objects);
+        // Moved exactly, the solids are the ones their checks passed, moved.
+        const bool exact = ttfPlaceOrigin(got, static_cast<TtfHalign>(t.halign),
+                                          static_cast<TtfValign>(t.valign), LAYOUT_SCALE,
+                                          &objects);
         for (MeshObject& object : objects) {
+            if (exact) break;
             const MeshEdgeCheck check = meshCheckEdges(object.mesh);
             if (!meshIsClosed(check))
                 return toolFailure(TOOL, "cannot make a closed mesh",

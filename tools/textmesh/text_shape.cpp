@@ -1221,6 +1221,7 @@ TextShapeOutcome textShapeSolids(const TextOutlines& outlines, double depth, dou
     g.arc = std::max(0.25, tolerance * g.scale / 2.25);
     g.clean = std::max(1.415, 0.1 * tolerance * g.scale);
     g.tolerance = tolerance * g.scale;
+    out.gridStep = 1.0 / g.scale;
 
     // Each distinct run of loops on the grid, then each glyph's box: its pen on the grid, and
     // the loops on the grid about it.

@@ -70,6 +70,9 @@ struct TextShapeOutcome {
     std::vector<unsigned int> flattened;
     // Each solid's parts (groups of faces joined through shared edges), from its closing check.
     std::vector<std::size_t> parts;
+    // The grid's step in output units: every coordinate of the solids in x and y is a whole
+    // number of steps, 2^23 of them at most from the origin.
+    double gridStep = 0.0;
 };
 
 // Makes the solids of `outlines`, `depth` high (the plain text's and the raised text's height),

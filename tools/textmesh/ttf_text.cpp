@@ -345,7 +345,7 @@ std::string lineName(const std::string& text, const TfontLine& line) {
 
 }  // namespace
 
-void ttfPlaceOrigin(const TtfTextOutcome& outcome, TtfHalign halign, TtfValign valign,
+bool ttfPlaceOrigin(const TtfTextOutcome& outcome, TtfHalign halign, TtfValign valign,
                     double layoutScale, std::vector<MeshObject>* objects) {
     double top = 0.0, bottom = 0.0;  // the highest and lowest y, the baseline included
     for (const MeshObject& object : *objects)
@@ -354,21 +354,34 @@ void ttfPlaceOrigin(const TtfTextOutcome& outcome, TtfHalign halign, TtfValign v
             bottom = std::min(bottom, static_cast<double>(object.mesh.positions[i]));
         }
     const double ascent = top * layoutScale, descent = -bottom * layoutScale;
-    const double dx = halign == TtfHalign::right    ? -static_cast<double>(outcome.blockRight)
-                      : halign == TtfHalign::center ? -0.5 * (static_cast<double>(outcome.blockLeft) +
-                                                              outcome.blockRight)
-                                                    : -static_cast<double>(outcome.blockLeft);
-    const double dy = valign == TtfValign::top      ? -ascent
-                      : valign == TtfValign::center ? 0.5 * (descent - ascent)
-                      : valign == TtfValign::bottom ? descent
-                                                    : 0.0;
-    if (dx == 0.0 && dy == 0.0) return;
+    double dx = halign == TtfHalign::right    ? -static_cast<double>(outcome.blockRight)
+                : halign == TtfHalign::center ? -0.5 * (static_cast<double>(outcome.blockLeft) +
+                                                        outcome.blockRight)
+                                              : -static_cast<double>(outcome.blockLeft);
+    double dy = valign == TtfValign::top      ? -ascent
+                : valign == TtfValign::center ? 0.5 * (descent - ascent)
+                : valign == TtfValign::bottom ? descent
+                                              : 0.0;
+    const double step = outcome.gridStep;
+    if (step > 0.0 && std::isfinite(dx / step) && std::isfinite(dy / step)) {
+        dx = std::nearbyint(dx / step) * step;
+        dy = std::nearbyint(dy / step) * step;
+    }
+    if (dx == 0.0 && dy == 0.0) return true;
+    // A sum is exact when its rounding error (Knuth's two-sum) is zero and a float holds it.
+    bool exact = true;
+    auto move = [&exact](float* v, double d) {
+        const double a = *v, s = a + d, back = s - a;
+        const float f = static_cast<float>(s);
+        exact = exact && (a - (s - back)) + (d - back) == 0.0 && static_cast<double>(f) == s;
+        *v = f;
+    };
     for (MeshObject& object : *objects)
         for (std::size_t i = 0; i + 2 < object.mesh.positions.size(); i += 3) {
-            float* p = &object.mesh.positions[i];
-            p[0] = static_cast<float>(p[0] + dx);
-            p[1] = static_cast<float>(p[1] + dy);
+            move(&object.mesh.positions[i], dx);
+            move(&object.mesh.positions[i + 1], dy);
         }
+    return exact;
 }
 
 TtfTextOutcome ttfTextMesh(const TtfTextOptions& options, const std::string& text,
@@ -518,6 +531,7 @@ TtfTextOutcome ttfTextMesh(const TtfTextOptions& options, const std::string& tex
             return out;
     }
     out.reason.clear();
+    out.gridStep = shaped.gridStep;
     for (std::size_t l = 0; l < solids.size(); ++l) {
         if (solids[l].indices.empty()) continue;  // spaces, or characters without glyphs
         MeshObject object;

@@ -58,6 +58,7 @@ struct TtfTextOutcome {
     // keep a flat top at the slope's foot), in glyph order.
     std::vector<unsigned int> flattened;
     float blockLeft = 0.0f, blockRight = 0.0f;  // the lines' advance box in x, output units
+    double gridStep = 0.0;  // the solids' x and y are whole numbers of this step (text_shape.h)
 };
 
 // Where the origin lies against the text, as OpenSCAD's text() puts it: x against the lines'
@@ -75,8 +76,13 @@ TtfTextOutcome ttfTextMesh(const TtfTextOptions& options, const std::string& tex
 // Moves the objects of a ttfTextMesh run so that the origin lies where `halign` and `valign`
 // say. The extents above and below the baseline are the objects' own, taken at `layoutScale`
 // of their size as the advances are (so that top, center and bottom land where a layout made
-// at that scale puts them); left, center and right use the outcome's advance box.
-void ttfPlaceOrigin(const TtfTextOutcome& outcome, TtfHalign halign, TtfValign valign,
+// at that scale puts them); left, center and right use the outcome's advance box. The move is
+// rounded to whole grid steps (half a step at most, a ten-thousandth of a millimetre for a text
+// a metre long), so that it is exact in float wherever the text stays within the grid's span.
+// Returns true when every coordinate moved exactly: no two points can have merged and every
+// face keeps its shape, so the solids' closing checks still hold; false when some point may
+// have rounded (the caller checks again).
+bool ttfPlaceOrigin(const TtfTextOutcome& outcome, TtfHalign halign, TtfValign valign,
                     double layoutScale, std::vector<MeshObject>* objects);
 
 #endif

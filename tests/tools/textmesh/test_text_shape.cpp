@@ -621,6 +621,51 @@ TEST(TextShapeTool, CopiesOfAGlyphInTheFileAreOneBodyMoved) {
     rmdir(dir.c_str());
 }
 
+// --halign and --valign move the solids by one translation, whole grid steps, exact in every
+// coordinate: the file is the unmoved one's facets, each corner moved by the same amount, so
+// nothing the closing checks saw has changed (no point merged, no face flattened).
+TEST(TextShapeTool, TheOriginMovesTheSolidsExactly) {
+    if (!exists(DEJAVU)) GTEST_SKIP() << "SKIP: " << DEJAVU << " is not installed";
+    char pattern[] = "/tmp/qb_text_shape_origin_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string dir = pattern, still = dir + "/still.stl", moved = dir + "/moved.stl";
+    const std::vector<std::vector<std::string>> finishes = {{},
+                                                            {"--plate", "2:1:1", "--hole", "3"}};
+    for (const std::vector<std::string>& finish : finishes) {
+        SCOPED_TRACE(finish.empty() ? "plain" : "plate");
+        // A line as long as the bench's (the move rounded in float before it was whole steps).
+        std::vector<std::string> args = {
+            "--font", DEJAVU, "--size", "7.3",
+            "Lorem ipsum dolor sit amet, consectetur adipiscing elit, sed\\n"
+            "\xd0\x9f\xd1\x80\xd0\xb8\xd0\xb2\xd0\xb5\xd1\x82, 3D"};
+        args.insert(args.end(), finish.begin(), finish.end());
+        std::vector<std::string> a = args, b = args;
+        a.push_back(still);
+        b.insert(b.end(), {"--halign", "center", "--valign", "center", moved});
+        ASSERT_EQ(runTool(QB_TEXTMESH, a, dir).status, 0);
+        ASSERT_EQ(runTool(QB_TEXTMESH, b, dir).status, 0);
+        std::vector<StlFacet> p, q;
+        ASSERT_TRUE(stlReadFacets(still, &p));
+        ASSERT_TRUE(stlReadFacets(moved, &q));
+        ASSERT_EQ(p.size(), q.size());
+        ASSERT_FALSE(p.empty());
+        const double dx = double(q[0].corners[0]) - p[0].corners[0];
+        const double dy = double(q[0].corners[1]) - p[0].corners[1];
+        EXPECT_GT(std::fabs(dx) + std::fabs(dy), 1.0) << "the origin should have moved";
+        for (std::size_t f = 0; f < p.size(); ++f) {
+            for (int k = 0; k < 3; ++k) {
+                ASSERT_EQ(double(q[f].corners[3 * k]) - p[f].corners[3 * k], dx) << "facet " << f;
+                ASSERT_EQ(double(q[f].corners[3 * k + 1]) - p[f].corners[3 * k + 1], dy);
+                ASSERT_EQ(q[f].corners[3 * k + 2], p[f].corners[3 * k + 2]);
+            }
+            for (int c = 0; c < 3; ++c) ASSERT_EQ(q[f].normal[c], p[f].normal[c]) << "facet " << f;
+        }
+    }
+    std::remove(still.c_str());
+    std::remove(moved.c_str());
+    rmdir(dir.c_str());
+}
+
 // A sample of the finishes written as STL: admesh finds nothing to repair.
 TEST(TextShape, AdmeshFindsNothingToRepair) {
     if (!exists(KACST) || !exists(DEJAVU))
