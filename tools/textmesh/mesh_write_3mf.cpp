@@ -61,23 +61,27 @@ bool take(void* library, const char* soname, const char* package, const char* na
 }
 
 // Opens the libraries and takes their entry points, the first time only.
+// libzip first: lib3mf needs it too, and a missing libzip is then named as itself, with its own
+// package, rather than as a failure of lib3mf.
 bool loadCalls(std::string* reason) {
     if (calls.loaded) return true;
-    void* library = meshOpenLibrary(QB_LIB3MF_SONAME, QB_LIB3MF_PACKAGE, reason);
-    bool ok = library != nullptr;
+    bool ok = true;
+    void* library = nullptr;
 #define TAKE_CALL(f) ok = ok && take(library, soname, package, #f, &calls.f, reason);
-    if (ok) {
-        const char *soname = QB_LIB3MF_SONAME, *package = QB_LIB3MF_PACKAGE;
-        LIB3MF_CALLS(TAKE_CALL)
-    }
 #ifdef QB_TEXTMESH_ZIP
-    library = ok ? meshOpenLibrary(QB_LIBZIP_SONAME, QB_LIBZIP_PACKAGE, reason) : nullptr;
+    library = meshOpenLibrary(QB_LIBZIP_SONAME, QB_LIBZIP_PACKAGE, reason);
     ok = library != nullptr;
     if (ok) {
         const char *soname = QB_LIBZIP_SONAME, *package = QB_LIBZIP_PACKAGE;
         LIBZIP_CALLS(TAKE_CALL)
     }
 #endif
+    library = ok ? meshOpenLibrary(QB_LIB3MF_SONAME, QB_LIB3MF_PACKAGE, reason) : nullptr;
+    ok = library != nullptr;
+    if (ok) {
+        const char *soname = QB_LIB3MF_SONAME, *package = QB_LIB3MF_PACKAGE;
+        LIB3MF_CALLS(TAKE_CALL)
+    }
 #undef TAKE_CALL
     calls.loaded = ok;
     return ok;
@@ -113,6 +117,7 @@ bool repackPlainZip(std::vector<unsigned char>* bytes) {
     if (out) {
         calls.zip_source_keep(out);  // to read the archive back after zip_close
         to = calls.zip_open_from_source(out, ZIP_TRUNCATE, &error);
+        if (!to) calls.zip_source_free(out);  // the reference the archive would have taken
     }
     const zip_int64_t count = calls.zip_get_num_entries(from, 0);
     const std::time_t now = std::time(nullptr);

@@ -345,6 +345,25 @@ TEST_F(TextmeshCliTest, TextFileAndDefaultTolerance) {
     EXPECT_GT(slurp(dir_ + "/default.stl").size(), slurp(dir_ + "/coarse.stl").size());
 }
 
+// A text so large that single precision holds it only on a grid coarser than the tolerance is
+// still made, and says so; an ordinary one says nothing.
+TEST_F(TextmeshCliTest, TextBeyondTheToleranceOfSinglePrecisionSaysSo) {
+    if (!exists(DEJAVU)) GTEST_SKIP() << "SKIP: " << DEJAVU << " is not installed";
+    const ToolRun far = textmesh({"--font", DEJAVU, "--size", "10000", "HHHHH", dir_ + "/far.stl"});
+    ASSERT_EQ(far.status, 0) << far.err;
+    EXPECT_NE(far.err.find("single precision holds its points only to 0.016 mm, coarser than "
+                           "the tolerance 0.01 mm"),
+              std::string::npos)
+        << far.err;
+    const ToolRun fine = textmesh({"--font", DEJAVU, "--size", "10000", "--tolerance", "0.1",
+                                   "HHHHH", dir_ + "/fine.stl"});
+    ASSERT_EQ(fine.status, 0) << fine.err;
+    EXPECT_EQ(fine.err, "");
+    const ToolRun near = textmesh({"--font", DEJAVU, "HHHHH", dir_ + "/near.stl"});
+    ASSERT_EQ(near.status, 0) << near.err;
+    EXPECT_EQ(near.err, "");
+}
+
 // Bad input: one line each with the tools' exit status, nothing written.
 TEST_F(TextmeshCliTest, BadInputFailsInOneLineAndWritesNothing) {
     if (!exists(DEJAVU)) GTEST_SKIP() << "SKIP: " << DEJAVU << " is not installed";

@@ -166,7 +166,8 @@ std::vector<std::string> linesOf(const std::string& text) {
 // The notes a successful or failed run may print besides its one line of failure.
 bool isNote(const std::string& line) {
     return line.find("has no glyph in") != std::string::npos ||
-           line.find("they keep a flat top") != std::string::npos;
+           line.find("they keep a flat top") != std::string::npos ||
+           line.find("single precision holds its points only to") != std::string::npos;
 }
 
 enum class Expect { any, ok, refused };
