@@ -20,7 +20,11 @@ TARGETS=("$@")
 
 # Limits of every run: 256 MB of resident memory, no single allocation above 256 MB, 25 s for
 # any one input (a loaded machine included).
-LIMITS=(-rss_limit_mb=256 -malloc_limit_mb=256 -timeout=25 ${FUZZ_FLAGS:-})
+LIMITS=(-rss_limit_mb=256 -malloc_limit_mb=256 -timeout=25)
+# textmesh's recipes reach meshes of a million triangles and more within the tool's own limits
+# (a plate of a few dozen glyphs rounded in 52 steps: about 290 MB under the sanitizers, with
+# the harness's own closing checks), so its runs get twice the room.
+declare -A RSS_MB=([textmesh]=512)
 # Freed blocks that AddressSanitizer keeps back to catch late uses count as resident memory;
 # a smaller quarantine keeps the limit above about one largest load.
 export ASAN_OPTIONS=${ASAN_OPTIONS:-quarantine_size_mb=16:detect_leaks=1}
@@ -64,7 +68,7 @@ for t in "${TARGETS[@]}"; do
 
     # 1. Regression: every committed input once, at full length.
     log="$WORK/log-$t-replay"
-    if "$bin" "${LIMITS[@]}" -runs=0 -print_final_stats=1 -artifact_prefix="$WORK/$t-" \
+    if "$bin" "${LIMITS[@]}" -rss_limit_mb="${RSS_MB[$t]:-256}" ${FUZZ_FLAGS:-} -runs=0 -print_final_stats=1 -artifact_prefix="$WORK/$t-" \
         "$corpus" >"$log" 2>&1; then
         echo "  corpus replay: ok ($(stats "$log"))"
     else
@@ -78,7 +82,7 @@ for t in "${TARGETS[@]}"; do
     mkdir -p "$WORK/$t"
     cp "$corpus"/* "$WORK/$t/"
     log="$WORK/log-$t-fuzz"
-    if "$bin" "${LIMITS[@]}" -max_len="${MAX_LEN[$t]}" -max_total_time="$SECONDS_EACH" \
+    if "$bin" "${LIMITS[@]}" -rss_limit_mb="${RSS_MB[$t]:-256}" ${FUZZ_FLAGS:-} -max_len="${MAX_LEN[$t]}" -max_total_time="$SECONDS_EACH" \
         -print_final_stats=1 -artifact_prefix="$WORK/$t-" "$WORK/$t" >"$log" 2>&1; then
         echo "  fuzzing ${SECONDS_EACH} s: ok ($(stats "$log"))"
     else
@@ -87,7 +91,7 @@ for t in "${TARGETS[@]}"; do
     fi
     if [ "${FUZZ_MERGE:-0}" = 1 ]; then
         # Edges only (no hit-count buckets), which keeps the corpus to tens of files.
-        "$bin" "${LIMITS[@]}" -merge=1 -use_counters=0 "$corpus" "$WORK/$t" >"$WORK/log-$t-merge" 2>&1
+        "$bin" "${LIMITS[@]}" -rss_limit_mb="${RSS_MB[$t]:-256}" ${FUZZ_FLAGS:-} -merge=1 -use_counters=0 "$corpus" "$WORK/$t" >"$WORK/log-$t-merge" 2>&1
         echo "  merged: fuzz/corpus/$t now holds $(ls "$corpus" | wc -l) files"
     fi
 done
