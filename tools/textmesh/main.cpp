@@ -790,14 +790,6 @@ int meshTrueTypeText(const TextSettings& t, const char* fontPath, const std::str
                      "textmesh: the %s is wider than the strokes of %s: they keep a flat top\n",
                      t.finish.roundSteps > 0 ? "rounding" : "bevel", which.c_str());
     }
-    // A text that reaches very far from its origin (a line tens of metres long) is held on a
-    // coarser grid, so that single precision keeps it exact; its points then stand up to about
-    // two grid steps from the outline, which can be more than the tolerance asked.
-    if (2.0 * got.gridStep > options.tolerance)
-        std::fprintf(stderr,
-                     "textmesh: the text reaches so far that single precision holds its points "
-                     "only to %.2g mm, coarser than the tolerance %.2g mm\n",
-                     2.0 * got.gridStep, static_cast<double>(options.tolerance));
     if (t.halign != 0 || t.valign != 0) {
         // Moved exactly, the solids are the ones their checks passed, moved.
         const bool exact = ttfPlaceOrigin(got, static_cast<TtfHalign>(t.halign),
@@ -818,6 +810,14 @@ int meshTrueTypeText(const TextSettings& t, const char* fontPath, const std::str
             if (const int status = wrapMesh(&object, t.wrap, options.tolerance, outPath);
                 status >= 0)
                 return status;
+    // Said once the mesh is made: a text that reaches very far from its origin (a line tens of
+    // metres long) is held on a coarser grid, so that single precision keeps it exact; its
+    // points then stand up to about two grid steps from the outline, more than the tolerance.
+    if (2.0 * got.gridStep > options.tolerance)
+        std::fprintf(stderr,
+                     "textmesh: the text reaches so far that single precision holds its points "
+                     "only to %.2g mm, coarser than the tolerance %.2g mm\n",
+                     2.0 * got.gridStep, static_cast<double>(options.tolerance));
     return writeMesh(objects, format, t.singleObject, outPath);
 }
 #endif
