@@ -14,7 +14,6 @@ refused; trunc-* may go either way.
 """
 import math
 import os
-import struct
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -22,7 +21,7 @@ sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "text"))
 
 import make_hostile_fonts as hostile  # noqa: E402
-from make_text_corpus import FONTS, subset_font  # noqa: E402
+from make_text_corpus import FONTS, seed, subset_font  # noqa: E402
 
 
 def length(v):
@@ -78,12 +77,6 @@ def recipe(size=10.0, depth=None, tolerance=None, outset=0, bevel=None, round_=N
         b[16] = k | (0x80 if letter < 0 else 0)
     b[17] = language | (4 if chain else 0)
     return bytes(b)
-
-
-def seed(head, text, font):
-    if isinstance(text, str):
-        text = text.encode("utf-8")
-    return head + struct.pack("<H", len(text)) + text + font
 
 
 def small_hostile():

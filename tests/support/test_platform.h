@@ -2,6 +2,8 @@
 // a host says so (GTEST_SKIP with the reason) instead of passing without checking.
 //
 //   QB_HAVE_POSIX   POSIX calls (setrlimit, /proc, fork-based death tests); 0 on Windows
+//   QB_UNDER_ASAN   1 in a build with AddressSanitizer, which runs a test a few times slower and
+//                   counts its shadow memory as resident, so bounds of time and memory widen
 //
 // openDescriptorCount() shows a file left open: the entries of /proc/self/fd where there is one;
 // elsewhere (Windows) the lowest free C runtime descriptor, which a file left open moves up too.
@@ -15,6 +17,17 @@
 #define QB_HAVE_POSIX 1
 #else
 #define QB_HAVE_POSIX 0
+#endif
+
+#if defined(__SANITIZE_ADDRESS__)
+#define QB_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QB_UNDER_ASAN 1
+#endif
+#endif
+#ifndef QB_UNDER_ASAN
+#define QB_UNDER_ASAN 0
 #endif
 
 #if !QB_HAVE_POSIX && defined(_WIN32)

@@ -10,6 +10,7 @@
 //
 // The fonts are written at test time by make_hostile_fonts.py (python3-fonttools).
 #include "text_fixture.h"
+#include "test_platform.h"
 
 #include <cmath>
 #include <cstdio>
@@ -27,17 +28,7 @@
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAsan = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kAsan = true;
-#else
-constexpr bool kAsan = false;
-#endif
-#else
-constexpr bool kAsan = false;
-#endif
+constexpr bool kAsan = QB_UNDER_ASAN;
 
 // Bounds of every case. AddressSanitizer's shadow memory and its quarantine of freed blocks
 // (256 MB by default) count as resident, and it runs the code a few times slower.

@@ -16,6 +16,17 @@ done
 WORK=$(mktemp -d) || exit 1
 trap 'rm -rf "$WORK"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
+# The slicer's own report of a model: manifold, the parts textmesh counted (a 3MF's objects are
+# reported one by one: every one manifold, their parts summed) and, unless it is "-", the height.
+# Usage: slicer_reads FILE WHAT PARTS HEIGHT
+slicer_reads() {
+    HOME=$WORK timeout 120 prusa-slicer --info "$1" >"$WORK/info.txt" 2>&1 || fail "the slicer cannot read $2: $(tail -5 "$WORK/info.txt")"
+    grep -q "^manifold = yes" "$WORK/info.txt" && ! grep -q "^manifold = no" "$WORK/info.txt" || fail "$2 is not manifold for the slicer: $(grep -E 'manifold|parts' "$WORK/info.txt")"
+    got=$(sed -n 's/^number_of_parts = *//p' "$WORK/info.txt" | awk '{ s += $1 } END { if (NR) print s }')
+    [ -n "$3" ] && [ "$got" = "$3" ] || fail "$2: the slicer counts $got parts, textmesh $3"
+    [ "$4" = "-" ] || grep -q "^size_z = $4" "$WORK/info.txt" || fail "$2: height $(grep size_z "$WORK/info.txt"), not $4"
+    echo "$2: manifold, $got parts for the slicer"
+}
 TEXT="Quillbrook, Привет, Καλημέρα, שלום, مرحبا, नमस्ते, 你好
 Österreich: office AVAWAY"
 for ext in stl obj 3mf; do
@@ -23,16 +34,8 @@ for ext in stl obj 3mf; do
     timeout 60 "$TEXTMESH" --font "DejaVu Sans" --font "WenQuanYi Micro Hei" --font "Lohit Devanagari" \
         --size 8 --depth 1.6 --width 110 --align center "$TEXT" "$out" >"$WORK/tm.log" 2>&1 ||
         fail "textmesh $ext: $(cat "$WORK/tm.log")"
-    # The slicer's own report of the model: manifold, the same number of parts as textmesh
-    # counts, and the size of the text (z is the depth). A 3MF holds an object per line, each
-    # reported on its own: every one manifold, their parts summed.
     parts=$(sed -n 's/.* \([0-9][0-9]*\) parts$/\1/p' "$WORK/tm.log")
-    HOME=$WORK timeout 120 prusa-slicer --info "$out" >"$WORK/info.txt" 2>&1 || fail "the slicer cannot read the $ext: $(tail -5 "$WORK/info.txt")"
-    grep -q "^manifold = yes" "$WORK/info.txt" && ! grep -q "^manifold = no" "$WORK/info.txt" || fail "$ext is not manifold for the slicer: $(grep -E 'manifold|parts' "$WORK/info.txt")"
-    got=$(sed -n 's/^number_of_parts = *//p' "$WORK/info.txt" | awk '{ s += $1 } END { if (NR) print s }')
-    [ -n "$parts" ] && [ "$got" = "$parts" ] || fail "$ext: the slicer counts $got parts, textmesh $parts"
-    grep -q "^size_z = 1.6" "$WORK/info.txt" || fail "$ext: depth $(grep size_z "$WORK/info.txt")"
-    echo "$ext: manifold, $got parts for the slicer"
+    slicer_reads "$out" "$ext" "$parts" 1.6
 done
 HOME=$WORK timeout 180 prusa-slicer --export-gcode --center 100,100 "$WORK/text.3mf" -o "$WORK/text.gcode" >"$WORK/slice.log" 2>&1 ||
     fail "slicing the 3MF failed: $(tail -5 "$WORK/slice.log")"
@@ -50,12 +53,7 @@ while read -r height options; do
     timeout 60 "$TEXTMESH" --font "DejaVu Sans" --size 8 --depth 1.6 $options 'Quillbrook\nПривет, 3D' "$out" \
         >"$WORK/tm.log" 2>&1 || fail "textmesh $options: $(cat "$WORK/tm.log")"
     parts=$(sed -n 's/.* \([0-9][0-9]*\) parts$/\1/p' "$WORK/tm.log")
-    HOME=$WORK timeout 120 prusa-slicer --info "$out" >"$WORK/info.txt" 2>&1 || fail "the slicer cannot read $options: $(tail -5 "$WORK/info.txt")"
-    grep -q "^manifold = yes" "$WORK/info.txt" && ! grep -q "^manifold = no" "$WORK/info.txt" || fail "$options is not manifold for the slicer: $(grep -E 'manifold|parts' "$WORK/info.txt")"
-    got=$(sed -n 's/^number_of_parts = *//p' "$WORK/info.txt" | awk '{ s += $1 } END { if (NR) print s }')
-    [ -n "$parts" ] && [ "$got" = "$parts" ] || fail "$options: the slicer counts $got parts, textmesh $parts"
-    [ "$height" = "-" ] || grep -q "^size_z = $height" "$WORK/info.txt" || fail "$options: height $(grep size_z "$WORK/info.txt"), not $height"
-    echo "$options: manifold, $got parts for the slicer"
+    slicer_reads "$out" "$options" "$parts" "$height"
 done <<'FINISHES'
 1.6 --bevel 0.3
 1.6 --round 0.4:4 --outset 0.1

@@ -30,6 +30,7 @@
 #include "mesh_bands.h"
 #include "mesh_repair.h"
 #include "mesh_write.h"
+#include "test_platform.h"
 #include "mesh_wrap.h"
 #include "stl_read.h"
 #include "text_shape.h"
@@ -302,17 +303,7 @@ bool haveProgram(const char* name) {
 
 // An instrumented build (the sanitizers' stage runs every test one after another, each a few
 // times slower) checks every THINNING-th character and cluster; the plain build checks them all.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr unsigned THINNING = 8;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr unsigned THINNING = 8;
-#else
-constexpr unsigned THINNING = 1;
-#endif
-#else
-constexpr unsigned THINNING = 1;
-#endif
+constexpr unsigned THINNING = QB_UNDER_ASAN ? 8 : 1;
 
 // The faces of the text engine's corpus (its mesh and fidelity tests), each with a pangram.
 struct Face {

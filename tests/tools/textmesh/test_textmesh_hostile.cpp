@@ -34,20 +34,11 @@
 
 #include "mesh_repair.h"
 #include "stl_read.h"
+#include "test_platform.h"
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAsan = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kAsan = true;
-#else
-constexpr bool kAsan = false;
-#endif
-#else
-constexpr bool kAsan = false;
-#endif
+constexpr bool kAsan = QB_UNDER_ASAN;
 
 // Every run's bounds. The sanitizers run the tool a few times slower, and their shadow memory
 // counts as resident.
